@@ -1,0 +1,167 @@
+#include "platform/Engine.h"
+
+#include "platform/Files.h"
+#include "platform/Guard.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ks {
+
+namespace {
+
+std::string preparedDirectory(std::string directory) {
+    Files::createDirectory(directory);
+    return directory;
+}
+
+void collectComponents(Object& object, std::vector<Component*>& out) {
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    for (const auto& component : object.components()) {
+        if (component->hasStarted() && !component->isRemoved()) {
+            out.push_back(component.get());
+        }
+    }
+    for (const auto& child : object.children()) {
+        collectComponents(*child, out);
+    }
+}
+
+void collectUnawoken(Object& object, std::vector<Component*>& out, auto isUnawoken) {
+    for (const auto& component : object.components()) {
+        if (isUnawoken(*component)) {
+            out.push_back(component.get());
+        }
+    }
+    for (const auto& child : object.children()) {
+        collectUnawoken(*child, out, isUnawoken);
+    }
+}
+
+} // namespace
+
+Engine::Engine(std::unique_ptr<Time> time, std::string dataDirectory)
+    : time_(std::move(time)), dataDirectory_(preparedDirectory(std::move(dataDirectory))),
+      settings_(Files::join(dataDirectory_, "settings.json")),
+      root_(std::make_unique<Object>(*this, "root")) {
+    root_->rect = RectTransform::fill();
+}
+
+Engine::~Engine() { root_.reset(); }
+
+AudioDevice& Engine::audio() {
+    if (!audio_) {
+        throw std::runtime_error("no audio output has been set up");
+    }
+    return *audio_;
+}
+
+void Engine::setAudio(std::unique_ptr<AudioDevice> audio) { audio_ = std::move(audio); }
+
+void Engine::registerScreen(const std::string& name, ScreenBuilder builder) {
+    screens_[name] = std::move(builder);
+}
+
+void Engine::loadScreen(const std::string& name) {
+    if (!hasScreen(name)) {
+        Log::error("screen '", name, "' is not registered; staying on '", screenName_, "'");
+        return;
+    }
+    pendingScreen_ = name;
+}
+
+Rect Engine::screenRect() const {
+    return {0.0f, 0.0f, static_cast<float>(screen_.widthPixels),
+            static_cast<float>(screen_.heightPixels)};
+}
+
+void Engine::step() {
+    ++frame_;
+    time_->advance();
+    for (auto& hook : frameStartHooks_) {
+        guarded(hook);
+    }
+    input_.deliver();
+    startNewComponents();
+    updateComponents();
+    routines_.resumeDue(frame_, time_->time());
+    if (renderer_) {
+        guarded([&] { renderer_->render(*root_); });
+    }
+    routines_.resumeEndOfFrame(frame_, time_->time());
+    finishFrame();
+}
+
+RoutineId Engine::startRoutine(Component& host, Routine routine) {
+    if (!host.object().activeInHierarchy()) {
+        Log::error("routine not started: object '", host.object().name(), "' is inactive");
+        return 0;
+    }
+    return routines_.start(host, std::move(routine), frame_, time_->time());
+}
+
+void Engine::componentAdded(Component& component) {
+    pendingStart_.push_back(&component);
+    if (!building_) {
+        component.awoken_ = true;
+        guarded([&] { component.awake(); });
+    }
+}
+
+void Engine::componentGone(Component& component) {
+    std::erase(pendingStart_, &component);
+    routines_.stopAll(component);
+}
+
+void Engine::startNewComponents() {
+    const std::vector<Component*> waiting = pendingStart_;
+    for (Component* component : waiting) {
+        if (component->isRemoved() || component->hasStarted() ||
+            !component->object().activeInHierarchy()) {
+            continue;
+        }
+        component->started_ = true;
+        std::erase(pendingStart_, component);
+        guarded([&] { component->start(); });
+    }
+}
+
+void Engine::updateComponents() {
+    std::vector<Component*> active;
+    collectComponents(*root_, active);
+    for (Component* component : active) {
+        // An earlier update may have hidden this one's object.
+        if (!component->isRemoved() && component->object().activeInHierarchy()) {
+            guarded([&] { component->update(); });
+        }
+    }
+}
+
+void Engine::finishFrame() {
+    root_->sweep();
+    if (pendingScreen_) {
+        const std::string name = *std::exchange(pendingScreen_, std::nullopt);
+        buildScreen(name);
+    }
+}
+
+void Engine::buildScreen(const std::string& name) {
+    root_.reset();
+    root_ = std::make_unique<Object>(*this, name);
+    root_->rect = RectTransform::fill();
+    screenName_ = name;
+    building_ = true;
+    guarded([&] { screens_.at(name)(*root_); });
+    building_ = false;
+    std::vector<Component*> unawoken;
+    collectUnawoken(*root_, unawoken, [](const Component& c) { return !c.awoken_; });
+    for (Component* component : unawoken) {
+        component->awoken_ = true;
+        guarded([&] { component->awake(); });
+    }
+}
+
+} // namespace ks

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/Audio.h"
+#include "platform/FrameRenderer.h"
+#include "platform/Input.h"
+#include "platform/Object.h"
+#include "platform/RoutineScheduler.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/Settings.h"
+#include "platform/Time.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ks {
+
+// The frame loop with its screens. Each call of step() runs one frame in this
+// order:
+//   1. advance time (then the frame-start hooks, e.g. a loopback mix)
+//   2. input events (pointer down/up, keys)
+//   3. start() of components that have not started and are active
+//   4. update() of all active components, in tree order
+//   5. resume due routines, in the order they were started
+//   6. render
+//   7. resume end-of-frame routines
+//   8. destroys, component removals and a pending screen load
+class Engine {
+public:
+    using ScreenBuilder = std::function<void(Object& root)>;
+
+    Engine(std::unique_ptr<Time> time, std::string dataDirectory);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    Time& time() { return *time_; }
+    Input& input() { return input_; }
+    Settings& settings() { return settings_; }
+    // The per-app persistent data directory (created if missing).
+    const std::string& dataDirectory() const { return dataDirectory_; }
+    ScreenMetrics& screen() { return screen_; }
+    PlatformInfo& platform() { return platform_; }
+    RoutineScheduler& routines() { return routines_; }
+
+    // The sound output; throws when none has been set.
+    AudioDevice& audio();
+    void setAudio(std::unique_ptr<AudioDevice> audio);
+    void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
+    void addFrameStartHook(std::function<void()> hook) { frameStartHooks_.push_back(std::move(hook)); }
+
+    void registerScreen(const std::string& name, ScreenBuilder builder);
+    bool hasScreen(const std::string& name) const { return screens_.contains(name); }
+    // Takes effect at the end of the frame: the old screen's objects end with
+    // their components and routines, then the new screen is built and awoken.
+    // An unknown name is reported and the current screen stays.
+    void loadScreen(const std::string& name);
+    const std::string& screenName() const { return screenName_; }
+    Object& root() { return *root_; }
+    // The screen's rectangle in pixels.
+    Rect screenRect() const;
+
+    void step();
+    std::int64_t frameCount() const { return frame_; }
+
+    // Called by components and objects.
+    RoutineId startRoutine(Component& host, Routine routine);
+    void componentAdded(Component& component);
+    void componentGone(Component& component);
+
+private:
+    void startNewComponents();
+    void updateComponents();
+    void finishFrame();
+    void buildScreen(const std::string& name);
+
+    std::unique_ptr<Time> time_;
+    std::string dataDirectory_;
+    Input input_;
+    Settings settings_;
+    ScreenMetrics screen_;
+    PlatformInfo platform_;
+    RoutineScheduler routines_;
+    std::unique_ptr<AudioDevice> audio_;
+    FrameRenderer* renderer_ = nullptr;
+    std::vector<std::function<void()>> frameStartHooks_;
+    std::map<std::string, ScreenBuilder> screens_;
+    std::optional<std::string> pendingScreen_;
+    std::string screenName_;
+    std::vector<Component*> pendingStart_;
+    bool building_ = false;
+    std::int64_t frame_ = 0;
+    // Declared last so that the objects end before everything they use.
+    std::unique_ptr<Object> root_;
+};
+
+} // namespace ks

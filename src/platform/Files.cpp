@@ -1,0 +1,153 @@
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace ks {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
+    throw std::runtime_error(what + " " + path + ": " + std::strerror(error));
+}
+
+std::string temporaryNameFor(const fs::path& target) {
+    static std::mt19937 random{std::random_device{}()};
+    return target.string() + ".tmp" + std::to_string(::getpid()) + "-" +
+           std::to_string(random() % 1000000);
+}
+
+// Writes the data to a temporary file beside the target, flushes it to the
+// disk and renames it over the target; on any failure the temporary file is
+// removed and the target keeps its old content.
+void writeAtomically(const std::string& path, const char* data, std::size_t size) {
+    const std::string temporary = temporaryNameFor(fs::path(path));
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        fail("cannot write", path, errno);
+    }
+    bool ok = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0 &&
+              ::fsync(::fileno(file)) == 0;
+    int error = errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        std::remove(temporary.c_str());
+        fail("cannot write", path, error);
+    }
+}
+
+} // namespace
+
+std::string Files::join(std::string_view directory, std::string_view name) {
+    return (fs::path(directory) / fs::path(name)).string();
+}
+
+bool Files::exists(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+bool Files::directoryExists(const std::string& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+void Files::createDirectory(const std::string& path) {
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (error || !directoryExists(path)) {
+        throw std::runtime_error("cannot create directory " + path + ": " + error.message());
+    }
+}
+
+std::vector<std::string> Files::listFiles(const std::string& directory) {
+    return listFiles(directory, "*");
+}
+
+std::vector<std::string> Files::listFiles(const std::string& directory,
+                                          std::string_view pattern) {
+    std::error_code error;
+    fs::directory_iterator it(directory, error);
+    if (error) {
+        throw std::runtime_error("cannot list " + directory + ": " + error.message());
+    }
+    std::vector<std::string> result;
+    for (const auto& entry : it) {
+        if (entry.is_regular_file() && matchesPattern(entry.path().filename().string(), pattern)) {
+            result.push_back(entry.path().string());
+        }
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+std::string Files::readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        fail("cannot read", path, errno);
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        fail("cannot read", path, errno);
+    }
+    return text.str();
+}
+
+std::vector<std::uint8_t> Files::readBytes(const std::string& path) {
+    const std::string text = readText(path);
+    return {text.begin(), text.end()};
+}
+
+void Files::writeText(const std::string& path, std::string_view text) {
+    writeAtomically(path, text.data(), text.size());
+}
+
+void Files::writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    writeAtomically(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void Files::remove(const std::string& path) {
+    std::error_code error;
+    fs::remove(path, error);
+    if (error) {
+        throw std::runtime_error("cannot remove " + path + ": " + error.message());
+    }
+}
+
+bool Files::matchesPattern(std::string_view name, std::string_view pattern) {
+    if (pattern.empty()) {
+        return name.empty();
+    }
+    if (pattern.front() == '*') {
+        for (std::size_t skip = 0; skip <= name.size(); ++skip) {
+            if (matchesPattern(name.substr(skip), pattern.substr(1))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (name.empty() || (pattern.front() != '?' && pattern.front() != name.front())) {
+        return false;
+    }
+    return matchesPattern(name.substr(1), pattern.substr(1));
+}
+
+} // namespace ks

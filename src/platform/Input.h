@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/Geometry.h"
+
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace ks {
+
+enum class PointerPhase { Down, Move, Up, Wheel };
+
+// One pointer event in screen pixels. Mouse buttons and touch fingers each
+// have their own id, so several pointers can be down at once.
+struct PointerEvent {
+    int id = 0;
+    PointerPhase phase = PointerPhase::Down;
+    Vec2 position{};
+    float wheelDelta = 0.0f;
+};
+
+// Input queued by a back end between frames and delivered at the start of
+// the next one.
+class Input {
+public:
+    void queuePointer(const PointerEvent& event) { pointerQueue_.push_back(event); }
+    // Computer keyboard key by its name in lower case ("z", "x", "escape", ...).
+    void queueKey(const std::string& key, bool down) { keyQueue_.push_back({key, down}); }
+
+    // The key went down / up during this frame.
+    bool keyDown(const std::string& key) const { return downThisFrame_.contains(key); }
+    bool keyUp(const std::string& key) const { return upThisFrame_.contains(key); }
+
+    // The UI layer receives the pointer events.
+    void setPointerHandler(std::function<void(const PointerEvent&)> handler) {
+        pointerHandler_ = std::move(handler);
+    }
+
+    // Called by the engine at the start of a frame.
+    void deliver();
+
+private:
+    struct KeyEvent {
+        std::string key;
+        bool down;
+    };
+    std::deque<PointerEvent> pointerQueue_;
+    std::deque<KeyEvent> keyQueue_;
+    std::set<std::string> downThisFrame_;
+    std::set<std::string> upThisFrame_;
+    std::function<void(const PointerEvent&)> pointerHandler_;
+};
+
+} // namespace ks

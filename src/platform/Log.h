@@ -1,0 +1,73 @@
+#pragma once
+
+#include <charconv>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace ks {
+
+enum class LogLevel { Info, Error };
+
+// Text of one value as the log writes it: integers in decimal, reals in their
+// shortest text that reads back to the same value, booleans as True/False.
+template <typename T> std::string logText(const T& value) {
+    using V = std::decay_t<T>;
+    if constexpr (std::is_same_v<V, bool>) {
+        return value ? "True" : "False";
+    } else if constexpr (std::is_floating_point_v<V>) {
+        char buffer[64];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return std::string(buffer, result.ptr);
+    } else if constexpr (std::is_integral_v<V>) {
+        return std::to_string(value);
+    } else {
+        return std::string(std::string_view(value));
+    }
+}
+
+// The app's log. Lines go to every installed sink; with none installed they go
+// to stderr.
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, const std::string&)>;
+
+    template <typename... Parts> static void info(const Parts&... parts) {
+        write(LogLevel::Info, (std::string() + ... + logText(parts)));
+    }
+    template <typename... Parts> static void error(const Parts&... parts) {
+        write(LogLevel::Error, (std::string() + ... + logText(parts)));
+    }
+    static void write(LogLevel level, const std::string& line);
+
+    // Installs a sink; returns its id for removeSink.
+    static int addSink(Sink sink);
+    static void removeSink(int id);
+};
+
+// Collects log lines while it lives (tests, the script runner).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
+    const std::vector<Line>& lines() const { return lines_; }
+    std::vector<std::string> infos() const;
+    std::vector<std::string> errors() const;
+    bool contains(std::string_view text) const;
+    void clear() { lines_.clear(); }
+
+private:
+    std::vector<Line> lines_;
+    int sinkId_;
+};
+
+} // namespace ks

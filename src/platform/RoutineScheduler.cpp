@@ -1,0 +1,158 @@
+#include "platform/RoutineScheduler.h"
+
+#include "platform/Guard.h"
+#include "platform/Log.h"
+
+#include <iterator>
+
+namespace ks {
+
+namespace {
+// Frame times are sums of steps; a wait that ends exactly on a frame must not
+// slip to the next one because of rounding.
+constexpr double timeTolerance = 1e-9;
+} // namespace
+
+RoutineScheduler::~RoutineScheduler() {
+    for (auto& entry : entries_) {
+        if (entry.handle) {
+            entry.handle.destroy();
+        }
+    }
+}
+
+RoutineId RoutineScheduler::start(Component& host, Routine routine, std::int64_t frame,
+                                  double now) {
+    if (!routine.valid()) {
+        return 0;
+    }
+    entries_.push_back({nextId_++, &host, routine.release()});
+    Entry& entry = entries_.back();
+    resume(entry, frame, now);
+    return entry.id;
+}
+
+void RoutineScheduler::stop(RoutineId id) {
+    for (auto& entry : entries_) {
+        if (entry.id == id) {
+            end(entry);
+        }
+    }
+    purge();
+}
+
+void RoutineScheduler::stopAll(const Component& host) {
+    for (auto& entry : entries_) {
+        if (entry.host == &host) {
+            end(entry);
+        }
+    }
+    purge();
+}
+
+void RoutineScheduler::resumeDue(std::int64_t frame, double now) {
+    if (entries_.empty()) {
+        return;
+    }
+    // Routines started while this pass runs have just run to their first wait.
+    const auto last = std::prev(entries_.end());
+    for (auto it = entries_.begin();; ++it) {
+        if (isDue(*it, frame, now)) {
+            resume(*it, frame, now);
+        }
+        if (it == last) {
+            break;
+        }
+    }
+    purge();
+}
+
+void RoutineScheduler::resumeEndOfFrame(std::int64_t frame, double now) {
+    if (entries_.empty()) {
+        return;
+    }
+    const auto last = std::prev(entries_.end());
+    for (auto it = entries_.begin();; ++it) {
+        Entry& entry = *it;
+        if (!entry.finished && !entry.running &&
+            entry.handle.promise().wait.kind == WaitKind::EndOfFrame) {
+            resume(entry, frame, now);
+        }
+        if (it == last) {
+            break;
+        }
+    }
+    purge();
+}
+
+std::size_t RoutineScheduler::count() const {
+    std::size_t running = 0;
+    for (const auto& entry : entries_) {
+        running += entry.finished ? 0 : 1;
+    }
+    return running;
+}
+
+bool RoutineScheduler::isDue(const Entry& entry, std::int64_t frame, double now) const {
+    if (entry.finished || entry.running || entry.waitFrame >= frame) {
+        return false;
+    }
+    const WaitRequest& wait = entry.handle.promise().wait;
+    switch (wait.kind) {
+    case WaitKind::NextFrame:
+        return true;
+    case WaitKind::Seconds:
+        return now + timeTolerance >= entry.dueTime;
+    case WaitKind::Until:
+        return !wait.done || wait.done();
+    case WaitKind::EndOfFrame:
+        return false;
+    }
+    return false;
+}
+
+void RoutineScheduler::resume(Entry& entry, std::int64_t frame, double now) {
+    entry.running = true;
+    ++depth_;
+    entry.handle.resume();
+    --depth_;
+    entry.running = false;
+
+    auto& promise = entry.handle.promise();
+    if (promise.error) {
+        try {
+            std::rethrow_exception(promise.error);
+        } catch (...) {
+            Log::error(currentExceptionMessage());
+        }
+    }
+    if (entry.finished || promise.error || entry.handle.done()) {
+        entry.finished = true;
+        entry.handle.destroy();
+        entry.handle = {};
+        return;
+    }
+    entry.waitFrame = frame;
+    entry.dueTime = now + promise.wait.seconds;
+}
+
+void RoutineScheduler::end(Entry& entry) {
+    if (entry.finished) {
+        return;
+    }
+    entry.finished = true;
+    // A routine that stops itself is destroyed once it has suspended.
+    if (!entry.running && entry.handle) {
+        entry.handle.destroy();
+        entry.handle = {};
+    }
+}
+
+void RoutineScheduler::purge() {
+    if (depth_ > 0) {
+        return;
+    }
+    entries_.remove_if([](const Entry& entry) { return entry.finished && !entry.handle; });
+}
+
+} // namespace ks

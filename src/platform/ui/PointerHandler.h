@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Input.h"
+
+namespace ks {
+
+// A component that takes pointer events. The event system sends a pointer's
+// down to the top-most visible object under it that takes input (or its
+// nearest ancestor with a handler), and that pointer's up to the same handler,
+// wherever the pointer is lifted.
+class PointerHandler {
+public:
+    virtual ~PointerHandler() = default;
+    virtual void onPointerDown(const PointerEvent& /*event*/) {}
+    virtual void onPointerUp(const PointerEvent& /*event*/) {}
+    // The pointer that went down here moved (drags for scrolling).
+    virtual void onPointerDrag(const PointerEvent& /*event*/) {}
+};
+
+} // namespace ks

@@ -1,0 +1,205 @@
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "support/HeadlessEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ks {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// Writes every lifecycle call into a shared journal, like a test listener.
+class Recorder : public Component {
+public:
+    Recorder(Journal& journal, std::string tag) : journal_(journal), tag_(std::move(tag)) {}
+    void awake() override { journal_.push_back(tag_ + ".awake"); }
+    void start() override { journal_.push_back(tag_ + ".start"); }
+    void update() override { journal_.push_back(tag_ + ".update"); }
+    Journal& journal() { return journal_; }
+    const std::string& tag() const { return tag_; }
+
+private:
+    Journal& journal_;
+    std::string tag_;
+};
+
+Routine recordEachFrame(Recorder& recorder) {
+    for (;;) {
+        recorder.journal().push_back(recorder.tag() + ".routine");
+        co_await nextFrame();
+    }
+}
+
+Routine recordAtEndOfFrame(Recorder& recorder) {
+    for (;;) {
+        co_await endOfFrame();
+        recorder.journal().push_back(recorder.tag() + ".endOfFrame");
+    }
+}
+
+class RecordingRenderer : public FrameRenderer {
+public:
+    explicit RecordingRenderer(Journal& journal) : journal_(journal) {}
+    void render(Object&) override { journal_.push_back("render"); }
+
+private:
+    Journal& journal_;
+};
+
+TEST(Engine, FrameRunsItsStagesInTheDocumentedOrder) {
+    test::HeadlessEngine headless;
+    Journal journal;
+    RecordingRenderer renderer(journal);
+    headless.engine().setRenderer(&renderer);
+    Recorder* first = nullptr;
+    headless.build([&](Object& root) {
+        first = &root.createChild("a").addComponent<Recorder>(journal, "a");
+        root.createChild("b").addComponent<Recorder>(journal, "b");
+    });
+    EXPECT_EQ(journal, (Journal{"render", "a.awake", "b.awake"}));
+
+    journal.clear();
+    headless.engine().input().setPointerHandler(
+        [&](const PointerEvent&) { journal.push_back("pointer"); });
+    headless.engine().input().queuePointer({});
+    headless.frames(1);
+    EXPECT_EQ(journal, (Journal{"pointer", "a.start", "b.start", "a.update", "b.update", "render"}));
+
+    first->startRoutine(recordEachFrame(*first));
+    first->startRoutine(recordAtEndOfFrame(*first));
+    journal.clear();
+    headless.frames(1);
+    EXPECT_EQ(journal, (Journal{"a.update", "b.update", "a.routine", "render", "a.endOfFrame"}));
+}
+
+TEST(Engine, StartRunsOnceAndOnlyWhileActive) {
+    test::HeadlessEngine headless;
+    Journal journal;
+    Object* hidden = nullptr;
+    headless.build([&](Object& root) {
+        hidden = &root.createChild("hidden");
+        hidden->setActive(false);
+        hidden->createChild("child").addComponent<Recorder>(journal, "c");
+    });
+    headless.frames(2);
+    EXPECT_EQ(journal, (Journal{"c.awake"}));
+
+    hidden->setActive(true);
+    headless.frames(2);
+    EXPECT_EQ(journal, (Journal{"c.awake", "c.start", "c.update", "c.update"}));
+}
+
+TEST(Engine, ComponentAddedAfterBuildIsAwokenAtOnceAndStartsNextFrame) {
+    test::HeadlessEngine headless;
+    Journal journal;
+    Object& root = headless.build([](Object&) {});
+    root.createChild("late").addComponent<Recorder>(journal, "late");
+    EXPECT_EQ(journal, (Journal{"late.awake"}));
+    headless.frames(1);
+    EXPECT_EQ(journal, (Journal{"late.awake", "late.start", "late.update"}));
+}
+
+TEST(Engine, DestroyTakesEffectAtTheEndOfTheFrame) {
+    test::HeadlessEngine headless;
+    Journal journal;
+    Object* doomed = nullptr;
+    headless.build([&](Object& root) {
+        doomed = &root.createChild("doomed");
+        doomed->addComponent<Recorder>(journal, "d");
+    });
+    headless.frames(1);
+    doomed->destroy();
+    EXPECT_NE(headless.engine().root().find("doomed"), nullptr);
+    journal.clear();
+    headless.frames(1);
+    EXPECT_EQ(journal, (Journal{"d.update"}));
+    EXPECT_EQ(headless.engine().root().find("doomed"), nullptr);
+}
+
+TEST(Engine, ScreenLoadReplacesTheTreeAtTheEndOfTheFrameAndKeepsStatics) {
+    static int survivingCount = 0;
+    test::HeadlessEngine headless;
+    Journal journal;
+    headless.engine().registerScreen("Other", [&](Object& root) {
+        ++survivingCount;
+        root.createChild("new").addComponent<Recorder>(journal, "new");
+    });
+    Recorder* old = nullptr;
+    headless.build([&](Object& root) { old = &root.createChild("old").addComponent<Recorder>(journal, "old"); });
+    headless.frames(1);
+    old->startRoutine(recordEachFrame(*old));
+    journal.clear();
+
+    headless.engine().loadScreen("Other");
+    headless.frames(1);
+    EXPECT_EQ(journal, (Journal{"old.update", "old.routine", "new.awake"}));
+    EXPECT_EQ(headless.engine().screenName(), "Other");
+    EXPECT_EQ(headless.engine().root().find("old"), nullptr);
+    EXPECT_EQ(headless.engine().routines().count(), 0u);
+
+    headless.engine().loadScreen("Other");
+    headless.frames(1);
+    EXPECT_EQ(survivingCount, 2);
+}
+
+TEST(Engine, UnknownScreenIsReportedAndTheCurrentOneStays) {
+    test::HeadlessEngine headless;
+    headless.build([](Object& root) { root.createChild("kept"); });
+    LogCapture log;
+    headless.engine().loadScreen("Nowhere");
+    headless.frames(1);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("Nowhere"), std::string::npos);
+    EXPECT_NE(headless.engine().root().find("kept"), nullptr);
+}
+
+class Thrower : public Component {
+public:
+    int updates = 0;
+    void update() override {
+        ++updates;
+        throw std::runtime_error("boom in update");
+    }
+};
+
+TEST(Engine, ExceptionInACallbackIsLoggedOnceAndTheLoopGoesOn) {
+    test::HeadlessEngine headless;
+    Journal journal;
+    Thrower* thrower = nullptr;
+    headless.build([&](Object& root) {
+        thrower = &root.createChild("t").addComponent<Thrower>();
+        root.createChild("r").addComponent<Recorder>(journal, "r");
+    });
+    LogCapture log;
+    headless.frames(2);
+    EXPECT_EQ(log.errors(), (std::vector<std::string>{"boom in update", "boom in update"}));
+    EXPECT_EQ(thrower->updates, 2);
+    EXPECT_EQ(journal, (Journal{"r.awake", "r.start", "r.update", "r.update"}));
+}
+
+TEST(Object, SetParentKeepsTheLocalPlacementAndDeactivationFollowsTheParent) {
+    test::HeadlessEngine headless;
+    Object& root = headless.build([](Object& root) {
+        root.createChild("a");
+        Object& b = root.createChild("b");
+        b.setActive(false);
+    });
+    Object& a = *root.find("a");
+    a.rect = RectTransform::at({0.0f, 0.0f}, {10.0f, 20.0f}, {3.0f, 4.0f});
+    Object& b = *root.find("b");
+    a.setParent(b);
+    EXPECT_EQ(a.parent(), &b);
+    EXPECT_EQ(a.rect.anchoredPosition, (Vec2{3.0f, 4.0f}));
+    EXPECT_EQ(a.rect.sizeDelta, (Vec2{10.0f, 20.0f}));
+    EXPECT_TRUE(a.activeSelf());
+    EXPECT_FALSE(a.activeInHierarchy());
+    EXPECT_EQ(root.children().size(), 1u);
+}
+
+} // namespace
+} // namespace ks
