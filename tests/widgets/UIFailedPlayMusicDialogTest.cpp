@@ -1,0 +1,65 @@
+#include "widgets/UIFailedPlayMusicDialog.h"
+#include "platform/ui/Button.h"
+#include "support/HeadlessEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ks {
+namespace {
+
+class UIFailedPlayMusicDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.build([&](Object& root) {
+            Object& object = root.createChild("uiFailedPlayMusicDialog");
+            object.setActive(false);
+            dialog = &object.addComponent<UIFailedPlayMusicDialog>();
+            dialog->continueButton = &object.createChild("continueButton").addComponent<Button>();
+            dialog->repeatButton = &object.createChild("repeatButton").addComponent<Button>();
+            dialog->continueButton->addDesignAction([&] { calls.push_back("design"); });
+        });
+    }
+
+    // An action that records its name and whether the dialog was still shown.
+    UIFailedPlayMusicDialog::Action record(std::string name) {
+        return [this, name] { calls.push_back(name + (visible() ? " shown" : " hidden")); };
+    }
+    bool visible() const { return dialog->object().activeSelf(); }
+
+    test::HeadlessEngine h;
+    UIFailedPlayMusicDialog* dialog = nullptr;
+    std::vector<std::string> calls;
+};
+
+TEST_F(UIFailedPlayMusicDialogTest, AClickRunsOnlyTheLatestActionsThenHides) {
+    dialog->show(record("a"), record("b"));
+    EXPECT_TRUE(visible());
+    dialog->show(record("c"), record("d"));
+
+    dialog->continueButton->click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"design", "c shown"}));
+    EXPECT_FALSE(visible());
+
+    calls.clear();
+    dialog->show(record("c"), record("d"));
+    dialog->repeatButton->click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"d shown"}));
+    EXPECT_FALSE(visible());
+}
+
+TEST_F(UIFailedPlayMusicDialogTest, UnsetActionsAreSkippedAndTheDialogStillHides) {
+    dialog->show({}, {});
+    dialog->continueButton->click();
+    EXPECT_FALSE(visible());
+    EXPECT_EQ(calls, (std::vector<std::string>{"design"}));
+
+    dialog->show({}, {});
+    dialog->repeatButton->click();
+    EXPECT_FALSE(visible());
+}
+
+} // namespace
+} // namespace ks
