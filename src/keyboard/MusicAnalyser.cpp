@@ -1,0 +1,104 @@
+#include "keyboard/MusicAnalyser.h"
+
+#include "data/KeyList.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace ks {
+
+namespace {
+
+constexpr float whiteKeyStepInMM = 22.0f;
+
+void checkFittable(const std::array<int, 2>& minMaxNotes) {
+    const auto [lowest, highest] = minMaxNotes;
+    if (lowest < 0 || highest >= KeyList::noteCount || lowest > highest) {
+        throw std::runtime_error("music cannot be fitted to the keyboard: lowest note index " +
+                                 std::to_string(lowest) + ", highest " + std::to_string(highest) +
+                                 " (no notes, or notes outside the note-name table)");
+    }
+}
+
+} // namespace
+
+std::array<int, 2>
+MusicAnalyser::validateMusicAndGetMinMaxNotes(const std::vector<NoteData>& notes) const {
+    int highest = -10;
+    int lowest = 1000;
+    int previousIndex = -1;
+    float previousTime = -1.0f;
+    for (int i = 0; i < static_cast<int>(notes.size()); ++i) {
+        const NoteData& note = notes[i];
+        if (note.time - previousTime < 0.0001f) {
+            Log::error("Two notes press in same time. Note index: ", previousIndex, ". ",
+                       previousTime, " - ", note.time);
+        }
+        previousTime = note.time;
+        const int index = KeyList::findNoteIndex(note.name);
+        if (index == -1) {
+            Log::error("music contain absent notes '", note.name, "'");
+        }
+        if (index > highest) {
+            highest = index;
+        }
+        if (index < lowest) {
+            lowest = index;
+        }
+        previousIndex = i;
+    }
+    if (highest - lowest > 24) {
+        Log::error("music contain too many keys");
+    }
+    return {lowest, highest};
+}
+
+int MusicAnalyser::getWhiteKeyNumber(int key, bool roundToUp) {
+    if (key < 0) {
+        throw std::invalid_argument("note index " + std::to_string(key) + " has no white key");
+    }
+    const int semitone = key % 12;
+    const int e = whiteKeyIds[semitone];
+    Log::info("FIND white key for note ", key, "(", roundToUp, ") ", semitone, "  ", e);
+    const int octaveStart = key / 12 * 7;
+    const int result = octaveStart + (e >= 0 ? e : (roundToUp ? 1 : 0) - e) - 1;
+    Log::info("white key for note ", key, "(", roundToUp, ") is ", result, "    ",
+              static_cast<float>(octaveStart));
+    return result;
+}
+
+float MusicAnalyser::screenWidthInMM(const UIPiano& uiPiano) {
+    const ScreenMetrics& screen = uiPiano.engine().screen();
+    float dpi = screen.dpi;
+    if (!(std::isfinite(dpi) && dpi > 0.0f)) {
+        Log::error("the screen reports ", dpi, " dots per inch; fitting the keyboard with ",
+                   fallbackDpi);
+        dpi = fallbackDpi;
+    }
+    return static_cast<float>(screen.widthPixels) * 25.4f / dpi;
+}
+
+void MusicAnalyser::setPianoPos(UIPiano& uiPiano, const std::array<int, 2>& minMaxNotes) const {
+    checkFittable(minMaxNotes);
+    const float widthInMM = screenWidthInMM(uiPiano);
+    Log::info("screenWidthInMM=", widthInMM);
+    int minNote = getWhiteKeyNumber(minMaxNotes[0], false);
+    int maxNote = getWhiteKeyNumber(minMaxNotes[1], true);
+    int noteCount = maxNote - minNote + 1;
+    Log::info("   minNote=", minNote, " maxNote=", maxNote, " noteCount=", noteCount);
+    // Widened by one white key on each side at a time, so it may pass the limit by one.
+    const int limit = static_cast<int>(widthInMM / whiteKeyStepInMM);
+    while (noteCount < limit) {
+        --minNote;
+        ++maxNote;
+        noteCount += 2;
+    }
+    Log::info("after change  minNote=", minNote, " maxNote=", maxNote, " noteCount=", noteCount);
+    uiPiano.setFirstOctaveNum(minNote / 7);
+    uiPiano.setWidth(noteCount, minNote % 7);
+}
+
+} // namespace ks

@@ -1,0 +1,146 @@
+#include "keyboard/UIPiano.h"
+
+#include "data/KeyList.h"
+#include "keyboard/KeyNumber.h"
+#include "keyboard/UIPianoKey.h"
+#include "keyboard/UIPianoOctave.h"
+#include "platform/Log.h"
+#include "platform/Object.h"
+#include "platform/ui/Layout.h"
+
+#include <stdexcept>
+
+namespace ks {
+
+void UIPiano::awake() {
+    for (UIPianoOctave* octave : octaves) {
+        for (Object* keyObject : octave->getKeyObjects()) {
+            if (!KeyNumber::parse(keyObject->name())) {
+                Log::error("key object '", keyObject->name(),
+                           "' is not named with a key number; it is left out of the keyboard");
+                continue;
+            }
+            keyObjects.push_back(keyObject);
+        }
+    }
+    for (Object* keyObject : keyObjects) {
+        addKey(*keyObject);
+    }
+    initKeys();
+}
+
+void UIPiano::addKey(Object& keyObject) {
+    auto& key = keyObject.addComponent<UIPianoKey>();
+    key.onKeyPress = [this](const std::string& keyNum) { pressKey(keyNum); };
+    key.onKeyUnPress = [this](const std::string& keyNum) { unPressKey(keyNum); };
+}
+
+void UIPiano::initKeys() {
+    keys.clear();
+    for (Object* keyObject : keyObjects) {
+        const std::string& keyNum = keyObject->name();
+        const auto noteName = keyToName(keyNum);
+        if (!noteName) {
+            continue;
+        }
+        auto* key = keyObject->getComponent<UIPianoKey>();
+        keys[*noteName] = key;
+        key->setNumberName(keyToNumberName(keyNum));
+    }
+}
+
+void UIPiano::setFirstOctaveNum(int val) {
+    firstOctaveNum = val;
+    initKeys();
+}
+
+void UIPiano::setWidth(int noteCount, int startNoteIndex) {
+    if (octaves.empty()) {
+        Log::error("no octaves defined");
+    }
+    const Object* parent = object().parent();
+    if (!parent) {
+        throw std::logic_error("the keyboard has no parent rectangle to fill");
+    }
+    const int parentWidth = static_cast<int>(parent->rect.sizeDelta.x);
+    const int whiteKeys = static_cast<int>(octaves.size()) * 7;
+    // A count below one cannot be spread over the parent.
+    const int newWidth = noteCount > 0 ? parentWidth * whiteKeys / noteCount : 0;
+    object().rect.sizeDelta = {static_cast<float>(newWidth), parent->rect.sizeDelta.y};
+    const int posx = whiteKeys > 0 ? -(startNoteIndex * newWidth) / whiteKeys : 0;
+    const Rect onScreen = Layout::screenRect(object());
+    const float posy = onScreen.y + onScreen.height * object().rect.pivot.y;
+    Log::info("startNoteIndex=", startNoteIndex, " newWidth=", newWidth,
+              " octaves.Length=", static_cast<int>(octaves.size()), " posx=", posx,
+              "  posy=", posy);
+    object().rect.anchoredPosition.x = static_cast<float>(posx);
+}
+
+std::optional<std::string> UIPiano::keyToName(const std::string& keyNum) const {
+    const int position = KeyNumber::require(keyNum) + 12 * firstOctaveNum;
+    // A negative first octave (very wide screens) leaves the lowest keys unnamed.
+    if (position < 0 || position >= KeyList::noteCount) {
+        return std::nullopt;
+    }
+    return std::string(KeyList::keynames[position]);
+}
+
+std::string UIPiano::keyToNumberName(const std::string& keyNum) const {
+    const int a = KeyNumber::require(keyNum) + 12;
+    const int q = a / 12;
+    const int r = a - 12 * q;
+    const int e = numberNames[r];
+    const int base = 7 * q;
+    return e >= 0 ? std::to_string(base + e) : std::to_string(base - e) + "#";
+}
+
+std::string UIPiano::getKeyNumberName(const std::string& keyName) const {
+    const auto found = keys.find(keyName);
+    return found == keys.end() ? std::string() : found->second->getNumberName();
+}
+
+UIPianoKey& UIPiano::keyOf(const std::string& keyName) const {
+    const auto found = keys.find(keyName);
+    if (found == keys.end()) {
+        throw std::out_of_range("the keyboard has no key for note '" + keyName + "'");
+    }
+    return *found->second;
+}
+
+void UIPiano::setKeyHighlight(const std::string& keyName, const Color& color) {
+    keyOf(keyName).setHighlight(color);
+}
+
+void UIPiano::resetKeyHighlight(const std::string& keyName) {
+    keyOf(keyName).resetHighlight();
+}
+
+void UIPiano::resetKeyHighlightAll() {
+    for (auto& [name, key] : keys) {
+        key->resetHighlight();
+    }
+}
+
+void UIPiano::pressKey(const std::string& keyNum) {
+    if (onKeyPress) {
+        onKeyPress(keyToName(keyNum));
+    }
+}
+
+void UIPiano::unPressKey(const std::string& keyNum) {
+    if (onKeyUnPress) {
+        onKeyUnPress(keyToName(keyNum));
+    }
+}
+
+Routine UIPiano::fadeOut() {
+    object().setActive(false);
+    co_await endOfFrame();
+}
+
+Routine UIPiano::fadeIn() {
+    object().setActive(true);
+    co_await endOfFrame();
+}
+
+} // namespace ks

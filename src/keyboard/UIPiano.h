@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Geometry.h"
+#include "platform/Routine.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ks {
+
+class Object;
+class UIPianoKey;
+class UIPianoOctave;
+
+// The on-screen keyboard. Its octaves and keys are design data; it numbers
+// the keys, maps key numbers to note names from its first octave, labels the
+// keys, reports presses and releases by note name and colours keys on request.
+class UIPiano : public Component {
+public:
+    // A note name, or none for a key past the end of the note-name table.
+    using NoteCallback = std::function<void(const std::optional<std::string>& noteName)>;
+
+    // By semitone from C: a white key's 1-based place in its octave, or, for a
+    // black key, minus the place of the white key to its left.
+    static constexpr std::array<int, 12> whiteKeyPlaces = {1, -1, 2, -2, 3, 4, -4, 5, -5, 6, -6, 7};
+
+    UIPiano() = default;
+    explicit UIPiano(std::vector<UIPianoOctave*> designOctaves)
+        : octaves(std::move(designOctaves)) {}
+
+    // The note-name table's octave shown by the keyboard's octave 0 (0 = "C1".."B1").
+    int firstOctaveNum = 1;
+    NoteCallback onKeyPress;
+    NoteCallback onKeyUnPress;
+    // All key objects, in octave order and within an octave in its order.
+    std::vector<Object*> keyObjects;
+    // Left to right; set by the design data.
+    std::vector<UIPianoOctave*> octaves;
+    // The keys that currently have a note name.
+    std::map<std::string, UIPianoKey*> keys;
+    std::array<int, 12> numberNames = whiteKeyPlaces;
+
+    // Numbers the octaves' keys, gives each a UIPianoKey and names them.
+    void awake() override;
+
+    // Registers every key that has a note name under it and labels it.
+    void initKeys();
+    void setFirstOctaveNum(int val);
+    // Sizes the keyboard so that noteCount white keys fill its parent's width
+    // and shifts it left by startNoteIndex white keys.
+    void setWidth(int noteCount, int startNoteIndex);
+
+    // None when the key's place in the note-name table is before its start
+    // or past its end. Both throw for a text that is not a key number.
+    std::optional<std::string> keyToName(const std::string& keyNum) const;
+    // White keys counted from 8 at the keyboard's first C; a black key is
+    // named after the white key to its left with "#".
+    std::string keyToNumberName(const std::string& keyNum) const;
+    // Empty when no key has that note.
+    std::string getKeyNumberName(const std::string& keyName) const;
+
+    // Both throw std::out_of_range, naming the note, when no key has it.
+    void setKeyHighlight(const std::string& keyName, const Color& color);
+    void resetKeyHighlight(const std::string& keyName);
+    void resetKeyHighlightAll();
+
+    // Raise onKeyPress / onKeyUnPress, if set, with the key's note name.
+    void pressKey(const std::string& keyNum);
+    void unPressKey(const std::string& keyNum);
+
+    // Hide / show the whole keyboard at once; the routine then waits for the
+    // end of the frame. Meant to run on another component (the keyboard's own
+    // routines end when it is hidden).
+    Routine fadeOut();
+    Routine fadeIn();
+
+private:
+    void addKey(Object& keyObject);
+    UIPianoKey& keyOf(const std::string& keyName) const;
+};
+
+} // namespace ks

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "keyboard/KeyboardBuilder.h"
+#include "keyboard/UIPiano.h"
+#include "keyboard/UIPianoKey.h"
+#include "platform/Object.h"
+#include "platform/ui/EventSystem.h"
+#include "support/HeadlessEngine.h"
+
+#include <string>
+
+namespace ks::test {
+
+// A screen with the designed keyboard in an area of explicit size, placed
+// away from the screen's left edge so that keys outside the area are visible.
+struct KeyboardScene {
+    static constexpr float areaLeft = 40.0f;
+    static constexpr float areaWidth = 1000.0f;
+    static constexpr float areaHeight = 300.0f;
+
+    explicit KeyboardScene(int octaves = 3, int screenWidth = 1080, float dpi = 420.0f) {
+        engine().screen().widthPixels = screenWidth;
+        engine().screen().heightPixels = 600;
+        engine().screen().dpi = dpi;
+        EventSystem::install(engine());
+        headless.build([&](Object& root) {
+            area = &root.createChild("keyboardArea");
+            area->rect = RectTransform::at({0.0f, 0.5f}, {areaWidth, areaHeight}, {areaLeft, 0.0f});
+            piano = &KeyboardBuilder::buildKeyboard(*area, octaves);
+        });
+    }
+
+    Engine& engine() { return headless.engine(); }
+    UIPianoKey& key(const std::string& noteName) { return *piano->keys.at(noteName); }
+    Object& keyObject(const std::string& keyNumber) { return *piano->object().find(keyNumber); }
+
+    HeadlessEngine headless;
+    Object* area = nullptr;
+    UIPiano* piano = nullptr;
+};
+
+} // namespace ks::test
