@@ -35,4 +35,10 @@ void Button::onPointerUp(const PointerEvent& event) {
     }
 }
 
+void Button::onPointerCancel(const PointerEvent& event) {
+    if (event.id == pressedPointer_) {
+        pressedPointer_ = -1;
+    }
+}
+
 } // namespace ks

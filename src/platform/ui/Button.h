@@ -26,6 +26,8 @@ public:
 
     void onPointerDown(const PointerEvent& event) override;
     void onPointerUp(const PointerEvent& event) override;
+    // A list that scrolls away from under the press does not click.
+    void onPointerCancel(const PointerEvent& event) override;
 
 private:
     std::vector<Action> designActions_;

@@ -2,6 +2,8 @@
 
 #include "platform/Geometry.h"
 
+#include <optional>
+
 namespace ks {
 
 class Object;
@@ -10,6 +12,14 @@ class Object;
 class Layout {
 public:
     static Rect screenRect(const Object& object);
+    // Whether the object's children are cut to its rectangle (a scrolling list's viewport).
+    static bool clipsChildren(const Object& object);
+    // The part that two rectangles share; empty (zero size) when they do not meet.
+    static Rect intersection(const Rect& a, const Rect& b);
+    // The clip that an object's children are drawn and hit within, given the
+    // clip the object itself lies in (none: the whole screen).
+    static std::optional<Rect> childClip(const Object& object, const Rect& rect,
+                                         const std::optional<Rect>& clip);
 };
 
 } // namespace ks

@@ -2,6 +2,8 @@
 
 #include "platform/Input.h"
 
+#include <memory>
+
 namespace ks {
 
 // A component that takes pointer events. The event system sends a pointer's
@@ -15,6 +17,18 @@ public:
     virtual void onPointerUp(const PointerEvent& /*event*/) {}
     // The pointer that went down here moved (drags for scrolling).
     virtual void onPointerDrag(const PointerEvent& /*event*/) {}
+    // The pointer that went down here was taken over by an ancestor that
+    // handles drags (a list being scrolled); no up will follow. By default
+    // it ends the press like an up, so no handler is left holding a press.
+    virtual void onPointerCancel(const PointerEvent& event) { onPointerUp(event); }
+    // Whether a drag that starts on a child is taken over by this handler.
+    virtual bool handlesDrag() const { return false; }
+
+    // Expires with the handler, so that a pointer held on it is dropped safely.
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
+
+private:
+    std::shared_ptr<const void> lifetime_ = std::make_shared<char>(0);
 };
 
 } // namespace ks

@@ -22,6 +22,9 @@ public:
     bool bold = false;
     // Labels let pointer events through to what lies beneath them.
     bool raycastTarget = false;
+    // A box drawn behind the laid-out text; transparent unless something is
+    // marked (an input field shows its selection with it).
+    Color highlight{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 } // namespace ks

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/FrameRenderer.h"
+#include "platform/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Renderer;
+
+namespace ks {
+
+// Draws a screen's object tree through an SDL renderer, in tree order
+// (children over their parents, later siblings over earlier ones): images as
+// filled, optionally rounded rectangles with an optional tinted picture, and
+// texts with the bundled font. The same code draws into a window and into a
+// software surface. Rendered texts and pictures are cached, so a frame whose
+// labels have not changed renders no glyphs.
+class SdlRenderer final : public FrameRenderer {
+public:
+    // The SDL renderer stays the caller's and must outlive this one. Fonts
+    // ("fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf") and pictures are
+    // read from the assets directory.
+    SdlRenderer(SDL_Renderer* renderer, std::string assetsDirectory);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Clears to the background and draws the tree; presenting is the caller's.
+    void render(Object& root) override;
+
+    // The colour behind everything.
+    Color background{0.0f, 0.0f, 0.0f, 1.0f};
+    // How many times glyphs were rendered into a new text texture so far.
+    std::int64_t textRenderCount() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace ks

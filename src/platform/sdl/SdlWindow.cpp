@@ -1,0 +1,266 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include "platform/Engine.h"
+#include "platform/Guard.h"
+#include "platform/Log.h"
+#include "platform/sdl/DisplayMetrics.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <stdexcept>
+
+namespace ks {
+
+namespace {
+
+std::string keyName(SDL_Keycode key) {
+    std::string name = SDL_GetKeyName(key);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+bool isModifier(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+struct SdlWindow::State {
+    Engine& engine;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdlRenderer = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+    SdlClipboard clipboard;
+    std::function<void(int, int)> onResize;
+    // Touch fingers by SDL's id, with the pointer id each was given.
+    std::map<SDL_FingerID, int> fingers;
+    bool mouseDown = false;
+    bool quit = false;
+
+    State(Engine& owner, const Options& options) : engine(owner) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+        }
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window) {
+            sdlRenderer = SDL_CreateRenderer(window, -1,
+                                             SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        }
+        if (window && !sdlRenderer) {
+            sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!sdlRenderer) {
+            const std::string reason = SDL_GetError();
+            close();
+            throw std::runtime_error("cannot open the window: " + reason);
+        }
+        renderer = std::make_unique<SdlRenderer>(sdlRenderer, options.assetsDirectory);
+        updateMetrics();
+    }
+
+    ~State() { close(); }
+
+    void close() {
+        renderer.reset();
+        if (sdlRenderer) {
+            SDL_DestroyRenderer(sdlRenderer);
+        }
+        if (window) {
+            SDL_DestroyWindow(window);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void updateMetrics() {
+        int width = 0;
+        int height = 0;
+        SDL_GetRendererOutputSize(sdlRenderer, &width, &height);
+        float dpi = 0.0f;
+        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) != 0) {
+            dpi = 0.0f;
+        }
+        engine.screen() = {width, height, DisplayMetrics::dpiOrFallback(dpi)};
+    }
+
+    // Mouse positions come in window points; the engine works in pixels.
+    Vec2 pixels(float x, float y) const {
+        int pointsWide = 0;
+        int pointsHigh = 0;
+        SDL_GetWindowSize(window, &pointsWide, &pointsHigh);
+        const ScreenMetrics& screen = engine.screen();
+        return {x * screen.widthPixels / std::max(1, pointsWide),
+                y * screen.heightPixels / std::max(1, pointsHigh)};
+    }
+
+    void pointer(int id, PointerPhase phase, Vec2 position, float wheel = 0.0f) {
+        engine.input().queuePointer({id, phase, position, wheel});
+    }
+
+    void handle(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT:
+            quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            windowEvent(event.window);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            mouseButton(event.button);
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
+                pointer(
+                    0, PointerPhase::Move,
+                    pixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            mouseWheel(event.wheel);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            finger(event.tfinger);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            key(event.key);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void windowEvent(const SDL_WindowEvent& event) {
+        if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+            updateMetrics();
+            if (onResize) {
+                const ScreenMetrics& screen = engine.screen();
+                guarded([&] { onResize(screen.widthPixels, screen.heightPixels); });
+            }
+        }
+    }
+
+    void mouseButton(const SDL_MouseButtonEvent& event) {
+        if (event.which == SDL_TOUCH_MOUSEID || event.button != SDL_BUTTON_LEFT) {
+            return;
+        }
+        mouseDown = event.type == SDL_MOUSEBUTTONDOWN;
+        pointer(0, mouseDown ? PointerPhase::Down : PointerPhase::Up,
+                pixels(static_cast<float>(event.x), static_cast<float>(event.y)));
+    }
+
+    void mouseWheel(const SDL_MouseWheelEvent& event) {
+        if (event.which == SDL_TOUCH_MOUSEID) {
+            return;
+        }
+        const float flip = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        pointer(0, PointerPhase::Wheel,
+                pixels(static_cast<float>(event.mouseX), static_cast<float>(event.mouseY)),
+                event.preciseY * flip);
+    }
+
+    void finger(const SDL_TouchFingerEvent& event) {
+        // A touchpad moves the mouse pointer already.
+        if (SDL_GetTouchDeviceType(event.touchId) == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) {
+            return;
+        }
+        const Vec2 position{event.x * engine.screen().widthPixels,
+                            event.y * engine.screen().heightPixels};
+        if (event.type == SDL_FINGERDOWN) {
+            pointer(fingerDown(event.fingerId), PointerPhase::Down, position);
+            return;
+        }
+        const auto known = fingers.find(event.fingerId);
+        if (known == fingers.end()) {
+            return;
+        }
+        if (event.type == SDL_FINGERMOTION) {
+            pointer(known->second, PointerPhase::Move, position);
+        } else {
+            pointer(known->second, PointerPhase::Up, position);
+            fingers.erase(known);
+        }
+    }
+
+    // The smallest pointer id from 1 up that no finger holds.
+    int fingerDown(SDL_FingerID finger) {
+        int id = 1;
+        while (std::any_of(fingers.begin(), fingers.end(),
+                           [id](const auto& held) { return held.second == id; })) {
+            ++id;
+        }
+        fingers[finger] = id;
+        return id;
+    }
+
+    void key(const SDL_KeyboardEvent& event) {
+        if (event.repeat) {
+            return;
+        }
+        const std::string name = keyName(event.keysym.sym);
+        if (name.empty()) {
+            return;
+        }
+        const bool down = event.type == SDL_KEYDOWN;
+        engine.input().queueKey(name, down);
+        if ((event.keysym.mod & (KMOD_CTRL | KMOD_GUI)) && !isModifier(event.keysym.sym)) {
+            engine.input().queueKey("ctrl+" + name, down);
+        }
+    }
+};
+
+SdlWindow::SdlWindow(Engine& engine, Options options)
+    : state_(std::make_unique<State>(engine, options)) {}
+
+SdlWindow::~SdlWindow() = default;
+
+void SdlWindow::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        state_->handle(event);
+    }
+}
+
+void SdlWindow::render(Object& root) {
+    state_->renderer->render(root);
+    SDL_RenderPresent(state_->sdlRenderer);
+}
+
+bool SdlWindow::quitRequested() const {
+    return state_->quit;
+}
+
+void SdlWindow::setResizeCallback(std::function<void(int, int)> callback) {
+    state_->onResize = std::move(callback);
+}
+
+SdlRenderer& SdlWindow::renderer() {
+    return *state_->renderer;
+}
+
+Clipboard& SdlWindow::clipboard() {
+    return state_->clipboard;
+}
+
+} // namespace ks

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/FrameRenderer.h"
+#include "platform/sdl/SdlClipboard.h"
+#include "platform/sdl/SdlRenderer.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ks {
+
+class Engine;
+
+// The desktop window: a resizable, high-DPI aware window with a vsync
+// renderer (accelerated when there is one, else software). It feeds SDL's
+// events into the engine's input and keeps the engine's screen metrics in
+// pixels. Mouse button = pointer 0; touch fingers = pointers 1, 2, ... (the
+// mouse events SDL makes up from touches are ignored); the wheel; keys by
+// their lower-case names ("z", "escape", "space"), with "ctrl+<key>" as well
+// while Ctrl (or Cmd) is held.
+class SdlWindow final : public FrameRenderer {
+public:
+    struct Options {
+        std::string title = "keysprout";
+        int width = 1280;
+        int height = 800;
+        // Where the fonts and pictures are.
+        std::string assetsDirectory;
+    };
+
+    // Throws std::runtime_error when SDL cannot open the window.
+    SdlWindow(Engine& engine, Options options);
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Takes the events that arrived since the last call (call once a frame,
+    // before the engine's step).
+    void pumpEvents();
+    // Draws the tree and presents it; with vsync this paces the frames.
+    void render(Object& root) override;
+
+    // The user asked to close the window.
+    bool quitRequested() const;
+    // Called with the new size in pixels whenever the window's size changed.
+    void setResizeCallback(std::function<void(int widthPixels, int heightPixels)> callback);
+
+    SdlRenderer& renderer();
+    Clipboard& clipboard();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace ks

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/Geometry.h"
+#include "platform/Input.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace ks {
+
+class Component;
+class Engine;
+class Object;
+class PointerHandler;
+
+// Routes the engine's pointer events to the objects on screen. A pointer's
+// down goes to the handlers (every component implementing PointerHandler) of
+// the top-most visible object under it that takes input, or of its nearest
+// ancestor that has handlers; its drags and its up go to the same handlers,
+// wherever the pointer is by then. Each pointer id (mouse 0, touch fingers
+// their own) is followed on its own. A drag that leaves the press behind is
+// taken over by the nearest ancestor that handles drags (a scrolling list):
+// the press is cancelled and the drag and the up go there. The wheel scrolls
+// the list under the pointer.
+class EventSystem {
+public:
+    // Makes a new event system receive the engine's pointer events. The
+    // engine keeps it; the reference is valid until the next install.
+    static EventSystem& install(Engine& engine);
+    explicit EventSystem(Engine& engine);
+
+    // The top-most visible object under the point that takes input, or null.
+    // Top-most is the last drawn: later siblings lie over earlier ones and
+    // children over their parents. An object takes input when it has an Image
+    // or a Text with raycastTarget, or a PointerHandler component; hidden
+    // objects with all below them, and whatever a list cuts off, are missed.
+    static Object* hitTest(Object& root, Vec2 point);
+
+    void handle(const PointerEvent& event);
+
+    // Pixels a pointer travels before its moves count as a drag.
+    float dragThreshold = 10.0f;
+    // How many pointers are down.
+    std::size_t pointersDown() const { return pointers_.size(); }
+
+private:
+    struct Target {
+        Component* component;
+        PointerHandler* handler;
+        std::weak_ptr<const void> alive;
+    };
+    struct Pointer {
+        std::vector<Target> targets;
+        PointerEvent down;
+        bool dragging = false;
+    };
+
+    static std::vector<Target> targetsOn(Object* object);
+    void press(const PointerEvent& event);
+    void move(const PointerEvent& event);
+    void release(const PointerEvent& event);
+    void wheel(const PointerEvent& event);
+    void startDrag(Pointer& pointer, const PointerEvent& event);
+
+    Engine& engine_;
+    std::map<int, Pointer> pointers_;
+};
+
+} // namespace ks

@@ -1,0 +1,160 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include "platform/sdl/DisplayMetrics.h"
+#include "support/HeadlessEngine.h"
+
+#include <SDL.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace ks {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Runs on SDL's dummy video driver: a real window without a display.
+class SdlWindowTest : public ::testing::Test {
+protected:
+    SdlWindowTest() {
+        headless.engine().input().setPointerHandler([this](const PointerEvent& event) {
+            std::ostringstream line;
+            line << event.id << " " << phaseName(event.phase) << " " << event.position.x << ","
+                 << event.position.y;
+            if (event.phase == PointerPhase::Wheel) {
+                line << " " << event.wheelDelta;
+            }
+            pointers.push_back(line.str());
+        });
+    }
+    static const char* phaseName(PointerPhase phase) {
+        switch (phase) {
+        case PointerPhase::Down:
+            return "down";
+        case PointerPhase::Move:
+            return "move";
+        case PointerPhase::Up:
+            return "up";
+        case PointerPhase::Wheel:
+            return "wheel";
+        }
+        return "?";
+    }
+    static void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    static SDL_Event mouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event event{};
+        event.button = {type, 0, 0, which, SDL_BUTTON_LEFT, 0, 1, 0, x, y};
+        return event;
+    }
+    static SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event event{};
+        event.tfinger.type = type;
+        event.tfinger.fingerId = id;
+        event.tfinger.x = x;
+        event.tfinger.y = y;
+        return event;
+    }
+    static SDL_Event key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+        SDL_Event event{};
+        event.key.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = sym;
+        event.key.keysym.mod = mod;
+        return event;
+    }
+    void pumpAndStep() {
+        window.pumpEvents();
+        headless.frames(1);
+    }
+
+    test::HeadlessEngine headless;
+    SdlWindow window{headless.engine(), {"test", 640, 400, KS_SOURCE_DIR "/assets"}};
+    std::vector<std::string> pointers;
+};
+
+TEST_F(SdlWindowTest, TheScreenMetricsArePixelsWithAFallbackDpi) {
+    EXPECT_EQ(headless.engine().screen().widthPixels, 640);
+    EXPECT_EQ(headless.engine().screen().heightPixels, 400);
+    EXPECT_EQ(headless.engine().screen().dpi, DisplayMetrics::kFallbackDpi)
+        << "the dummy driver reports no DPI";
+}
+
+TEST_F(SdlWindowTest, MouseAndFingersBecomePointersAndTouchMiceAreIgnored) {
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20));
+    SDL_Event motion{};
+    motion.motion = {SDL_MOUSEMOTION, 0, 0, 0, SDL_BUTTON_LMASK, 15, 25, 5, 5};
+    push(motion);
+    push(finger(SDL_FINGERDOWN, 9001, 0.5f, 0.25f));
+    push(finger(SDL_FINGERDOWN, 42, 0.25f, 0.5f));
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, 320, 100, SDL_TOUCH_MOUSEID)); // made up from a touch
+    push(finger(SDL_FINGERMOTION, 9001, 0.5f, 0.5f));
+    push(finger(SDL_FINGERUP, 9001, 0.5f, 0.5f));
+    push(finger(SDL_FINGERDOWN, 7, 1.0f, 1.0f)); // takes the freed id
+    push(mouseButton(SDL_MOUSEBUTTONUP, 30, 40));
+    SDL_Event wheel{};
+    wheel.wheel = {SDL_MOUSEWHEEL, 0, 0, 0, 0, -1, SDL_MOUSEWHEEL_NORMAL, 0.0f, -1.0f, 100, 50};
+    push(wheel);
+    pumpAndStep();
+    EXPECT_THAT(pointers, ElementsAre("0 down 10,20", "0 move 15,25", "1 down 320,100",
+                                      "2 down 160,200", "1 move 320,200", "1 up 320,200",
+                                      "1 down 640,400", "0 up 30,40", "0 wheel 100,50 -1"));
+}
+
+TEST_F(SdlWindowTest, KeysAreNamedInLowerCaseWithCtrlChords) {
+    push(key(SDL_KEYDOWN, SDLK_z));
+    push(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    push(key(SDL_KEYDOWN, SDLK_SPACE));
+    push(key(SDL_KEYDOWN, SDLK_c, KMOD_LCTRL));
+    pumpAndStep();
+    const Input& input = headless.engine().input();
+    for (const char* name : {"z", "escape", "space", "c", "ctrl+c"}) {
+        EXPECT_TRUE(input.keyDown(name)) << name;
+    }
+    EXPECT_FALSE(input.keyDown("ctrl+z"));
+    push(key(SDL_KEYUP, SDLK_z));
+    pumpAndStep();
+    EXPECT_TRUE(input.keyUp("z"));
+    EXPECT_FALSE(input.keyDown("z"));
+}
+
+TEST_F(SdlWindowTest, AResizeUpdatesTheMetricsAndCallsBack) {
+    std::vector<std::pair<int, int>> sizes;
+    window.setResizeCallback([&](int width, int height) { sizes.emplace_back(width, height); });
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(1); // the only window SDL has made
+    ASSERT_NE(sdlWindow, nullptr);
+    SDL_SetWindowSize(sdlWindow, 500, 300);
+    window.pumpEvents();
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), (std::pair{500, 300}));
+    EXPECT_EQ(headless.engine().screen().widthPixels, 500);
+    EXPECT_EQ(headless.engine().screen().heightPixels, 300);
+}
+
+TEST_F(SdlWindowTest, QuitIsRequestedByTheWindowClosing) {
+    EXPECT_FALSE(window.quitRequested());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    window.pumpEvents();
+    EXPECT_TRUE(window.quitRequested());
+}
+
+TEST_F(SdlWindowTest, TheClipboardHoldsCopiedText) {
+    window.clipboard().setText("{\"notes\": []}");
+    EXPECT_EQ(window.clipboard().text(), "{\"notes\": []}");
+}
+
+TEST(DisplayMetrics, AMissingDpiFallsBack) {
+    EXPECT_EQ(DisplayMetrics::dpiOrFallback(0.0f), DisplayMetrics::kFallbackDpi);
+    EXPECT_EQ(DisplayMetrics::dpiOrFallback(-3.0f), DisplayMetrics::kFallbackDpi);
+    EXPECT_EQ(DisplayMetrics::dpiOrFallback(std::nanf("")), DisplayMetrics::kFallbackDpi);
+    EXPECT_EQ(DisplayMetrics::dpiOrFallback(326.0f), 326.0f);
+    const ScreenMetrics metrics = DisplayMetrics::headless(2048, 1536, 0.0f);
+    EXPECT_EQ(metrics.widthPixels, 2048);
+    EXPECT_EQ(metrics.heightPixels, 1536);
+    EXPECT_EQ(metrics.dpi, DisplayMetrics::kFallbackDpi);
+}
+
+} // namespace
+} // namespace ks
