@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ public:
     virtual ~Voice() = default;
     virtual void setClip(std::shared_ptr<const AudioClip> clip) = 0;
     virtual const std::shared_ptr<const AudioClip>& clip() const = 0;
+    // The stored pitch is what the caller set; the sound keeps it positive.
     virtual void setPitch(float pitch) = 0;
     virtual float pitch() const = 0;
     // The stored volume is what the caller set; the sound uses it clamped to [0, 1].
@@ -39,7 +41,20 @@ public:
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
-    virtual std::unique_ptr<Voice> createVoice() = 0;
+    // The label names what the voice is for (a note name); it lets a tracing
+    // output report each play and stop.
+    virtual std::unique_ptr<Voice> createVoice(std::string label) = 0;
 };
+
+// The volume that reaches the mix: a fade can take the stored volume below 0.
+inline float audibleVolume(float volume) {
+    return volume > 0.0f ? std::min(volume, 1.0f) : 0.0f;
+}
+
+// The pitch that reaches the mix: a rate of 0 or less would never end the clip.
+inline float audiblePitch(float pitch) {
+    constexpr float minimumPitch = 1.0f / 1024.0f;
+    return pitch > minimumPitch ? pitch : minimumPitch;
+}
 
 } // namespace ks

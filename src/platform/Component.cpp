@@ -11,14 +11,20 @@ Component::~Component() {
     }
 }
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+    return object_->engine();
+}
 
 RoutineId Component::startRoutine(Routine routine) {
     return engine().startRoutine(*this, std::move(routine));
 }
 
-void Component::stopRoutine(RoutineId id) { engine().routines().stop(id); }
+void Component::stopRoutine(RoutineId id) {
+    engine().routines().stop(id);
+}
 
-void Component::stopAllRoutines() { engine().routines().stopAll(*this); }
+void Component::stopAllRoutines() {
+    engine().routines().stopAll(*this);
+}
 
 } // namespace ks

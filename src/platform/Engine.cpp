@@ -50,7 +50,9 @@ Engine::Engine(std::unique_ptr<Time> time, std::string dataDirectory)
     root_->rect = RectTransform::fill();
 }
 
-Engine::~Engine() { root_.reset(); }
+Engine::~Engine() {
+    root_.reset();
+}
 
 AudioDevice& Engine::audio() {
     if (!audio_) {
@@ -59,7 +61,9 @@ AudioDevice& Engine::audio() {
     return *audio_;
 }
 
-void Engine::setAudio(std::unique_ptr<AudioDevice> audio) { audio_ = std::move(audio); }
+void Engine::setAudio(std::unique_ptr<AudioDevice> audio) {
+    audio_ = std::move(audio);
+}
 
 void Engine::registerScreen(const std::string& name, ScreenBuilder builder) {
     screens_[name] = std::move(builder);

@@ -49,8 +49,12 @@ public:
     // The sound output; throws when none has been set.
     AudioDevice& audio();
     void setAudio(std::unique_ptr<AudioDevice> audio);
+    // Hands the output over, e.g. to wrap it in a decorator and set that.
+    std::unique_ptr<AudioDevice> takeAudio() { return std::move(audio_); }
     void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
-    void addFrameStartHook(std::function<void()> hook) { frameStartHooks_.push_back(std::move(hook)); }
+    void addFrameStartHook(std::function<void()> hook) {
+        frameStartHooks_.push_back(std::move(hook));
+    }
 
     void registerScreen(const std::string& name, ScreenBuilder builder);
     bool hasScreen(const std::string& name) const { return screens_.contains(name); }

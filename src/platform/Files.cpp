@@ -81,8 +81,7 @@ std::vector<std::string> Files::listFiles(const std::string& directory) {
     return listFiles(directory, "*");
 }
 
-std::vector<std::string> Files::listFiles(const std::string& directory,
-                                          std::string_view pattern) {
+std::vector<std::string> Files::listFiles(const std::string& directory, std::string_view pattern) {
     std::error_code error;
     fs::directory_iterator it(directory, error);
     if (error) {

@@ -43,10 +43,13 @@ void Log::removeSink(int id) {
 }
 
 LogCapture::LogCapture()
-    : sinkId_(Log::addSink(
-          [this](LogLevel level, const std::string& text) { lines_.push_back({level, text}); })) {}
+    : sinkId_(Log::addSink([this](LogLevel level, const std::string& text) {
+          lines_.push_back({level, text});
+      })) {}
 
-LogCapture::~LogCapture() { Log::removeSink(sinkId_); }
+LogCapture::~LogCapture() {
+    Log::removeSink(sinkId_);
+}
 
 std::vector<std::string> LogCapture::infos() const {
     std::vector<std::string> result;

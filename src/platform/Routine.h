@@ -67,17 +67,25 @@ private:
 struct WaitAwaiter {
     WaitRequest request;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle handle) noexcept { handle.promise().wait = std::move(request); }
+    void await_suspend(Routine::Handle handle) noexcept {
+        handle.promise().wait = std::move(request);
+    }
     void await_resume() const noexcept {}
 };
 
 // Resumes on the next frame.
-inline WaitAwaiter nextFrame() { return {{WaitKind::NextFrame, 0.0, {}}}; }
+inline WaitAwaiter nextFrame() {
+    return {{WaitKind::NextFrame, 0.0, {}}};
+}
 // Resumes on the first frame whose time is at or after now + s; a wait of 0
 // still lasts until the next frame.
-inline WaitAwaiter seconds(double s) { return {{WaitKind::Seconds, s, {}}}; }
+inline WaitAwaiter seconds(double s) {
+    return {{WaitKind::Seconds, s, {}}};
+}
 // Resumes after the current frame has been rendered.
-inline WaitAwaiter endOfFrame() { return {{WaitKind::EndOfFrame, 0.0, {}}}; }
+inline WaitAwaiter endOfFrame() {
+    return {{WaitKind::EndOfFrame, 0.0, {}}};
+}
 // Resumes on the first later frame on which done() is true.
 inline WaitAwaiter until(std::function<bool()> done) {
     return {{WaitKind::Until, 0.0, std::move(done)}};

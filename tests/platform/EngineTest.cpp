@@ -68,7 +68,8 @@ TEST(Engine, FrameRunsItsStagesInTheDocumentedOrder) {
         [&](const PointerEvent&) { journal.push_back("pointer"); });
     headless.engine().input().queuePointer({});
     headless.frames(1);
-    EXPECT_EQ(journal, (Journal{"pointer", "a.start", "b.start", "a.update", "b.update", "render"}));
+    EXPECT_EQ(journal,
+              (Journal{"pointer", "a.start", "b.start", "a.update", "b.update", "render"}));
 
     first->startRoutine(recordEachFrame(*first));
     first->startRoutine(recordAtEndOfFrame(*first));
@@ -130,7 +131,9 @@ TEST(Engine, ScreenLoadReplacesTheTreeAtTheEndOfTheFrameAndKeepsStatics) {
         root.createChild("new").addComponent<Recorder>(journal, "new");
     });
     Recorder* old = nullptr;
-    headless.build([&](Object& root) { old = &root.createChild("old").addComponent<Recorder>(journal, "old"); });
+    headless.build([&](Object& root) {
+        old = &root.createChild("old").addComponent<Recorder>(journal, "old");
+    });
     headless.frames(1);
     old->startRoutine(recordEachFrame(*old));
     journal.clear();

@@ -58,7 +58,7 @@ TEST_F(RoutineTest, SecondsResumeOnTheFirstFrameAtOrAfterTheEnd) {
     };
     const std::vector<Case> cases = {
         {{1.0, 1.0, 1.0, 0.2}, {0.0, 1.0, 2.0, 3.0, 3.2}},
-        {{0.0, 0.0}, {0.0, 0.1, 0.2}},  // a wait of 0 lasts one frame
+        {{0.0, 0.0}, {0.0, 0.1, 0.2}},   // a wait of 0 lasts one frame
         {{0.25, 0.05}, {0.0, 0.3, 0.4}}, // rounded up to frame boundaries
     };
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
+#include "platform/Settings.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
-#include "platform/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

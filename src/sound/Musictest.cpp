@@ -1,0 +1,32 @@
+#include "sound/Musictest.h"
+
+#include "platform/Engine.h"
+
+#include <stdexcept>
+
+namespace ks {
+
+void Musictest::update() {
+    const Input& input = engine().input();
+    if (input.keyDown("z")) {
+        target().onButtonPress("D1", 1);
+    }
+    if (input.keyUp("z")) {
+        target().onButtonUnPress("D1");
+    }
+    if (input.keyDown("x")) {
+        target().onButtonPress("F3", 1);
+    }
+    if (input.keyUp("x")) {
+        target().onButtonUnPress("F3");
+    }
+}
+
+Piano& Musictest::target() const {
+    if (!piano) {
+        throw std::logic_error("Musictest has no piano to play");
+    }
+    return *piano;
+}
+
+} // namespace ks
