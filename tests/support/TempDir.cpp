@@ -7,7 +7,8 @@
 namespace ks::test {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "keysprout-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "keysprout-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         throw std::runtime_error("cannot make a temporary directory");
     }

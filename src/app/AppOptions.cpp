@@ -1,0 +1,62 @@
+#include "app/AppOptions.h"
+
+#include <CLI/CLI.hpp>
+
+namespace ks {
+
+namespace {
+
+void parseSize(const std::string& text, AppOptions& options) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) {
+        throw CLI::ValidationError("--size", "expected WxH, for example 1280x800");
+    }
+    options.width = std::stoi(text.substr(0, x));
+    options.height = std::stoi(text.substr(x + 1));
+    if (options.width <= 0 || options.height <= 0) {
+        throw CLI::ValidationError("--size", "width and height must be positive");
+    }
+}
+
+} // namespace
+
+std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options) {
+    CLI::App app{"keysprout: piano lessons, slice by slice"};
+    app.add_option("--data-dir", options.dataDirectory,
+                   "Folder of the local store and settings (default: the per-user app folder)");
+    auto* lesson =
+        app.add_option("--lesson", options.lessonMusic, "Open the lesson of a music file");
+    app.add_option("--meta", options.lessonMeta, "Progress file of the --lesson piece")
+        ->needs(lesson);
+    app.add_flag("--free-play", options.freePlay, "Open the keyboard for free play");
+
+    auto* headless = app.add_flag("--headless", options.headless, "Run without a window");
+    app.add_option("--script", options.script, "Script for the headless run")->needs(headless);
+    app.add_option("--catalogue-url", options.catalogueUrl, "Base URL of the catalogue server");
+    std::string size;
+    app.add_option("--size", size, "Headless screen size in pixels, WxH")->needs(headless);
+    app.add_option("--dpi", options.dpi, "Headless screen dots per inch")
+        ->needs(headless)
+        ->check(CLI::PositiveNumber);
+    app.add_option("--dt", options.frameStep, "Headless frame step in seconds")
+        ->needs(headless)
+        ->check(CLI::PositiveNumber);
+    app.add_option("--record", options.recordPath, "Write the headless run's sound to a WAV file")
+        ->needs(headless);
+    app.add_flag("--trace-voices", options.traceVoices, "Print every voice start and stop")
+        ->needs(headless);
+    try {
+        app.parse(argc, argv);
+        if (!size.empty()) {
+            parseSize(size, options);
+        }
+        if (options.headless && !options.script) {
+            throw CLI::RequiredError("--script");
+        }
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error);
+    }
+    return std::nullopt;
+}
+
+} // namespace ks

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace ks {
+
+// What the command line asks of the app.
+struct AppOptions {
+    std::optional<std::string> dataDirectory;
+    std::optional<std::string> lessonMusic;
+    std::optional<std::string> lessonMeta;
+    bool freePlay = false;
+
+    // Headless runs (the script runner).
+    bool headless = false;
+    std::optional<std::string> script;
+    std::optional<std::string> catalogueUrl;
+    int width = 1280;
+    int height = 800;
+    float dpi = 160.0f;
+    double frameStep = 1.0 / 60.0;
+    std::optional<std::string> recordPath;
+    bool traceVoices = false;
+
+    // Parses the arguments; on --help or an error returns the exit code to
+    // leave with, after printing what CLI11 has to say.
+    static std::optional<int> parse(int argc, char** argv, AppOptions& options);
+};
+
+} // namespace ks

@@ -1,0 +1,71 @@
+#include "app/HeadlessApp.h"
+
+#include "app/AppPaths.h"
+#include "app/AppScreens.h"
+#include "app/ScriptRunner.h"
+#include "platform/Engine.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/TracingAudioDevice.h"
+#include "platform/headless/FixedStepTime.h"
+#include "platform/openal/LoopbackAudioDevice.h"
+#include "platform/openal/LoopbackClock.h"
+#include "platform/openal/WavWriter.h"
+#include "platform/sdl/DisplayMetrics.h"
+#include "platform/sdl/SoftwareCanvas.h"
+#include "platform/ui/EventSystem.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace ks {
+
+namespace {
+
+std::string voiceLine(bool play, const std::string& label, float volume, float pitch) {
+    return play ? "play " + label + " " + logText(volume) + " " + logText(pitch) : "stop " + label;
+}
+
+} // namespace
+
+int HeadlessApp::run() {
+    std::ifstream script(*options_.script);
+    if (!script) {
+        std::cerr << "cannot read the script " << *options_.script << '\n';
+        return 2;
+    }
+    Engine engine(std::make_unique<FixedStepTime>(options_.frameStep),
+                  AppPaths::dataDirectory(options_));
+    engine.screen() = DisplayMetrics::headless(options_.width, options_.height, options_.dpi);
+    SoftwareCanvas canvas(engine, options_.width, options_.height, AppPaths::assetsDirectory());
+    EventSystem::install(engine);
+
+    ScriptRunner* runner = nullptr;
+    LoopbackClock mix(engine, std::make_unique<LoopbackAudioDevice>(),
+                      options_.recordPath ? LoopbackClock::Keep::Audio
+                                          : LoopbackClock::Keep::Nothing);
+    if (options_.traceVoices) {
+        engine.setAudio(std::make_unique<TracingAudioDevice>(
+            engine.takeAudio(),
+            [&runner](bool play, const std::string& label, float volume, float pitch) {
+                runner->printStamped('V', voiceLine(play, label, volume, pitch));
+            }));
+    }
+
+    ScriptRunner scriptRunner(engine, std::cout, {[&](const std::string& path) {
+                                  canvas.render(engine.root());
+                                  canvas.savePng(path);
+                              }});
+    runner = &scriptRunner;
+    ScreenContext context;
+    AppScreens::registerAll(engine, context);
+    const int status = scriptRunner.run(script);
+    if (options_.recordPath) {
+        WavWriter::write(*options_.recordPath, mix.audio(), LoopbackAudioDevice::channels,
+                         LoopbackAudioDevice::sampleRate, WavFormat::Pcm16);
+    }
+    return status;
+}
+
+} // namespace ks

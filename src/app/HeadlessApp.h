@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/AppOptions.h"
+
+namespace ks {
+
+// The app without a window, driven by a script: fixed frame step, the sound
+// mixed through the OpenAL loopback device, screenshots from the software
+// renderer.
+class HeadlessApp {
+public:
+    explicit HeadlessApp(AppOptions options) : options_(std::move(options)) {}
+    // The script's exit status.
+    int run();
+
+private:
+    AppOptions options_;
+};
+
+} // namespace ks

@@ -1,0 +1,19 @@
+#include "app/AppOptions.h"
+#include "app/HeadlessApp.h"
+#include "app/WindowApp.h"
+
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    ks::AppOptions options;
+    if (const auto exitCode = ks::AppOptions::parse(argc, argv, options)) {
+        return *exitCode;
+    }
+    try {
+        return options.headless ? ks::HeadlessApp(options).run() : ks::WindowApp(options).run();
+    } catch (const std::exception& error) {
+        std::cerr << "keysprout: " << error.what() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/Geometry.h"
+#include "platform/RectTransform.h"
+#include "platform/ui/Text.h"
+
+#include <functional>
+#include <string>
+
+namespace ks {
+
+class Button;
+class Image;
+class Object;
+
+// The look shared by the app's screens: one palette, rounded cards, large
+// touch targets and text that reads at arm's length on a tablet.
+namespace theme {
+inline const Color background{0.976f, 0.957f, 0.925f, 1.0f};
+inline const Color card{1.0f, 1.0f, 1.0f, 1.0f};
+inline const Color ink{0.176f, 0.192f, 0.259f, 1.0f};
+inline const Color mutedInk{0.42f, 0.44f, 0.50f, 1.0f};
+inline const Color accent{0.949f, 0.549f, 0.157f, 1.0f};
+inline const Color accentSoft{0.996f, 0.906f, 0.800f, 1.0f};
+inline const Color calm{0.231f, 0.510f, 0.965f, 1.0f};
+inline const Color success{0.239f, 0.745f, 0.424f, 1.0f};
+inline const Color shade{0.0f, 0.0f, 0.0f, 0.45f};
+inline const Color white{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr float cornerRadius = 18.0f;
+inline constexpr float buttonHeight = 84.0f;
+} // namespace theme
+
+class DesignKit {
+public:
+    // A plain coloured rectangle, optionally rounded.
+    static Image& panel(Object& object, const Color& color, float cornerRadius = 0.0f);
+    static Text& label(Object& parent, const std::string& name, const RectTransform& rect,
+                       const std::string& text, float fontSize, const Color& color,
+                       HorizontalAlign align = HorizontalAlign::Center, bool bold = false);
+    // A rounded button with a centred caption; the action is design data.
+    static Button& button(Object& parent, const std::string& name, const RectTransform& rect,
+                          const std::string& caption, const Color& fill, const Color& ink,
+                          std::function<void()> action);
+    // A full-screen shade with a centred card, hidden at first.
+    static Object& dialog(Object& parent, const std::string& name, Vec2 cardSize);
+};
+
+} // namespace ks

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "data/MusicData.h"
+#include "keyboard/MusicAnalyser.h"
+#include "lesson/LearningManager.h"
+#include "platform/Component.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ks {
+
+class Image;
+class MultiImageButton;
+class Object;
+class Piano;
+class PianoPlayer;
+class Text;
+class UICountdown;
+class UIHand;
+class UIPiano;
+
+// The controller of the lesson screen: loads the handed-over piece, fits the
+// keyboard to it and runs demonstration, learner's turn and judging.
+class GameManager : public Component {
+public:
+    // Hand-over from the library; survives a change of screens.
+    static void init(std::string musicFile, std::optional<std::string> metaFile,
+                     std::string musicName);
+    static std::string musicFile;
+    static std::optional<std::string> musicMetaFile;
+    static std::string musicName;
+
+    // Design data.
+    UIPiano* uiPiano = nullptr;
+    Piano* piano = nullptr;
+    PianoPlayer* pianoPlayer = nullptr;
+    std::vector<Text*> nextNotes;
+    Object* readyDialog = nullptr;
+    UICountdown* uiCountdown = nullptr;
+    UIHand* uiHand = nullptr;
+    Object* doneDialog = nullptr;
+    MultiImageButton* gameModeButton = nullptr;
+    bool freePlay = false;
+    Text* noteCountText = nullptr;
+    Image* showPlaying = nullptr;
+    std::string showPlayingON;
+    std::string showPlayingOFF;
+    Text* musicNameText = nullptr;
+
+    // Run-time state.
+    MusicData currentMusicData;
+    std::unique_ptr<LearningManager> learningManager;
+    MusicAnalyser musicAnalyser;
+    int isEasyMode = 1;
+    bool isPlayingLesson = false;
+    int currentNote = 0;
+    bool playMusicOnUnpress = false;
+    int failedPlayCount = 0;
+
+    void awake() override;
+    void start() override;
+
+    // Buttons.
+    void toMenu();
+    void actionReplay();
+    void actionStartLessonFromBegin();
+    void actionMoreMaxNote();
+    void actionReadyToPlay();
+    void onModeChange(int n);
+
+    // Keyboard and player callbacks.
+    void onPianoUIKeyPress(const std::string& note);
+    void onPianoUIKeyUnPress(const std::string& note);
+    void onPianoPlayerKeyPress(const std::string& note, float velocity);
+    void onPianoPlayerKeyUnPress(const std::string& note);
+
+    void loadMusic();
+    Routine playLessonMusic(LearningPart part);
+    void userStart();
+    Routine blinkNote(std::string note);
+    void updateNextNotes();
+    void updateNoteCountText(const std::optional<LearningPart>& part);
+    void nextPlayingIteration(const LearningPart& part);
+    void updateNotification(bool isDone);
+
+private:
+    Routine startSequence();
+    Routine readyThenCountdown();
+    // The expected note, when there is one.
+    const NoteData* neededNote() const;
+    void showFingerOf(const NoteData* note);
+    // Stops the player (and the controller's routines when asked), silences
+    // the piano and clears the key colours; a countdown cut short gives the
+    // keyboard back.
+    void stopPlayback(bool includingOwnRoutines);
+    void restoreKeyboardAfterCountdown();
+};
+
+} // namespace ks
