@@ -4,6 +4,7 @@
 #include "platform/Guard.h"
 #include "platform/Log.h"
 #include "platform/sdl/DisplayMetrics.h"
+#include "platform/ui/FrameSignature.h"
 
 #include <SDL.h>
 
@@ -48,6 +49,8 @@ struct SdlWindow::State {
     std::unique_ptr<SdlRenderer> renderer;
     SdlClipboard clipboard;
     std::function<void(int, int)> onResize;
+    std::uint64_t lastSignature = 0;
+    bool needsRedraw = true;
     // Touch fingers by SDL's id, with the pointer id each was given.
     std::map<SDL_FingerID, int> fingers;
     bool mouseDown = false;
@@ -151,6 +154,8 @@ struct SdlWindow::State {
     }
 
     void windowEvent(const SDL_WindowEvent& event) {
+        // Whatever the window system did to the window's pixels, draw afresh.
+        needsRedraw = true;
         if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
             updateMetrics();
@@ -243,8 +248,16 @@ void SdlWindow::pumpEvents() {
 }
 
 void SdlWindow::render(Object& root) {
+    // An unchanged frame is not drawn again: a lesson waiting for the learner
+    // then costs next to nothing.
+    const std::uint64_t signature = FrameSignature::of(root, state_->engine.screenRect());
+    if (!state_->needsRedraw && signature == state_->lastSignature) {
+        return;
+    }
     state_->renderer->render(root);
     SDL_RenderPresent(state_->sdlRenderer);
+    state_->lastSignature = signature;
+    state_->needsRedraw = false;
 }
 
 bool SdlWindow::quitRequested() const {

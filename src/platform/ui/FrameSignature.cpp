@@ -1,0 +1,85 @@
+#include "platform/ui/FrameSignature.h"
+
+#include "platform/Object.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ScrollList.h"
+#include "platform/ui/Text.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace ks {
+
+namespace {
+
+// FNV-1a over the bytes of each value mixed in.
+class Hash {
+public:
+    void add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            value_ = (value_ ^ bytes[i]) * 1099511628211ull;
+        }
+    }
+    void add(float v) { add(&v, sizeof v); }
+    void add(int v) { add(&v, sizeof v); }
+    void add(std::string_view text) {
+        add(static_cast<int>(text.size()));
+        add(text.data(), text.size());
+    }
+    void add(const Color& c) {
+        add(c.r);
+        add(c.g);
+        add(c.b);
+        add(c.a);
+    }
+    void add(const Rect& r) {
+        add(r.x);
+        add(r.y);
+        add(r.width);
+        add(r.height);
+    }
+    std::uint64_t value() const { return value_; }
+
+private:
+    std::uint64_t value_ = 14695981039346656037ull;
+};
+
+void addObject(Hash& hash, const Object& object, const Rect& parent) {
+    if (!object.activeSelf()) {
+        return;
+    }
+    const Rect rect = object.rect.resolve(parent);
+    hash.add(rect);
+    if (const auto* image = object.getComponent<Image>()) {
+        hash.add(image->color);
+        hash.add(image->picture);
+        hash.add(image->cornerRadius);
+    }
+    if (const auto* text = object.getComponent<Text>()) {
+        hash.add(text->text);
+        hash.add(text->fontSize);
+        hash.add(text->color);
+        hash.add(text->highlight);
+        hash.add(static_cast<int>(text->horizontalAlign) * 8 +
+                 static_cast<int>(text->verticalAlign) * 2 + (text->wrap ? 1 : 0) +
+                 (text->bold ? 64 : 0));
+    }
+    if (const auto* list = object.getComponent<ScrollList>()) {
+        hash.add(list->scrollOffset());
+    }
+    hash.add(static_cast<int>(object.children().size()));
+    for (const auto& child : object.children()) {
+        addObject(hash, *child, rect);
+    }
+}
+
+} // namespace
+
+std::uint64_t FrameSignature::of(const Object& root, const Rect& screen) {
+    Hash hash;
+    addObject(hash, root, screen);
+    return hash.value();
+}
+
+} // namespace ks
