@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/AppScreens.h"
 #include "platform/Engine.h"
+#include "platform/Files.h"
 #include "platform/SystemTime.h"
 #include "platform/openal/OpenAlDevice.h"
 #include "platform/sdl/SdlWindow.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace ks {
@@ -24,6 +26,10 @@ int WindowApp::run() {
                      {"keysprout", options_.width, options_.height, AppPaths::assetsDirectory()});
     window.setResizeCallback([](int, int) { OnResizeListener::callAll(); });
     engine.setRenderer(&window);
+    // OpenAL Soft takes its period from a settings file, not from the context
+    // attributes; ours asks for a short one unless the user has chosen a file.
+    ::setenv("ALSOFT_CONF", Files::join(AppPaths::assetsDirectory(), "openal/alsoft.conf").c_str(),
+             0);
     engine.setAudio(OpenAlDevice::openOrSilent(engine.time()));
     EventSystem::install(engine);
 
