@@ -10,6 +10,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Text.h"
 
+#include <charconv>
 #include <cstdio>
 #include <istream>
 #include <ostream>
@@ -57,13 +58,18 @@ std::string withoutComment(const std::string& line) {
     return line;
 }
 
-int parseCount(const std::string& text) {
-    std::size_t used = 0;
-    const int value = std::stoi(text, &used);
-    if (used != text.size() || value < 0) {
-        throw std::invalid_argument("not a count: " + text);
+// A whole number of at least 0, or a duration in seconds of at least 0.
+template <typename T> T parseAmount(const std::string& text, const char* what) {
+    T value{};
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 0) {
+        throw std::invalid_argument(std::string("not a ") + what + ": " + text);
     }
     return value;
+}
+
+int parseCount(const std::string& text) {
+    return parseAmount<int>(text, "count");
 }
 
 std::string colorText(const Color& color) {
@@ -171,11 +177,7 @@ void ScriptRunner::advance(const Words& words) {
         }
         return;
     }
-    std::size_t used = 0;
-    const double seconds = std::stod(words[1], &used);
-    if (used != words[1].size() || seconds < 0) {
-        throw std::invalid_argument("not a duration: " + words[1]);
-    }
+    const double seconds = parseAmount<double>(words[1], "duration");
     const double end = engine_.time().time() + seconds - 1e-9;
     while (engine_.time().time() < end) {
         engine_.step();

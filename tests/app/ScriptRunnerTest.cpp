@@ -1,0 +1,80 @@
+#include "app/ScriptRunner.h"
+#include "platform/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "support/HeadlessEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace ks {
+namespace {
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    ScriptRunnerTest() : headless(0.25) {
+        EventSystem::install(headless.engine());
+        headless.engine().registerScreen("Other", [](Object& root) { root.createChild("other"); });
+        headless.build([this](Object& root) {
+            Object& label = root.createChild("label");
+            label.addComponent<Text>().text = "17 / 22";
+            Object& key = root.createChild("key");
+            key.rect = RectTransform::at({0.0f, 0.0f}, {100.0f, 100.0f});
+            key.addComponent<Image>().color = {0.0f, 1.0f, 0.0f, 1.0f};
+            key.addComponent<Button>().addDesignAction([this] {
+                ++clicks;
+                Log::info("clicked");
+            });
+            root.createChild("hidden").setActive(false);
+        });
+    }
+
+    std::string run(const std::string& script, int expectedStatus) {
+        std::ostringstream out;
+        ScriptRunner runner(headless.engine(), out, {});
+        std::istringstream in(script);
+        EXPECT_EQ(runner.run(in), expectedStatus) << out.str();
+        return out.str();
+    }
+
+    test::HeadlessEngine headless;
+    int clicks = 0;
+};
+
+TEST_F(ScriptRunnerTest, QueriesAndLogLinesInTheirFormats) {
+    const std::string out = run("# a comment\n"
+                                "text label\n"
+                                "active hidden   # hidden objects report false\n"
+                                "color key\n"
+                                "frames 2\n"
+                                "tap key\n", // down at 1.0 s, up (the click) at 1.25 s
+                                0);
+    EXPECT_EQ(out, "= text label \"17 / 22\"\n"
+                   "= active hidden false\n"
+                   "= color key 0,1,0,1\n"
+                   "1.250 I clicked\n");
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ScriptRunnerTest, CommandsThatCannotBeCarriedOutAreReportedAndFailTheRun) {
+    const std::string out = run("text nowhere\n"
+                                "tap hidden\n"
+                                "frobnicate\n"
+                                "run soon\n"
+                                "key C4 down\n"
+                                "screen Other\n"
+                                "active other\n",
+                                1);
+    EXPECT_EQ(out, "! no object 'nowhere'\n"
+                   "! tap: 'hidden' is not visible\n"
+                   "! unknown command 'frobnicate'\n"
+                   "! run: not a duration: soon\n"
+                   "! key: no key for note 'C4'\n"
+                   "= active other true\n");
+}
+
+} // namespace
+} // namespace ks
