@@ -1,0 +1,561 @@
+#include "lesson/GameManager.h"
+
+#include "lesson/LessonScene.h"
+#include "platform/Files.h"
+#include "widgets/NotificationManager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ks {
+namespace {
+
+using test::LessonScene;
+
+constexpr int pieceLength = 30;
+const Color green{0.0f, 1.0f, 0.0f, 1.0f};
+const Color red{1.0f, 0.0f, 0.0f, 1.0f};
+
+// The shade is the controller's choice; it only has to read as yellow.
+bool isYellow(const Color& c) {
+    return c.r > 0.9f && c.g > 0.5f && c.b < 0.2f;
+}
+
+// The names of notes first to last - 1 of LessonScene::piece.
+std::vector<std::string> names(int first, int last) {
+    std::vector<std::string> result;
+    for (int i = first; i < last; ++i) {
+        result.push_back(LessonScene::nameOf(i));
+    }
+    return result;
+}
+
+// The app-wide reminder, set for one test only.
+class InstalledReminder {
+public:
+    InstalledReminder() { NotificationManager::instance = reminder; }
+    ~InstalledReminder() { NotificationManager::instance.reset(); }
+    std::string pieceLine() const {
+        return reminder->lastReminder() ? reminder->lastReminder()->pieceLine : "";
+    }
+
+private:
+    std::shared_ptr<DailyReminder> reminder = std::make_shared<DailyReminder>(false);
+};
+
+// The usual piece, with cut positions 0, 10, 20, 30, opened at a stored progress.
+void openUsualPiece(LessonScene& scene, int progress) {
+    scene.open(scene.writePiece(LessonScene::piece(pieceLength, {10, 20})),
+               scene.storeProgress(progress));
+}
+
+class GameManagerTest : public ::testing::Test {
+protected:
+    void openAt(int progress) { openUsualPiece(scene, progress); }
+    void chooseHardMode() { scene.engine().settings().setInt("isEasyMode", 0); }
+    GameManager& gm() { return *scene.gm; }
+    Object& keyboard() { return gm().uiPiano->object(); }
+    Object& countdown() { return gm().uiCountdown->object(); }
+
+    LessonScene scene;
+};
+
+TEST_F(GameManagerTest, OpensAtTheStoredProgressAndGrowsIntoTheNextSliceAfterARepetition) {
+    openAt(17);
+    // Loading waits three frames after the start.
+    scene.headless.frames(1);
+    EXPECT_TRUE(scene.log.contains("starting lesson " + scene.musicPath));
+    scene.headless.frames(2);
+    EXPECT_EQ(gm().learningManager.get(), nullptr);
+    scene.headless.frames(1);
+    EXPECT_NE(gm().learningManager.get(), nullptr);
+    ASSERT_TRUE(scene.waitForLoad());
+    EXPECT_EQ(scene.lessonLines(), std::vector<std::string>{"playLessonMusic 0  17"});
+    EXPECT_EQ(gm().noteCountText->text, "17 / 22");
+    EXPECT_EQ(gm().musicNameText->text, LessonScene::musicName);
+
+    ASSERT_TRUE(scene.waitForTurn());
+    EXPECT_EQ(scene.demonstrated, names(0, 17));
+    scene.demonstrated.clear();
+    scene.repeatPart();
+    EXPECT_EQ(scene.lessonLines(),
+              (std::vector<std::string>{"playLessonMusic 0  17", "playLessonMusic 10  18"}));
+    EXPECT_EQ(gm().noteCountText->text, "8 / 12");
+    EXPECT_EQ(scene.storedProgress(), 18);
+
+    ASSERT_TRUE(scene.waitForTurn());
+    EXPECT_EQ(scene.demonstrated, names(10, 18));
+    EXPECT_EQ(gm().currentNote, 10);
+}
+
+TEST_F(GameManagerTest, NextNoteLabelsShowTheFittedKeyNamesUpToThePartsEnd) {
+    openAt(17);
+    ASSERT_TRUE(scene.waitForTurn());
+    // C4 .. G4 lie on the fitted keyboard's first white keys, named 8 .. 12.
+    EXPECT_EQ(scene.labels(), (std::vector<std::string>{"8", "9", "10"}));
+    while (gm().currentNote < 15) {
+        scene.tap(scene.noteName(gm().currentNote));
+    }
+    EXPECT_EQ(scene.labels(), (std::vector<std::string>{"8", "9", ""}));
+    scene.tap(scene.noteName(15));
+    EXPECT_EQ(scene.labels(), (std::vector<std::string>{"9", "", ""}));
+    scene.press(scene.noteName(16));
+    EXPECT_EQ(scene.labels(), (std::vector<std::string>{"", "", ""}));
+}
+
+TEST_F(GameManagerTest, JudgesKeysAndBlinksTheExpectedKeyFromTheThirdWrongKeyInARow) {
+    openAt(17);
+    ASSERT_TRUE(scene.waitForTurn());
+    const std::string wrong = LessonScene::foreignNote;
+    const std::string expected = scene.noteName(1);
+
+    scene.press(wrong);
+    EXPECT_EQ(scene.colour(wrong), red);
+    scene.release(wrong);
+    EXPECT_EQ(scene.colour(wrong), scene.designed(wrong));
+    scene.press(scene.noteName(0));
+    EXPECT_EQ(scene.colour(scene.noteName(0)), green);
+    scene.release(scene.noteName(0));
+
+    // The right key started the count again: two wrong keys do not blink.
+    scene.tap(wrong);
+    scene.tap(wrong);
+    EXPECT_EQ(scene.colour(expected), scene.designed(expected));
+    scene.tap(wrong);
+    const double blinkStart = scene.now();
+    EXPECT_TRUE(isYellow(scene.colour(expected)));
+    struct Sample {
+        int frames;
+        bool yellow;
+    };
+    // Two yellow flashes of 0.1 s with a gap of 0.1 s.
+    for (const Sample& s : {Sample{1, true}, Sample{2, false}, Sample{3, false}, Sample{4, true},
+                            Sample{5, true}, Sample{6, false}, Sample{8, false}}) {
+        scene.headless.runFor(blinkStart + s.frames * LessonScene::step - scene.now());
+        EXPECT_EQ(isYellow(scene.colour(expected)), s.yellow) << "after " << s.frames << " frames";
+    }
+    EXPECT_EQ(scene.colour(expected), scene.designed(expected));
+
+    scene.tap(wrong);
+    EXPECT_TRUE(isYellow(scene.colour(expected))) << "every further wrong key blinks";
+    scene.press(expected);
+    EXPECT_EQ(scene.colour(expected), green);
+    EXPECT_EQ(gm().failedPlayCount, 0);
+    EXPECT_EQ(gm().currentNote, 2);
+}
+
+TEST_F(GameManagerTest, KeysPressedDuringTheDemonstrationAreIgnored) {
+    openAt(17);
+    ASSERT_TRUE(scene.waitForLoad());
+    ASSERT_TRUE(scene.runUntil([&] { return scene.demonstrated.size() == 1; }));
+    const std::string wrong = LessonScene::foreignNote;
+    const std::string next = scene.noteName(1);
+
+    for (const std::string& note : {wrong, next}) {
+        scene.press(note);
+        EXPECT_FALSE(gm().piano->isPressed(note)) << note;
+        EXPECT_FALSE(gm().piano->voices.at(note)->isPlaying()) << note;
+        EXPECT_EQ(scene.colour(note), scene.designed(note)) << note;
+        scene.release(note);
+    }
+    EXPECT_EQ(gm().currentNote, 0);
+    EXPECT_EQ(gm().failedPlayCount, 0);
+    EXPECT_FALSE(gm().playMusicOnUnpress);
+    scene.press(wrong);
+
+    // A release of the note the player is sounding lets that note go early.
+    const std::string sounding = scene.noteName(0);
+    ASSERT_EQ(scene.colour(sounding), green);
+    scene.release(sounding);
+    EXPECT_FALSE(gm().piano->isPressed(sounding));
+    EXPECT_EQ(scene.colour(sounding), scene.designed(sounding));
+
+    ASSERT_TRUE(scene.waitForTurn());
+    EXPECT_EQ(scene.demonstrated, names(0, 17));
+
+    // Lifting the key held since the demonstration does not end the repetition.
+    for (int i = 0; i < 16; ++i) {
+        scene.tap(scene.noteName(i));
+    }
+    scene.press(scene.noteName(16));
+    scene.release(wrong);
+    EXPECT_TRUE(gm().playMusicOnUnpress);
+    EXPECT_EQ(scene.lessonLines().size(), 1u);
+}
+
+TEST_F(GameManagerTest, APressAfterThePartsLastNoteIsJudgedAgainstTheNoteThatFollows) {
+    openAt(17);
+    ASSERT_TRUE(scene.waitForTurn());
+    for (int i = 0; i < 16; ++i) {
+        scene.tap(scene.noteName(i));
+    }
+    const std::string last = scene.noteName(16);
+    const std::string following = scene.noteName(17);
+    scene.press(last);
+    EXPECT_TRUE(gm().playMusicOnUnpress);
+
+    scene.press(last);
+    EXPECT_EQ(scene.colour(last), red);
+    EXPECT_EQ(gm().failedPlayCount, 1);
+    scene.press(following);
+    EXPECT_EQ(scene.colour(following), green);
+    EXPECT_EQ(gm().currentNote, 18);
+    EXPECT_EQ(scene.lessonLines().size(), 1u);
+
+    scene.release(following);
+    EXPECT_EQ(scene.lessonLines().back(), "playLessonMusic 10  18");
+}
+
+TEST_F(GameManagerTest, EasyModeHandsOverTheMomentTheDemonstrationEnds) {
+    openAt(17);
+    ASSERT_TRUE(scene.waitForLoad());
+    const double loaded = scene.now();
+    EXPECT_TRUE(gm().isPlayingLesson);
+    EXPECT_EQ(gm().showPlaying->picture, LessonScene::playingOn);
+
+    scene.headless.runFor(1.0 - LessonScene::step);
+    EXPECT_TRUE(scene.demonstrated.empty()) << "the demonstration waits a second";
+    scene.headless.frames(1);
+    EXPECT_EQ(scene.demonstrated.size(), 1u);
+
+    // The last of the 17 notes starts 8 s into the playing and is held 0.25 s.
+    const double handOver = loaded + 1.0 + 16 * LessonScene::noteSpacing + LessonScene::noteLength;
+    scene.headless.runFor(handOver - LessonScene::step - scene.now());
+    EXPECT_TRUE(gm().isPlayingLesson);
+    scene.headless.frames(1);
+    EXPECT_NEAR(scene.now(), handOver, 1e-9);
+    EXPECT_FALSE(gm().isPlayingLesson);
+    EXPECT_EQ(gm().showPlaying->picture, LessonScene::playingOff);
+    EXPECT_FALSE(gm().readyDialog->activeSelf());
+
+    // The hand shows the expected note's finger, when it has one.
+    const auto& fingers = gm().uiHand->fingers;
+    EXPECT_TRUE(gm().uiHand->object().activeSelf());
+    EXPECT_TRUE(fingers[0]->activeSelf());
+    EXPECT_FALSE(fingers[2]->activeSelf());
+    scene.tap(scene.noteName(0));
+    EXPECT_TRUE(fingers[2]->activeSelf());
+    EXPECT_FALSE(fingers[0]->activeSelf());
+    scene.tap(scene.noteName(1));
+    EXPECT_FALSE(gm().uiHand->object().activeSelf());
+}
+
+TEST_F(GameManagerTest, HardModeWaitsForReadyThenCountsDownWithTheKeyboardHidden) {
+    chooseHardMode();
+    openAt(17);
+    ASSERT_TRUE(scene.waitForLoad());
+    EXPECT_EQ(gm().isEasyMode, 0);
+    EXPECT_EQ(gm().gameModeButton->activeImage, 0);
+
+    ASSERT_TRUE(scene.runUntil([&] { return gm().readyDialog->activeSelf(); }));
+    EXPECT_EQ(scene.demonstrated.size(), 17u);
+    EXPECT_TRUE(gm().isPlayingLesson);
+    scene.headless.runFor(1.0);
+    EXPECT_TRUE(gm().isPlayingLesson) << "the learner's turn waits for the ready button";
+
+    gm().actionReadyToPlay();
+    const double ready = scene.now();
+    EXPECT_FALSE(gm().readyDialog->activeSelf());
+    scene.headless.runFor(0.5 - LessonScene::step);
+    EXPECT_TRUE(keyboard().activeSelf());
+    EXPECT_FALSE(countdown().activeSelf());
+    scene.headless.frames(1);
+    EXPECT_FALSE(keyboard().activeSelf());
+    EXPECT_TRUE(countdown().activeSelf());
+    EXPECT_EQ(gm().uiCountdown->text->text, "3...");
+
+    // Counting 3, 2, 1 takes a second each, and "0..." stays 0.2 s.
+    const double turn = ready + 0.5 + 3.2;
+    scene.headless.runFor(turn - LessonScene::step - scene.now());
+    EXPECT_TRUE(gm().isPlayingLesson);
+    EXPECT_FALSE(keyboard().activeSelf());
+    scene.headless.frames(1);
+    EXPECT_NEAR(scene.now(), turn, 1e-9);
+    EXPECT_FALSE(gm().isPlayingLesson);
+    EXPECT_TRUE(keyboard().activeSelf());
+    EXPECT_FALSE(countdown().activeSelf());
+    EXPECT_EQ(gm().showPlaying->picture, LessonScene::playingOff);
+}
+
+TEST_F(GameManagerTest, ModeChangeStoresTheModeAndReplaysAtOnce) {
+    openAt(17);
+    ASSERT_TRUE(scene.waitForLoad());
+    ASSERT_TRUE(scene.runUntil([&] { return scene.demonstrated.size() == 3; }));
+    const std::string sounding = scene.noteName(2);
+    ASSERT_EQ(scene.colour(sounding), green);
+    scene.demonstrated.clear();
+
+    gm().gameModeButton->onClick();
+    EXPECT_EQ(gm().isEasyMode, 0);
+    EXPECT_EQ(scene.engine().settings().getInt("isEasyMode", 1), 0);
+    EXPECT_EQ(scene.lessonLines(),
+              (std::vector<std::string>{"playLessonMusic 0  17", "playLessonMusic 0  17"}));
+    EXPECT_EQ(scene.colour(sounding), scene.designed(sounding));
+    EXPECT_FALSE(gm().piano->voices.at(sounding)->isPlaying());
+
+    // The replay runs whole, and ends as hard mode does.
+    ASSERT_TRUE(scene.runUntil([&] { return gm().readyDialog->activeSelf(); }));
+    EXPECT_EQ(scene.demonstrated, names(0, 17));
+    EXPECT_TRUE(gm().isPlayingLesson);
+
+    // The next lesson screen starts in the stored mode.
+    scene.open(scene.musicPath, scene.metaPath);
+    EXPECT_EQ(gm().isEasyMode, 0);
+    EXPECT_EQ(gm().gameModeButton->activeImage, 0);
+}
+
+TEST_F(GameManagerTest, ButtonsRestartTheDemonstrationWithTheirPart) {
+    struct Case {
+        const char* button;
+        std::function<void(GameManager&)> press;
+        const char* line;
+        const char* count;
+        int start;
+        int end;
+        int stored;
+    };
+    const Case cases[] = {
+        {"replay", [](GameManager& m) { m.actionReplay(); }, "playLessonMusic 0  17", "17 / 22", 0,
+         17, 17},
+        {"from the beginning", [](GameManager& m) { m.actionStartLessonFromBegin(); },
+         "playLessonMusic 0  1", "1 / 12", 0, 1, 17},
+        {"more notes", [](GameManager& m) { m.actionMoreMaxNote(); }, "playLessonMusic 10  18",
+         "8 / 12", 10, 18, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        LessonScene fresh;
+        openUsualPiece(fresh, 17);
+        ASSERT_TRUE(fresh.waitForLoad());
+        ASSERT_TRUE(fresh.waitForTurn());
+        GameManager& m = *fresh.gm;
+        const std::string held = fresh.noteName(0);
+        fresh.press(held);
+        fresh.demonstrated.clear();
+
+        c.press(m);
+        EXPECT_EQ(fresh.lessonLines(), (std::vector<std::string>{"playLessonMusic 0  17", c.line}));
+        EXPECT_EQ(m.noteCountText->text, c.count);
+        EXPECT_TRUE(m.isPlayingLesson);
+        EXPECT_EQ(m.currentNote, c.start);
+        EXPECT_EQ(fresh.colour(held), fresh.designed(held));
+        EXPECT_FALSE(m.piano->voices.at(held)->isPlaying());
+        EXPECT_EQ(fresh.storedProgress(), c.stored);
+
+        ASSERT_TRUE(fresh.waitForTurn());
+        EXPECT_EQ(fresh.demonstrated, names(c.start, c.end));
+    }
+}
+
+TEST_F(GameManagerTest, MoreNotesAtTheEndOfALearnedPiecePlaysTheLastSliceAgain) {
+    openAt(pieceLength + 1);
+    ASSERT_TRUE(scene.waitForLoad());
+    EXPECT_EQ(scene.lessonLines(), std::vector<std::string>{"playLessonMusic 0  30"});
+    EXPECT_EQ(gm().noteCountText->text, "30 / 30");
+
+    gm().actionMoreMaxNote();
+    EXPECT_EQ(scene.lessonLines().back(), "playLessonMusic 20  30");
+    EXPECT_EQ(gm().noteCountText->text, "10 / 10");
+    EXPECT_FALSE(gm().doneDialog->activeSelf());
+    EXPECT_EQ(scene.storedProgress(), pieceLength + 1);
+}
+
+TEST_F(GameManagerTest, RepeatingTheWholePieceShowsTheDoneDialog) {
+    const InstalledReminder reminder;
+    openAt(pieceLength);
+    ASSERT_TRUE(scene.waitForLoad());
+    EXPECT_EQ(reminder.pieceLine(), std::string("Continue to learn ") + LessonScene::musicName);
+    ASSERT_TRUE(scene.waitForTurn());
+    EXPECT_EQ(gm().noteCountText->text, "30 / 30");
+    scene.repeatPart();
+    EXPECT_TRUE(gm().doneDialog->activeSelf());
+    EXPECT_EQ(reminder.pieceLine(), std::string("Repeat ") + LessonScene::musicName);
+    EXPECT_EQ(scene.lessonLines().size(), 1u);
+    const MusicMeta stored = FileParser::loadMeta(scene.metaPath);
+    EXPECT_EQ(stored.progress, pieceLength + 1);
+    EXPECT_EQ(stored.isDone, 1);
+
+    // Past the last note nothing is expected: a key only sounds.
+    const std::string note = scene.noteName(0);
+    scene.press(note);
+    EXPECT_TRUE(gm().piano->isPressed(note));
+    EXPECT_EQ(scene.colour(note), scene.designed(note));
+    EXPECT_EQ(gm().failedPlayCount, 0);
+}
+
+TEST_F(GameManagerTest, WithoutAProgressPathTheProgressGoesToTheDataDirectory) {
+    scene.open(scene.writePiece(LessonScene::piece(pieceLength, {10, 20})), std::nullopt);
+    ASSERT_TRUE(scene.waitForLoad());
+    const std::string shared = Files::join(scene.headless.dataDirectory(), "tmp.meta");
+    EXPECT_TRUE(scene.log.contains("musicMetaFile=" + shared));
+    gm().actionMoreMaxNote();
+    EXPECT_EQ(FileParser::loadMeta(shared).progress, 2);
+}
+
+TEST_F(GameManagerTest, BackLeavesForTheLibraryAndKeepsTheHandOver) {
+    scene.engine().registerScreen("ServerMusic", [](Object&) {});
+    openAt(17);
+    ASSERT_TRUE(scene.waitForLoad());
+    gm().toMenu();
+    scene.headless.frames(1);
+    EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
+    EXPECT_EQ(GameManager::musicFile, scene.musicPath);
+    EXPECT_EQ(GameManager::musicMetaFile, scene.metaPath);
+    EXPECT_EQ(GameManager::musicName, LessonScene::musicName);
+    // The demonstration ended with the screen.
+    scene.headless.runFor(10.0);
+    EXPECT_TRUE(scene.demonstrated.empty());
+}
+
+TEST_F(GameManagerTest, FreePlaySoundsAndLightsEveryKeyAndLoadsNothing) {
+    scene.open(scene.musicPath, scene.metaPath, true);
+    scene.headless.runFor(2.0);
+    EXPECT_EQ(gm().learningManager.get(), nullptr);
+    EXPECT_FALSE(scene.log.contains("starting lesson"));
+
+    for (const std::string note : {"C2", "F#3", "B4"}) {
+        scene.press(note);
+        EXPECT_TRUE(gm().piano->isPressed(note)) << note;
+        EXPECT_TRUE(gm().piano->voices.at(note)->isPlaying()) << note;
+        EXPECT_EQ(scene.colour(note), green) << note;
+        scene.release(note);
+        EXPECT_FALSE(gm().piano->isPressed(note)) << note;
+        EXPECT_EQ(scene.colour(note), scene.designed(note)) << note;
+    }
+
+    // Keys past "B6" have no note name.
+    gm().uiPiano->setFirstOctaveNum(5);
+    scene.log.clear();
+    gm().uiPiano->pressKey("20");
+    gm().uiPiano->unPressKey("20");
+    EXPECT_TRUE(gm().piano->pressedButtons.empty());
+    EXPECT_TRUE(scene.log.errors().empty());
+
+    gm().actionReplay();
+    gm().actionStartLessonFromBegin();
+    gm().actionMoreMaxNote();
+    gm().gameModeButton->onClick();
+    EXPECT_TRUE(scene.lessonLines().empty());
+    EXPECT_TRUE(scene.log.errors().empty());
+    EXPECT_FALSE(Files::exists(scene.metaPath));
+}
+
+TEST_F(GameManagerTest, ButtonsDuringTheCountdownGiveTheKeyboardBack) {
+    struct Case {
+        const char* button;
+        std::function<void(GameManager&)> press;
+    };
+    const Case cases[] = {
+        {"replay", [](GameManager& m) { m.actionReplay(); }},
+        {"from the beginning", [](GameManager& m) { m.actionStartLessonFromBegin(); }},
+        {"more notes", [](GameManager& m) { m.actionMoreMaxNote(); }},
+        {"mode", [](GameManager& m) { m.gameModeButton->onClick(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        LessonScene fresh;
+        fresh.engine().settings().setInt("isEasyMode", 0);
+        openUsualPiece(fresh, 17);
+        ASSERT_TRUE(fresh.waitForLoad());
+        GameManager& m = *fresh.gm;
+        ASSERT_TRUE(fresh.runUntil([&] { return m.readyDialog->activeSelf(); }));
+        m.actionReadyToPlay();
+        fresh.headless.runFor(1.5);
+        ASSERT_FALSE(m.uiPiano->object().activeSelf());
+
+        c.press(m);
+        EXPECT_TRUE(m.uiPiano->object().activeSelf());
+        EXPECT_FALSE(m.uiCountdown->object().activeSelf());
+        EXPECT_EQ(fresh.lessonLines().size(), 2u);
+        EXPECT_TRUE(m.isPlayingLesson);
+
+        // The countdown cut short never hands over.
+        fresh.headless.runFor(3.0);
+        EXPECT_TRUE(m.isPlayingLesson);
+        EXPECT_TRUE(m.uiPiano->object().activeSelf());
+        EXPECT_FALSE(m.uiCountdown->object().activeSelf());
+    }
+}
+
+TEST_F(GameManagerTest, APieceThatCannotBeLoadedOrFittedLeavesTheScreenUsableAndWritesNothing) {
+    const auto withNote = [](std::string name) {
+        MusicData music = LessonScene::piece(pieceLength, {10, 20});
+        music.notes[5].name = std::move(name);
+        return music;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const LessonScene&)> write;
+        std::optional<int> storedProgress;
+        // Found in the one error line that is not the fitting's own check.
+        std::string reason;
+        std::string validationLine;
+    };
+    const std::string fitting = "cannot be fitted";
+    const Case cases[] = {
+        {"missing file", [](const LessonScene&) {}, std::nullopt, "piece.msc", ""},
+        {"not JSON",
+         [](const LessonScene& s) { Files::writeText(s.musicPath, "a tune, not JSON"); }, 5,
+         "piece.msc", ""},
+        {"no notes", [](const LessonScene& s) { s.writePiece(LessonScene::piece(0, {})); },
+         std::nullopt, fitting, ""},
+        {"name outside the table", [&](const LessonScene& s) { s.writePiece(withNote("C7")); }, 5,
+         fitting, "music contain absent notes 'C7'"},
+        {"silent note", [&](const LessonScene& s) { s.writePiece(withNote("")); }, std::nullopt,
+         fitting, "music contain absent notes ''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LessonScene fresh;
+        c.write(fresh);
+        std::optional<std::string> before;
+        if (c.storedProgress) {
+            fresh.storeProgress(*c.storedProgress);
+            before = Files::readText(fresh.metaPath);
+        }
+        fresh.open(fresh.musicPath, fresh.metaPath);
+        fresh.headless.runFor(2.0);
+        GameManager& m = *fresh.gm;
+
+        std::vector<std::string> causes;
+        bool validated = false;
+        for (const std::string& line : fresh.log.errors()) {
+            if (line.starts_with("music contain")) {
+                validated = validated || line == c.validationLine;
+            } else {
+                causes.push_back(line);
+            }
+        }
+        ASSERT_EQ(causes.size(), 1u);
+        EXPECT_NE(causes[0].find(c.reason), std::string::npos) << causes[0];
+        EXPECT_EQ(validated, !c.validationLine.empty());
+        EXPECT_EQ(m.learningManager.get(), nullptr);
+        EXPECT_EQ(m.uiPiano->firstOctaveNum, 1) << "the keyboard keeps its design range";
+        EXPECT_TRUE(fresh.lessonLines().empty());
+
+        fresh.log.clear();
+        m.actionMoreMaxNote();
+        m.actionReplay();
+        m.actionStartLessonFromBegin();
+        m.gameModeButton->onClick();
+        EXPECT_TRUE(fresh.lessonLines().empty());
+        EXPECT_TRUE(fresh.log.errors().empty());
+        fresh.press("C4");
+        EXPECT_TRUE(m.piano->isPressed("C4")) << "a key still sounds";
+        EXPECT_EQ(fresh.colour("C4"), fresh.designed("C4")) << "but is not judged";
+
+        if (before) {
+            EXPECT_EQ(Files::readText(fresh.metaPath), *before);
+        } else {
+            EXPECT_FALSE(Files::exists(fresh.metaPath));
+        }
+    }
+}
+
+} // namespace
+} // namespace ks
