@@ -120,14 +120,20 @@ Routine GameManager::playLessonMusic(LearningPart part) {
     }));
 }
 
+// A piece wider than the keyboard still plays to its end: its notes without
+// a key are heard but not lit.
 void GameManager::onPianoPlayerKeyPress(const std::string& note, float velocity) {
     piano->onButtonPress(note, velocity);
-    uiPiano->setKeyHighlight(note, green);
+    if (uiPiano->keys.contains(note)) {
+        uiPiano->setKeyHighlight(note, green);
+    }
 }
 
 void GameManager::onPianoPlayerKeyUnPress(const std::string& note) {
     piano->onButtonUnPress(note);
-    uiPiano->resetKeyHighlight(note);
+    if (uiPiano->keys.contains(note)) {
+        uiPiano->resetKeyHighlight(note);
+    }
 }
 
 void GameManager::actionReadyToPlay() {

@@ -557,5 +557,22 @@ TEST_F(GameManagerTest, APieceThatCannotBeLoadedOrFittedLeavesTheScreenUsableAnd
     }
 }
 
+TEST_F(GameManagerTest, APieceWiderThanTheKeyboardIsDemonstratedToItsEnd) {
+    // C2 to C6 spans more keys than the keyboard shows: the notes without a
+    // key are heard but not lit, and the learner's turn still comes.
+    MusicData music;
+    const char* names[] = {"C2", "C6", "C4"};
+    for (int i = 0; i < 3; ++i) {
+        music.notes.push_back({names[i], LessonScene::noteLength,
+                               LessonScene::noteSpacing * static_cast<float>(i), 0, 1.0f, 0, 0});
+    }
+    scene.open(scene.writePiece(music), scene.storeProgress(3));
+    ASSERT_TRUE(scene.waitForLoad());
+    ASSERT_FALSE(gm().uiPiano->keys.contains("C6"));
+    EXPECT_TRUE(scene.waitForTurn());
+    EXPECT_EQ(scene.demonstrated, (std::vector<std::string>{"C2", "C6", "C4"}));
+    EXPECT_EQ(scene.log.errors(), std::vector<std::string>{"music contain too many keys"});
+}
+
 } // namespace
 } // namespace ks
