@@ -80,6 +80,25 @@ Routine GameManager::startSequence() {
     updateNotification(false);
 }
 
+void GameManager::update() {
+    // A window that changes size resizes the keyboard's area (its sizer);
+    // the keyboard then fits the piece to the new width.
+    if (learningManager && fittedFor_ != currentFit()) {
+        fitKeyboard(fittedRange_);
+    }
+}
+
+GameManager::Fit GameManager::currentFit() const {
+    const ScreenMetrics& screen = engine().screen();
+    return {uiPiano->object().parent()->rect.sizeDelta, screen.widthPixels, screen.dpi};
+}
+
+void GameManager::fitKeyboard(const std::array<int, 2>& range) {
+    musicAnalyser.setPianoPos(*uiPiano, range);
+    fittedRange_ = range;
+    fittedFor_ = currentFit();
+}
+
 void GameManager::loadMusic() {
     currentMusicData = FileParser::load(musicFile);
     // The manager is kept only once the piece has been fitted, so that a piece
@@ -87,8 +106,7 @@ void GameManager::loadMusic() {
     // and save.
     auto manager = std::make_unique<LearningManager>(currentMusicData, musicMetaFile);
     const LearningPart part = manager->getLastLearningPart();
-    musicAnalyser.setPianoPos(*uiPiano,
-                              musicAnalyser.validateMusicAndGetMinMaxNotes(currentMusicData.notes));
+    fitKeyboard(musicAnalyser.validateMusicAndGetMinMaxNotes(currentMusicData.notes));
     learningManager = std::move(manager);
 
     pianoPlayer->setMusic(currentMusicData.notes);

@@ -4,7 +4,9 @@
 #include "keyboard/MusicAnalyser.h"
 #include "lesson/LearningManager.h"
 #include "platform/Component.h"
+#include "platform/Geometry.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +64,7 @@ public:
 
     void awake() override;
     void start() override;
+    void update() override;
 
     // Buttons.
     void toMenu();
@@ -87,6 +90,16 @@ public:
     void updateNotification(bool isDone);
 
 private:
+    // What the keyboard was last fitted for: its area and the screen.
+    struct Fit {
+        Vec2 area;
+        int screenWidth = 0;
+        float dpi = 0.0f;
+        friend bool operator==(const Fit&, const Fit&) = default;
+    };
+    Fit currentFit() const;
+    void fitKeyboard(const std::array<int, 2>& range);
+
     Routine startSequence();
     Routine readyThenCountdown();
     // The expected note, when there is one.
@@ -97,6 +110,9 @@ private:
     // keyboard back.
     void stopPlayback(bool includingOwnRoutines);
     void restoreKeyboardAfterCountdown();
+
+    std::array<int, 2> fittedRange_{};
+    Fit fittedFor_;
 };
 
 } // namespace ks

@@ -574,5 +574,18 @@ TEST_F(GameManagerTest, APieceWiderThanTheKeyboardIsDemonstratedToItsEnd) {
     EXPECT_EQ(scene.log.errors(), std::vector<std::string>{"music contain too many keys"});
 }
 
+TEST_F(GameManagerTest, TheKeyboardFitsAgainWhenItsAreaChangesSize) {
+    openAt(1);
+    ASSERT_TRUE(scene.waitForLoad());
+    Object& area = *keyboard().parent();
+    const float fittedWidth = keyboard().rect.sizeDelta.x;
+    area.rect.sizeDelta.x *= 2.0f; // as the sizer does after a window resize
+    scene.headless.frames(1);
+    EXPECT_NEAR(keyboard().rect.sizeDelta.x, 2.0f * fittedWidth, 1.0f);
+    const float refitted = keyboard().rect.sizeDelta.x;
+    scene.headless.frames(3);
+    EXPECT_EQ(keyboard().rect.sizeDelta.x, refitted);
+}
+
 } // namespace
 } // namespace ks
