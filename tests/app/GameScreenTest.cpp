@@ -1,0 +1,95 @@
+#include "app/AppPaths.h"
+#include "app/AppScreens.h"
+#include "data/FileParser.h"
+#include "keyboard/UIPiano.h"
+#include "keyboard/UIPianoKey.h"
+#include "lesson/GameManager.h"
+#include "platform/Engine.h"
+#include "platform/headless/SilentAudioDevice.h"
+#include "platform/sdl/SoftwareCanvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Layout.h"
+#include "support/HeadlessEngine.h"
+#include "widgets/UIHand.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace ks {
+namespace {
+
+bool near(const Color& a, const Color& b) {
+    return std::abs(a.r - b.r) < 0.04f && std::abs(a.g - b.g) < 0.04f &&
+           std::abs(a.b - b.b) < 0.04f;
+}
+
+// The lesson screen as the app builds it, drawn by the software renderer.
+class GameScreenTest : public ::testing::Test {
+protected:
+    GameScreenTest() : headless(1.0 / 60.0) {
+        Engine& engine = headless.engine();
+        engine.setAudio(std::make_unique<SilentAudioDevice>(engine.time()));
+        EventSystem::install(engine);
+        AppScreens::registerAll(engine, context);
+
+        MusicData music;
+        const char* names[] = {"C4", "E4", "G4"};
+        for (int i = 0; i < 3; ++i) {
+            music.notes.push_back(
+                {names[i], 0.4f, 0.5f * static_cast<float>(i), 0, 0.8f, 0, i == 0 ? 1 : 0});
+        }
+        MusicMeta meta;
+        meta.progress = 3;
+        FileParser::save(music, headless.dataDirectory() + "/piece.msc");
+        FileParser::saveMeta(meta, headless.dataDirectory() + "/piece.msm");
+        GameManager::init(headless.dataDirectory() + "/piece.msc",
+                          headless.dataDirectory() + "/piece.msm", "Test  Three notes");
+        engine.loadScreen("Game");
+    }
+
+    Color pixelAt(const Object& object, Vec2 fraction) {
+        canvas.render(headless.engine().root());
+        const Rect rect = Layout::screenRect(object);
+        return canvas.pixel(static_cast<int>(rect.x + fraction.x * rect.width),
+                            static_cast<int>(rect.y + fraction.y * rect.height));
+    }
+
+    void keepScreenshot(const std::string& name) {
+        canvas.savePng(headless.dataDirectory() + "/" + name);
+        EXPECT_TRUE(std::filesystem::file_size(headless.dataDirectory() + "/" + name) > 0);
+        if (const char* folder = std::getenv("KS_SCREENSHOT_DIR")) {
+            canvas.savePng(std::string(folder) + "/" + name);
+        }
+    }
+
+    test::HeadlessEngine headless;
+    SoftwareCanvas canvas{headless.engine(), 1280, 800, AppPaths::assetsDirectory()};
+    ScreenContext context;
+};
+
+TEST_F(GameScreenTest, DrawsTheDemonstrationAndThenTheLearnersTurn) {
+    // Loaded five frames in; the first note sounds a second later.
+    headless.runFor(1.2);
+    GameManager& manager = *headless.engine().root().getComponentInChildren<GameManager>();
+    ASSERT_TRUE(manager.learningManager);
+    const Object& c4 = manager.uiPiano->keys.at("C4")->object();
+    const Color orange{0.949f, 0.549f, 0.157f, 1.0f};
+    EXPECT_TRUE(near(pixelAt(c4, {0.5f, 0.9f}), {0.0f, 1.0f, 0.0f, 1.0f}));
+    EXPECT_TRUE(near(pixelAt(manager.showPlaying->object(), {0.5f, 0.1f}), orange));
+    keepScreenshot("lesson-demonstration.png");
+
+    // After the last note the learner's turn begins: the key is back to its
+    // colour and the hand shows finger 1 on its orange marker.
+    headless.runFor(1.5);
+    ASSERT_FALSE(manager.isPlayingLesson);
+    EXPECT_TRUE(near(pixelAt(c4, {0.5f, 0.9f}), manager.uiPiano->keys.at("C4")->defaultColor));
+    EXPECT_TRUE(near(pixelAt(*manager.uiHand->fingers[0], {0.5f, 0.12f}), orange));
+    EXPECT_FALSE(manager.uiHand->fingers[1]->activeSelf());
+    keepScreenshot("lesson-turn.png");
+}
+
+} // namespace
+} // namespace ks
