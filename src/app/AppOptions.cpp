@@ -2,20 +2,29 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <string_view>
+
 namespace ks {
 
 namespace {
 
 void parseSize(const std::string& text, AppOptions& options) {
+    const CLI::ValidationError invalid("--size", "expected WxH in pixels, for example 1280x800");
+    const auto number = [&](std::string_view digits) {
+        int value = 0;
+        const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || value <= 0) {
+            throw invalid;
+        }
+        return value;
+    };
     const auto x = text.find('x');
     if (x == std::string::npos) {
-        throw CLI::ValidationError("--size", "expected WxH, for example 1280x800");
+        throw invalid;
     }
-    options.width = std::stoi(text.substr(0, x));
-    options.height = std::stoi(text.substr(x + 1));
-    if (options.width <= 0 || options.height <= 0) {
-        throw CLI::ValidationError("--size", "width and height must be positive");
-    }
+    options.width = number(std::string_view(text).substr(0, x));
+    options.height = number(std::string_view(text).substr(x + 1));
 }
 
 } // namespace
@@ -32,7 +41,6 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
 
     auto* headless = app.add_flag("--headless", options.headless, "Run without a window");
     app.add_option("--script", options.script, "Script for the headless run")->needs(headless);
-    app.add_option("--catalogue-url", options.catalogueUrl, "Base URL of the catalogue server");
     std::string size;
     app.add_option("--size", size, "Headless screen size in pixels, WxH")->needs(headless);
     app.add_option("--dpi", options.dpi, "Headless screen dots per inch")

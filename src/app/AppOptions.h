@@ -15,7 +15,6 @@ struct AppOptions {
     // Headless runs (the script runner).
     bool headless = false;
     std::optional<std::string> script;
-    std::optional<std::string> catalogueUrl;
     int width = 1280;
     int height = 800;
     float dpi = 160.0f;
