@@ -1,0 +1,58 @@
+#include "app/AppOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ks {
+namespace {
+
+std::optional<int> parse(std::vector<std::string> words, AppOptions& options) {
+    words.insert(words.begin(), "keysprout");
+    std::vector<char*> argv;
+    for (auto& word : words) {
+        argv.push_back(word.data());
+    }
+    return AppOptions::parse(static_cast<int>(argv.size()), argv.data(), options);
+}
+
+TEST(AppOptions, ReadsTheLessonAndHeadlessOptions) {
+    AppOptions options;
+    EXPECT_EQ(parse({"--lesson", "a.msc", "--meta", "a.msm", "--data-dir", "d"}, options),
+              std::nullopt);
+    EXPECT_EQ(options.lessonMusic, "a.msc");
+    EXPECT_EQ(options.lessonMeta, "a.msm");
+    EXPECT_EQ(options.dataDirectory, "d");
+
+    AppOptions headless;
+    EXPECT_EQ(parse({"--headless", "--script", "s", "--size", "1080x1920", "--dpi", "420", "--dt",
+                     "0.05", "--trace-voices"},
+                    headless),
+              std::nullopt);
+    EXPECT_EQ(headless.width, 1080);
+    EXPECT_EQ(headless.height, 1920);
+    EXPECT_EQ(headless.dpi, 420.0f);
+    EXPECT_EQ(headless.frameStep, 0.05);
+    EXPECT_TRUE(headless.traceVoices);
+}
+
+TEST(AppOptions, RejectsWhatCannotBeRun) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--headless"},                                   // no script
+        {"--script", "s"},                                // a script needs --headless
+        {"--meta", "a.msm"},                              // a progress file needs a lesson
+        {"--headless", "--script", "s", "--size", "axb"}, // not a size
+        {"--headless", "--script", "s", "--size", "0x600"},
+        {"--headless", "--script", "s", "--dt", "-1"},
+    };
+    for (const auto& words : cases) {
+        AppOptions options;
+        const auto exitCode = parse(words, options);
+        ASSERT_TRUE(exitCode.has_value()) << words.back();
+        EXPECT_NE(*exitCode, 0) << words.back();
+    }
+}
+
+} // namespace
+} // namespace ks
