@@ -10,6 +10,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
+#include "support/ColorMatch.h"
 #include "support/HeadlessEngine.h"
 #include "widgets/UIHand.h"
 
@@ -20,11 +21,6 @@
 
 namespace ks {
 namespace {
-
-bool near(const Color& a, const Color& b) {
-    return std::abs(a.r - b.r) < 0.04f && std::abs(a.g - b.g) < 0.04f &&
-           std::abs(a.b - b.b) < 0.04f;
-}
 
 // The lesson screen as the app builds it, drawn by the software renderer.
 class GameScreenTest : public ::testing::Test {
@@ -77,16 +73,17 @@ TEST_F(GameScreenTest, DrawsTheDemonstrationAndThenTheLearnersTurn) {
     ASSERT_TRUE(manager.learningManager);
     const Object& c4 = manager.uiPiano->keys.at("C4")->object();
     const Color orange{0.949f, 0.549f, 0.157f, 1.0f};
-    EXPECT_TRUE(near(pixelAt(c4, {0.5f, 0.9f}), {0.0f, 1.0f, 0.0f, 1.0f}));
-    EXPECT_TRUE(near(pixelAt(manager.showPlaying->object(), {0.5f, 0.1f}), orange));
+    EXPECT_TRUE(test::sameColor(pixelAt(c4, {0.5f, 0.9f}), {0.0f, 1.0f, 0.0f, 1.0f}));
+    EXPECT_TRUE(test::sameColor(pixelAt(manager.showPlaying->object(), {0.5f, 0.1f}), orange));
     keepScreenshot("lesson-demonstration.png");
 
     // After the last note the learner's turn begins: the key is back to its
     // colour and the hand shows finger 1 on its orange marker.
     headless.runFor(1.5);
     ASSERT_FALSE(manager.isPlayingLesson);
-    EXPECT_TRUE(near(pixelAt(c4, {0.5f, 0.9f}), manager.uiPiano->keys.at("C4")->defaultColor));
-    EXPECT_TRUE(near(pixelAt(*manager.uiHand->fingers[0], {0.5f, 0.12f}), orange));
+    EXPECT_TRUE(
+        test::sameColor(pixelAt(c4, {0.5f, 0.9f}), manager.uiPiano->keys.at("C4")->defaultColor));
+    EXPECT_TRUE(test::sameColor(pixelAt(*manager.uiHand->fingers[0], {0.5f, 0.12f}), orange));
     EXPECT_FALSE(manager.uiHand->fingers[1]->activeSelf());
     keepScreenshot("lesson-turn.png");
 }

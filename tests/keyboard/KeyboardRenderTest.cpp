@@ -10,6 +10,8 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Text.h"
 
+#include "support/ColorMatch.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,25 +22,13 @@ namespace ks {
 namespace {
 
 using test::KeyboardScene;
+using test::sameColor;
 
 constexpr Color green{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr Color red{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr Color yellow{1.0f, 0.92f, 0.0f, 1.0f};
 constexpr Color magenta{0.9f, 0.1f, 0.7f, 1.0f};
 constexpr Color cyan{0.1f, 0.7f, 0.9f, 1.0f};
-
-// Channels match to within one step of 8 bits.
-::testing::AssertionResult sameColor(const Color& actual, const Color& expected) {
-    const float tolerance = 1.5f / 255.0f;
-    if (std::abs(actual.r - expected.r) <= tolerance &&
-        std::abs(actual.g - expected.g) <= tolerance &&
-        std::abs(actual.b - expected.b) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "colour " << actual.r << "," << actual.g << "," << actual.b << " instead of "
-           << expected.r << "," << expected.g << "," << expected.b;
-}
 
 // The keyboard scene drawn by the software renderer on a screen of its width.
 struct DrawnKeyboard {
