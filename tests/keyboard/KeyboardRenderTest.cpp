@@ -131,7 +131,7 @@ TEST(KeyboardRender, BlackKeysLieInFrontOfTheWhiteKeys) {
     EXPECT_GT(cSharp.x, c.x);
     EXPECT_LT(cSharp.x, c.x + c.width);
     // The gap between two white keys shows the keyboard behind them.
-    EXPECT_FALSE(sameColor(drawn.at({c.x + c.width, c.y + c.height * 0.8f}),
+    EXPECT_FALSE(sameColor(drawn.at({c.x + c.width + 1.0f, c.y + c.height * 0.8f}),
                            KeyboardBuilder::whiteKeyColor));
 }
 

@@ -4,6 +4,8 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Object.h"
+#include "platform/sdl/DirtyRegions.h"
+#include "platform/ui/FrameSignature.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/ScrollList.h"
@@ -15,9 +17,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -137,6 +141,11 @@ struct SolidTexture {
     std::int64_t lastUsed = 0;
 };
 
+struct ScaledPicture {
+    SDL_Texture* texture = nullptr;
+    std::int64_t lastUsed = 0;
+};
+
 struct TextTexture {
     TextKey key;
     SDL_Texture* texture = nullptr;
@@ -146,6 +155,22 @@ struct TextTexture {
     std::int64_t lastUsed = 0;
 };
 
+// One visible object's drawing in a frame.
+struct Drawn {
+    Object* object;
+    Rect rect;
+    std::optional<SDL_Rect> clip;
+    // The pixels it can touch, inside the clip.
+    SDL_Rect bounds;
+    std::uint64_t look;
+};
+
+struct TextPlacement {
+    SDL_Texture* texture;
+    SDL_Rect source;
+    SDL_Rect target;
+};
+
 } // namespace
 
 struct SdlRenderer::State {
@@ -153,13 +178,23 @@ struct SdlRenderer::State {
     std::string assets;
     bool ttfReady = false;
     std::vector<Font> fonts;
-    std::unordered_map<std::string, SDL_Texture*> pictures; // null when unreadable
+    std::unordered_map<std::string, SDL_Surface*> pictureSources; // null when unreadable
+    std::map<std::tuple<std::string, int, int>, ScaledPicture> scaledPictures; // by name and size
     // Keyed by the label; the key's contents decide whether the texture still fits.
     std::unordered_map<const Text*, TextTexture> texts;
     std::unordered_map<Uint32, SolidTexture> solids; // by 0xRRGGBBAA
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
-    std::optional<SDL_Rect> activeClip;
+    SDL_Rect activeClip{0, 0, 0, 0};
+    // What the objects drew in this frame and in the last, in drawing order.
+    std::vector<Drawn> drawn;
+    std::vector<Drawn> lastDrawn;
+    std::unordered_map<const Object*, std::size_t> lastIndex;
+    std::vector<bool> kept;
+    DirtyRegions regions;
+    bool everything = true;
+    SDL_Rect lastOutput{0, 0, 0, 0};
+    Color lastBackground;
     std::int64_t frame = 0;
     std::int64_t textRenders = 0;
 
@@ -178,8 +213,11 @@ struct SdlRenderer::State {
         for (auto& [color, entry] : solids) {
             SDL_DestroyTexture(entry.texture);
         }
-        for (auto& [path, texture] : pictures) {
-            SDL_DestroyTexture(texture);
+        for (auto& [key, entry] : scaledPictures) {
+            SDL_DestroyTexture(entry.texture);
+        }
+        for (auto& [path, surface] : pictureSources) {
+            SDL_FreeSurface(surface);
         }
         for (const Font& font : fonts) {
             TTF_CloseFont(font.font);
@@ -189,7 +227,8 @@ struct SdlRenderer::State {
         }
     }
 
-    void drawTree(Object& object, const Rect& parentRect, const std::optional<Rect>& clip) {
+    // Lists what each visible object draws, in drawing order.
+    void collect(Object& object, const Rect& parentRect, const std::optional<Rect>& clip) {
         if (!object.activeSelf()) {
             return;
         }
@@ -198,23 +237,113 @@ struct SdlRenderer::State {
         }
         const Rect rect = object.rect.resolve(parentRect);
         if (!clip || verticallyWithin(rect, *clip)) {
-            setClip(clip);
-            drawComponents(object, rect);
+            const std::optional<SDL_Rect> pixelClip =
+                clip ? std::optional<SDL_Rect>(pixelRect(*clip)) : std::nullopt;
+            SDL_Rect bounds = extent(object, rect);
+            if (pixelClip) {
+                SDL_IntersectRect(&bounds, &*pixelClip, &bounds);
+            }
+            if (!SDL_RectEmpty(&bounds)) {
+                drawn.push_back(
+                    {&object, rect, pixelClip, bounds, FrameSignature::look(object, rect, clip)});
+            }
         }
         const std::optional<Rect> inner = Layout::childClip(object, rect, clip);
         for (const auto& child : object.children()) {
-            drawTree(*child, rect, inner);
+            collect(*child, rect, inner);
         }
     }
 
-    void setClip(const std::optional<Rect>& clip) {
-        const std::optional<SDL_Rect> wanted =
-            clip ? std::optional<SDL_Rect>(pixelRect(*clip)) : std::nullopt;
-        const bool same = wanted.has_value() == activeClip.has_value() &&
-                          (!wanted || SDL_RectEquals(&*wanted, &*activeClip));
-        if (!same) {
-            SDL_RenderSetClipRect(renderer, wanted ? &*wanted : nullptr);
-            activeClip = wanted;
+    // The pixels that an object's images and texts can touch; a pixel more
+    // around images, where the edge of a triangle may fall.
+    SDL_Rect extent(const Object& object, const Rect& rect) {
+        SDL_Rect all{0, 0, 0, 0};
+        for (const auto& component : object.components()) {
+            SDL_Rect part{0, 0, 0, 0};
+            if (component->isRemoved()) {
+                continue;
+            }
+            if (const auto* image = dynamic_cast<const Image*>(component.get())) {
+                if (image->color.a > 0.0f) {
+                    const SDL_Rect inside = pixelRect(rect);
+                    part = {inside.x - 1, inside.y - 1, inside.w + 2, inside.h + 2};
+                }
+            } else if (const auto* label = dynamic_cast<const Text*>(component.get())) {
+                if (const auto placed = placeText(*label, rect)) {
+                    part = placed->target;
+                }
+            }
+            SDL_UnionRect(&all, &part, &all);
+        }
+        return all;
+    }
+
+    // Objects that the last frame drew alike, and in the same order among
+    // themselves, still show as they did wherever nothing else changed; every
+    // other object is drawn again where it was and where it is now.
+    void findChanges(const SDL_Rect& output, const Color& background) {
+        regions.clear();
+        const bool sameTarget =
+            SDL_RectEquals(&output, &lastOutput) && background == lastBackground;
+        if (everything || !sameTarget) {
+            regions.add(output);
+            return;
+        }
+        lastIndex.clear();
+        for (std::size_t i = 0; i < lastDrawn.size(); ++i) {
+            lastIndex.emplace(lastDrawn[i].object, i);
+        }
+        kept.assign(lastDrawn.size(), false);
+        std::size_t next = 0;
+        for (const Drawn& item : drawn) {
+            const auto before = lastIndex.find(item.object);
+            if (before != lastIndex.end() && before->second >= next &&
+                lastDrawn[before->second].look == item.look) {
+                kept[before->second] = true;
+                next = before->second + 1;
+            } else {
+                addRegion(item.bounds, output);
+            }
+        }
+        for (std::size_t i = 0; i < lastDrawn.size(); ++i) {
+            if (!kept[i]) {
+                addRegion(lastDrawn[i].bounds, output);
+            }
+        }
+    }
+
+    void addRegion(const SDL_Rect& bounds, const SDL_Rect& output) {
+        SDL_Rect inside{0, 0, 0, 0};
+        if (SDL_IntersectRect(&bounds, &output, &inside)) {
+            regions.add(inside);
+        }
+    }
+
+    // Each region is cleared and every object that reaches into it drawn
+    // again, cut to the region: drawing is the same pixel by pixel whatever
+    // the clip, so the region ends up as a whole frame would draw it.
+    void drawRegions(const Color& background) {
+        const SDL_Color clear = sdlColor(background);
+        for (const SDL_Rect& region : regions.rects()) {
+            useClip(region);
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer, clear.r, clear.g, clear.b, clear.a);
+            SDL_RenderFillRect(renderer, &region);
+            for (const Drawn& item : drawn) {
+                SDL_Rect cut = region;
+                if (SDL_HasIntersection(&item.bounds, &region) &&
+                    (!item.clip || SDL_IntersectRect(&*item.clip, &region, &cut))) {
+                    useClip(cut);
+                    drawComponents(*item.object, item.rect);
+                }
+            }
+        }
+    }
+
+    void useClip(const SDL_Rect& clip) {
+        if (!SDL_RectEquals(&clip, &activeClip)) {
+            SDL_RenderSetClipRect(renderer, &clip);
+            activeClip = clip;
         }
     }
 
@@ -235,14 +364,18 @@ struct SdlRenderer::State {
         if (image.color.a <= 0.0f) {
             return;
         }
-        SDL_Texture* texture = image.picture.empty() ? nullptr : picture(image.picture);
+        const SDL_Rect target = pixelRect(rect);
+        SDL_Texture* texture = image.picture.empty() ? nullptr : picture(image.picture, target);
         const SDL_Color color = sdlColor(image.color);
         const float radius = std::min({image.cornerRadius, rect.width / 2, rect.height / 2});
-        if (radius >= 0.5f) {
-            fillRounded(rect, radius, color, texture);
+        if (radius >= 0.5f && texture) {
+            mapRounded(rect, radius, color, texture);
             return;
         }
-        const SDL_Rect target = pixelRect(rect);
+        if (radius >= 0.5f) {
+            fillRounded(rect, radius, color);
+            return;
+        }
         if (texture) {
             SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
             SDL_SetTextureAlphaMod(texture, color.a);
@@ -263,17 +396,23 @@ struct SdlRenderer::State {
     // The software renderer fills a rectangle with a large cost per row
     // (unless it spans whole rows); stretching a one-pixel texture costs by the
     // pixel, so opaque rectangles narrower than the target are drawn that way,
-    // several times faster for keys and buttons.
+    // several times faster for keys and buttons. The rectangle is cut to the
+    // clip first: a stretched texture that the clip cuts is sampled from a
+    // shifted, possibly empty, part of it.
     void fill(const SDL_Rect& target, const SDL_Color& color) {
+        SDL_Rect cut{0, 0, 0, 0};
+        if (!SDL_IntersectRect(&target, &activeClip, &cut)) {
+            return;
+        }
         int targetWidth = 0;
         SDL_GetRendererOutputSize(renderer, &targetWidth, nullptr);
-        SDL_Texture* texture = color.a == 255 && target.w < targetWidth ? solid(color) : nullptr;
+        SDL_Texture* texture = color.a == 255 && cut.w < targetWidth ? solid(color) : nullptr;
         if (texture) {
-            SDL_RenderCopy(renderer, texture, nullptr, &target);
+            SDL_RenderCopy(renderer, texture, nullptr, &cut);
             return;
         }
         useColor(color);
-        SDL_RenderFillRect(renderer, &target);
+        SDL_RenderFillRect(renderer, &cut);
     }
 
     SDL_Texture* solid(const SDL_Color& color) {
@@ -293,9 +432,41 @@ struct SdlRenderer::State {
         return entry.texture;
     }
 
+    // Row by row: the software renderer tests every pixel of a triangle's
+    // bounding box, so a fan of triangles costs several times the pixels it
+    // covers; spans cost what they cover. The edges lie where the triangles
+    // had them (the software renderer cuts their corners to whole pixels), and
+    // a pixel is inside when its centre is, so rows of equal extent merge into
+    // one rectangle.
+    void fillRounded(const Rect& rect, float radius, const SDL_Color& color) {
+        const int left = static_cast<int>(rect.x);
+        const int right = static_cast<int>(rect.x + rect.width);
+        const int top = static_cast<int>(rect.y);
+        const int bottom = static_cast<int>(rect.y + rect.height);
+        SDL_Rect band{0, top, 0, 0};
+        for (int row = top; row < bottom; ++row) {
+            const float centre = static_cast<float>(row) + 0.5f;
+            const float depth = std::max({0.0f, top + radius - centre, centre - (bottom - radius)});
+            const int inset = static_cast<int>(
+                std::lround(radius - std::sqrt(std::max(0.0f, radius * radius - depth * depth))));
+            if (left + inset != band.x || right - left - 2 * inset != band.w) {
+                fillRows(band, color);
+                band = {left + inset, row, right - left - 2 * inset, 0};
+            }
+            ++band.h;
+        }
+        fillRows(band, color);
+    }
+
+    void fillRows(const SDL_Rect& band, const SDL_Color& color) {
+        if (band.w > 0 && band.h > 0) {
+            fill(band, color);
+        }
+    }
+
     // A fan of triangles around the centre: the outline runs along a quarter
-    // circle at each corner. The picture, if any, is mapped over the rectangle.
-    void fillRounded(const Rect& rect, float radius, const SDL_Color& color, SDL_Texture* texture) {
+    // circle at each corner, and the picture is mapped over the rectangle.
+    void mapRounded(const Rect& rect, float radius, const SDL_Color& color, SDL_Texture* texture) {
         const int segments = std::clamp(static_cast<int>(radius / 2.0f), 2, 16);
         const Vec2 centres[4] = {{rect.x + radius, rect.y + radius},
                                  {rect.x + rect.width - radius, rect.y + radius},
@@ -318,9 +489,6 @@ struct SdlRenderer::State {
                        centres[corner].y + radius * std::sin(angle));
             }
         }
-        if (!texture) {
-            useColor(color);
-        }
         const int outline = static_cast<int>(vertices.size()) - 1;
         for (int i = 1; i <= outline; ++i) {
             indices.insert(indices.end(), {0, i, i % outline + 1});
@@ -329,18 +497,55 @@ struct SdlRenderer::State {
                            indices.data(), static_cast<int>(indices.size()));
     }
 
-    SDL_Texture* picture(const std::string& name) {
-        if (auto found = pictures.find(name); found != pictures.end()) {
+    // The picture scaled to the size it is drawn at; null when it cannot be
+    // read. A texture drawn at its own size is cut by a clip pixel for pixel,
+    // where a stretched one would be sampled differently.
+    SDL_Texture* picture(const std::string& name, const SDL_Rect& size) {
+        SDL_Surface* source = pictureSource(name);
+        if (!source || SDL_RectEmpty(&size)) {
+            return nullptr;
+        }
+        // A picture that could not be scaled is not tried again every frame.
+        const auto [entry, added] = scaledPictures.try_emplace({name, size.w, size.h});
+        if (added) {
+            entry->second.texture = scaled(source, size.w, size.h);
+        }
+        entry->second.lastUsed = frame;
+        return entry->second.texture;
+    }
+
+    SDL_Surface* pictureSource(const std::string& name) {
+        if (auto found = pictureSources.find(name); found != pictureSources.end()) {
             return found->second;
         }
         const std::string path = Files::join(assets, name);
-        SDL_Texture* texture = IMG_LoadTexture(renderer, path.c_str());
-        if (texture) {
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        SDL_Surface* source =
+            loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+        SDL_FreeSurface(loaded);
+        if (source) {
+            // Scaling copies the pixels, alpha and all.
+            SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
         } else {
             Log::error("cannot load picture '", path, "': ", IMG_GetError());
         }
-        pictures.emplace(name, texture);
+        pictureSources.emplace(name, source);
+        return source;
+    }
+
+    SDL_Texture* scaled(SDL_Surface* source, int width, int height) {
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Texture* texture = nullptr;
+        if (surface && SDL_BlitScaled(source, nullptr, surface, nullptr) == 0) {
+            texture = SDL_CreateTextureFromSurface(renderer, surface);
+        }
+        SDL_FreeSurface(surface);
+        if (texture) {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        } else {
+            Log::error("cannot scale a picture to ", width, "x", height, ": ", SDL_GetError());
+        }
         return texture;
     }
 
@@ -360,36 +565,44 @@ struct SdlRenderer::State {
         return opened;
     }
 
-    void drawText(const Text& label, const Rect& rect) {
+    // Where a text's texture goes; none when it draws nothing.
+    std::optional<TextPlacement> placeText(const Text& label, const Rect& rect) {
         if (label.text.empty()) {
-            return;
+            return std::nullopt;
         }
         const int size = std::max(1, static_cast<int>(std::lround(label.fontSize)));
         TTF_Font* face = font(size, label.bold);
         if (!face) {
-            return;
+            return std::nullopt;
         }
         const int lineSkip = std::max(1, TTF_FontLineSkip(face));
         const int lines = std::max(1, static_cast<int>(rect.height) / lineSkip);
         const int wrapWidth = label.wrap ? std::max(1, static_cast<int>(rect.width)) : 0;
         const TextTexture* entry = textTexture(label, face, size, wrapWidth, lines);
         if (!entry || !entry->texture) {
-            return;
+            return std::nullopt;
         }
         // Lines below the rectangle are cut off; one line always shows.
         const int shownLines = std::min(lines, (entry->height - entry->lineHeight) / lineSkip + 1);
         const int height = std::min(entry->height, (shownLines - 1) * lineSkip + entry->lineHeight);
-        const SDL_Rect source{0, 0, entry->width, height};
         const SDL_Rect target{
             static_cast<int>(std::lround(alignedStart(rect.x, rect.width, entry->width,
                                                       horizontalFraction(label.horizontalAlign)))),
             static_cast<int>(std::lround(
                 alignedStart(rect.y, rect.height, height, verticalFraction(label.verticalAlign)))),
             entry->width, height};
-        if (label.highlight.a > 0.0f) {
-            fill(target, sdlColor(label.highlight));
+        return TextPlacement{entry->texture, {0, 0, entry->width, height}, target};
+    }
+
+    void drawText(const Text& label, const Rect& rect) {
+        const auto placed = placeText(label, rect);
+        if (!placed) {
+            return;
         }
-        SDL_RenderCopy(renderer, entry->texture, &source, &target);
+        if (label.highlight.a > 0.0f) {
+            fill(placed->target, sdlColor(label.highlight));
+        }
+        SDL_RenderCopy(renderer, placed->texture, &placed->source, &placed->target);
     }
 
     const TextTexture* textTexture(const Text& label, TTF_Font* face, int size, int wrapWidth,
@@ -446,16 +659,33 @@ std::int64_t SdlRenderer::textRenderCount() const {
 }
 
 void SdlRenderer::render(Object& root) {
+    invalidate();
+    renderChanges(root);
+}
+
+const std::vector<SDL_Rect>& SdlRenderer::renderChanges(Object& root) {
     State& state = *state_;
     ++state.frame;
-    SDL_RenderSetClipRect(state.renderer, nullptr);
-    state.activeClip.reset();
-    const SDL_Color clear = sdlColor(background);
-    SDL_SetRenderDrawColor(state.renderer, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(state.renderer);
-    state.drawTree(root, root.engine().screenRect(), std::nullopt);
+    SDL_Rect output{0, 0, 0, 0};
+    SDL_GetRendererOutputSize(state.renderer, &output.w, &output.h);
+    std::swap(state.drawn, state.lastDrawn);
+    state.drawn.clear();
+    state.collect(root, root.engine().screenRect(), std::nullopt);
+    state.findChanges(output, background);
+    // Whatever clip the renderer was left with is set anew.
+    state.activeClip = {0, 0, 0, 0};
+    state.drawRegions(background);
+    state.everything = false;
+    state.lastOutput = output;
+    state.lastBackground = background;
     state.releaseUnused(state.texts);
     state.releaseUnused(state.solids);
+    state.releaseUnused(state.scaledPictures);
+    return state.regions.rects();
+}
+
+void SdlRenderer::invalidate() {
+    state_->everything = true;
 }
 
 } // namespace ks

@@ -3,9 +3,12 @@
 #include "platform/FrameRenderer.h"
 #include "platform/Geometry.h"
 
+#include <SDL_rect.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Renderer;
 
@@ -29,6 +32,14 @@ public:
 
     // Clears to the background and draws the tree; presenting is the caller's.
     void render(Object& root) override;
+    // Draws only what looks different from the last frame, into a target
+    // that keeps its pixels from frame to frame; the first frame, and the
+    // first after invalidate(), is drawn whole. Returns the regions drawn
+    // (in pixels, apart from each other): empty when nothing changed.
+    const std::vector<SDL_Rect>& renderChanges(Object& root);
+    // The target's pixels were lost or changed behind this renderer's back:
+    // the next frame is drawn whole.
+    void invalidate();
 
     // The colour behind everything.
     Color background{0.0f, 0.0f, 0.0f, 1.0f};

@@ -7,15 +7,21 @@
 #include "platform/ui/FrameSignature.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <stdexcept>
+#include <string_view>
 
 namespace ks {
 
 namespace {
+
+// GL_RENDERER names of the rasterisers that run on the CPU (Mesa's, Apple's, Windows').
+constexpr const char* kSoftwareRasterisers[] = {"llvmpipe", "softpipe", "Software Rasterizer",
+                                                "GDI Generic"};
 
 std::string keyName(SDL_Keycode key) {
     std::string name = SDL_GetKeyName(key);
@@ -40,6 +46,47 @@ bool isModifier(SDL_Keycode key) {
     }
 }
 
+// The name of the GL implementation behind a GL renderer; empty for other renderers.
+std::string glRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+        std::string_view(info.name).substr(0, 6) != "opengl") {
+        return {};
+    }
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    // The renderer's context is current once it has been created.
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = getString ? getString(GL_RENDERER) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Without a GPU, the accelerated renderer may be a GL rasteriser on the CPU:
+// emulating a GPU costs several times what the software renderer needs to
+// draw the same frame straight into the window's pixels.
+bool rasterisesOnCpu(const std::string& glRenderer) {
+    return std::any_of(
+        std::begin(kSoftwareRasterisers), std::end(kSoftwareRasterisers),
+        [&glRenderer](const char* known) { return glRenderer.find(known) != std::string::npos; });
+}
+
+SDL_Renderer* openRenderer(SDL_Window* window) {
+    // X11 shows a window surface from shared memory; SDL would otherwise hand
+    // it to an accelerated renderer each frame (the emulated one, here).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "x11") {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    const std::string glRenderer = renderer ? glRendererName(renderer) : "";
+    if (rasterisesOnCpu(glRenderer)) {
+        Log::info("the window is drawn by the software renderer (GL renderer: '", glRenderer, "')");
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 } // namespace
 
 struct SdlWindow::State {
@@ -51,6 +98,10 @@ struct SdlWindow::State {
     std::function<void(int, int)> onResize;
     std::uint64_t lastSignature = 0;
     bool needsRedraw = true;
+    // The software renderer draws into the window's own surface, which keeps
+    // its pixels: a frame draws and shows only what changed. (Accelerated
+    // renderers leave the back buffer undefined after a present.)
+    bool intoWindowSurface = false;
     // Touch fingers by SDL's id, with the pointer id each was given.
     std::map<SDL_FingerID, int> fingers;
     bool mouseDown = false;
@@ -63,23 +114,33 @@ struct SdlWindow::State {
         window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, options.width, options.height,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (window) {
-            sdlRenderer = SDL_CreateRenderer(window, -1,
-                                             SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        }
-        if (window && !sdlRenderer) {
-            sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        }
+        sdlRenderer = window ? openRenderer(window) : nullptr;
         if (!sdlRenderer) {
             const std::string reason = SDL_GetError();
             close();
             throw std::runtime_error("cannot open the window: " + reason);
         }
+        SDL_RendererInfo info{};
+        intoWindowSurface = SDL_GetRendererInfo(sdlRenderer, &info) == 0 &&
+                            (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         renderer = std::make_unique<SdlRenderer>(sdlRenderer, options.assetsDirectory);
         updateMetrics();
     }
 
     ~State() { close(); }
+
+    void presentChanges(Object& root) {
+        const std::vector<SDL_Rect>& changed = renderer->renderChanges(root);
+        if (changed.empty()) {
+            return;
+        }
+        // The software renderer's present would show the whole surface.
+        SDL_RenderFlush(sdlRenderer);
+        if (SDL_UpdateWindowSurfaceRects(window, changed.data(),
+                                         static_cast<int>(changed.size())) != 0) {
+            Log::error("cannot show the window's pixels: ", SDL_GetError());
+        }
+    }
 
     void close() {
         renderer.reset();
@@ -254,8 +315,15 @@ void SdlWindow::render(Object& root) {
     if (!state_->needsRedraw && signature == state_->lastSignature) {
         return;
     }
-    state_->renderer->render(root);
-    SDL_RenderPresent(state_->sdlRenderer);
+    if (state_->needsRedraw) {
+        state_->renderer->invalidate();
+    }
+    if (state_->intoWindowSurface) {
+        state_->presentChanges(root);
+    } else {
+        state_->renderer->render(root);
+        SDL_RenderPresent(state_->sdlRenderer);
+    }
     state_->lastSignature = signature;
     state_->needsRedraw = false;
 }

@@ -13,7 +13,8 @@ namespace ks {
 class Engine;
 
 // The desktop window: a resizable, high-DPI aware window with a vsync
-// renderer (accelerated when there is one, else software). It feeds SDL's
+// renderer on a GPU, else SDL's software renderer, which draws and shows
+// only what changed from one frame to the next. It feeds SDL's
 // events into the engine's input and keeps the engine's screen metrics in
 // pixels. Mouse button = pointer 0; touch fingers = pointers 1, 2, ... (the
 // mouse events SDL makes up from touches are ignored); the wheel; keys by

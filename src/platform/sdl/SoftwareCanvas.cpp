@@ -82,6 +82,12 @@ void SoftwareCanvas::render(Object& root) {
     SDL_RenderFlush(state_->sdlRenderer);
 }
 
+const std::vector<SDL_Rect>& SoftwareCanvas::renderChanges(Object& root) {
+    const std::vector<SDL_Rect>& changed = state_->renderer->renderChanges(root);
+    SDL_RenderFlush(state_->sdlRenderer);
+    return changed;
+}
+
 Color SoftwareCanvas::pixel(int x, int y) const {
     const SDL_Surface* surface = state_->surface;
     if (x < 0 || y < 0 || x >= surface->w || y >= surface->h) {

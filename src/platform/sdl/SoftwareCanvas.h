@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ks {
 
@@ -25,6 +26,9 @@ public:
 
     // Draws the tree into the surface (can be the engine's renderer).
     void render(Object& root) override;
+    // Draws only what changed since the last frame; returns where (see
+    // SdlRenderer::renderChanges).
+    const std::vector<SDL_Rect>& renderChanges(Object& root);
     // The colour of a pixel of the last frame, each channel 0..1; throws
     // std::out_of_range outside the canvas.
     Color pixel(int x, int y) const;

@@ -2,6 +2,7 @@
 
 #include "platform/Object.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
 
@@ -45,18 +46,14 @@ private:
     std::uint64_t value_ = 14695981039346656037ull;
 };
 
-void addObject(Hash& hash, const Object& object, const Rect& parent) {
-    if (!object.activeSelf()) {
-        return;
-    }
-    const Rect rect = object.rect.resolve(parent);
-    hash.add(rect);
-    if (const auto* image = object.getComponent<Image>()) {
+void addLook(Hash& hash, const Component& component) {
+    if (const auto* image = dynamic_cast<const Image*>(&component)) {
+        hash.add(1);
         hash.add(image->color);
         hash.add(image->picture);
         hash.add(image->cornerRadius);
-    }
-    if (const auto* text = object.getComponent<Text>()) {
+    } else if (const auto* text = dynamic_cast<const Text*>(&component)) {
+        hash.add(2);
         hash.add(text->text);
         hash.add(text->fontSize);
         hash.add(text->color);
@@ -64,13 +61,24 @@ void addObject(Hash& hash, const Object& object, const Rect& parent) {
         hash.add(static_cast<int>(text->horizontalAlign) * 8 +
                  static_cast<int>(text->verticalAlign) * 2 + (text->wrap ? 1 : 0) +
                  (text->bold ? 64 : 0));
-    }
-    if (const auto* list = object.getComponent<ScrollList>()) {
+    } else if (const auto* list = dynamic_cast<const ScrollList*>(&component)) {
+        hash.add(3);
         hash.add(list->scrollOffset());
     }
+}
+
+void addObject(Hash& hash, const Object& object, const Rect& parent,
+               const std::optional<Rect>& clip) {
+    if (!object.activeSelf()) {
+        return;
+    }
+    const Rect rect = object.rect.resolve(parent);
+    const std::uint64_t look = FrameSignature::look(object, rect, clip);
+    hash.add(&look, sizeof look);
     hash.add(static_cast<int>(object.children().size()));
+    const std::optional<Rect> inner = Layout::childClip(object, rect, clip);
     for (const auto& child : object.children()) {
-        addObject(hash, *child, rect);
+        addObject(hash, *child, rect, inner);
     }
 }
 
@@ -78,7 +86,21 @@ void addObject(Hash& hash, const Object& object, const Rect& parent) {
 
 std::uint64_t FrameSignature::of(const Object& root, const Rect& screen) {
     Hash hash;
-    addObject(hash, root, screen);
+    addObject(hash, root, screen, std::nullopt);
+    return hash.value();
+}
+
+std::uint64_t FrameSignature::look(const Object& object, const Rect& rect,
+                                   const std::optional<Rect>& clip) {
+    Hash hash;
+    hash.add(rect);
+    hash.add(clip.has_value() ? 1 : 0);
+    hash.add(clip.value_or(Rect{}));
+    for (const auto& component : object.components()) {
+        if (!component->isRemoved()) {
+            addLook(hash, *component);
+        }
+    }
     return hash.value();
 }
 

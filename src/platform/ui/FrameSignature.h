@@ -3,6 +3,7 @@
 #include "platform/Geometry.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace ks {
 
@@ -14,6 +15,11 @@ class Object;
 class FrameSignature {
 public:
     static std::uint64_t of(const Object& root, const Rect& screen);
+    // What the object itself draws (its images and texts, not its children)
+    // at a place on the screen, cut to a clip (none: the whole screen). Equal
+    // looks draw equal pixels over equal pixels.
+    static std::uint64_t look(const Object& object, const Rect& rect,
+                              const std::optional<Rect>& clip);
 };
 
 } // namespace ks

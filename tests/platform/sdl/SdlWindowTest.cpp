@@ -1,13 +1,18 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include "platform/sdl/DisplayMetrics.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "support/HeadlessEngine.h"
 
 #include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
+#include <vector>
 
 namespace ks {
 namespace {
@@ -143,6 +148,46 @@ TEST_F(SdlWindowTest, QuitIsRequestedByTheWindowClosing) {
 TEST_F(SdlWindowTest, TheClipboardHoldsCopiedText) {
     window.clipboard().setText("{\"notes\": []}");
     EXPECT_EQ(window.clipboard().text(), "{\"notes\": []}");
+}
+
+TEST_F(SdlWindowTest, AChangedFrameShowsWhatAWholeRedrawShowsAndAnExposeRedrawsAll) {
+    Image* key = nullptr;
+    headless.build([&key](Object& root) {
+        root.createChild("paper").addComponent<Image>().color = {0.9f, 0.9f, 0.8f, 1.0f};
+        Object& keyObject = root.createChild("key");
+        keyObject.rect = RectTransform::at({0.5f, 1.0f}, {60.0f, 200.0f}, {0.0f, -100.0f});
+        key = &keyObject.addComponent<Image>();
+        key->cornerRadius = 6.0f;
+        Object& cover = keyObject.createChild("cover");
+        cover.rect = RectTransform::at({0.0f, 0.0f}, {90.0f, 40.0f});
+        cover.addComponent<Image>().color = {0.0f, 0.0f, 0.0f, 0.5f};
+        Text& label = cover.addComponent<Text>();
+        label.text = "C4";
+    });
+    SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(1));
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    auto pixels = [surface] {
+        const auto* first = static_cast<const std::uint8_t*>(surface->pixels);
+        return std::vector<std::uint8_t>(first, first + surface->pitch * surface->h);
+    };
+    auto exposeAndRender = [this] {
+        SDL_Event expose{};
+        expose.window = {SDL_WINDOWEVENT, 0, 1, SDL_WINDOWEVENT_EXPOSED, 0, 0, 0, 0, 0};
+        push(expose);
+        window.pumpEvents();
+        window.render(headless.engine().root());
+    };
+    Object& root = headless.engine().root();
+    window.render(root);
+    key->color = {0.0f, 1.0f, 0.0f, 1.0f};
+    window.render(root);
+    const std::vector<std::uint8_t> changed = pixels();
+
+    exposeAndRender();
+    EXPECT_TRUE(pixels() == changed) << "the changed frame differs from a whole one";
+    std::fill_n(static_cast<std::uint8_t*>(surface->pixels), surface->pitch * surface->h, 0x55);
+    exposeAndRender();
+    EXPECT_TRUE(pixels() == changed) << "the exposed window was not drawn whole";
 }
 
 TEST(DisplayMetrics, AMissingDpiFallsBack) {
