@@ -8,7 +8,9 @@
 #include "platform/ui/Text.h"
 #include "support/HeadlessEngine.h"
 
+#include "support/ColorMatch.h"
 #include <SDL_image.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,20 +23,7 @@ constexpr Color kBlue{0.0f, 0.0f, 1.0f, 1.0f};
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
-// Channels match to within one step of 8 bits.
-::testing::AssertionResult sameColor(const Color& actual, const Color& expected) {
-    const float tolerance = 1.5f / 255.0f;
-    if (std::abs(actual.r - expected.r) <= tolerance &&
-        std::abs(actual.g - expected.g) <= tolerance &&
-        std::abs(actual.b - expected.b) <= tolerance &&
-        std::abs(actual.a - expected.a) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "colour " << actual.r << "," << actual.g << "," << actual.b << "," << actual.a
-           << " instead of " << expected.r << "," << expected.g << "," << expected.b << ","
-           << expected.a;
-}
+using test::sameColor;
 
 Image& addImage(Object& parent, const char* name, RectTransform rect, Color color) {
     Object& object = parent.createChild(name);
