@@ -6,9 +6,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
+#include "support/ColorMatch.h"
 #include "support/HeadlessEngine.h"
 
-#include "support/ColorMatch.h"
 #include <SDL_image.h>
 
 #include <gtest/gtest.h>
