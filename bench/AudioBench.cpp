@@ -1,7 +1,7 @@
 #include "data/KeyList.h"
 #include "platform/Engine.h"
-#include "platform/headless/FixedStepTime.h"
-#include "platform/openal/AudioClipLoader.h"
+#include "platform/null/FixedStepTime.h"
+#include "platform/sndfile/AudioClipLoader.h"
 #include "platform/openal/LoopbackClock.h"
 #include "sound/Piano.h"
 

@@ -1,5 +1,5 @@
 #include "platform/Engine.h"
-#include "platform/headless/FixedStepTime.h"
+#include "platform/null/FixedStepTime.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // at 1280x800: three octaves of keys with their labels, twenty labels and ten
 // rounded buttons.
 #include "platform/Engine.h"
-#include "platform/headless/FixedStepTime.h"
+#include "platform/null/FixedStepTime.h"
 #include "platform/sdl/SoftwareCanvas.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

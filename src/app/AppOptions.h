@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScreenMetrics.h"
+
 #include <optional>
 #include <string>
 
@@ -17,7 +19,7 @@ struct AppOptions {
     std::optional<std::string> script;
     int width = 1280;
     int height = 800;
-    float dpi = 160.0f;
+    float dpi = ScreenMetrics::kFallbackDpi;
     double frameStep = 1.0 / 60.0;
     std::optional<std::string> recordPath;
     bool traceVoices = false;

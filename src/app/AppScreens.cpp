@@ -8,7 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
-#include "platform/openal/AudioClipLoader.h"
+#include "platform/sndfile/AudioClipLoader.h"
 
 namespace ks {
 
@@ -19,6 +19,10 @@ const char* const demoPiece = "music/ode-to-joy.msc";
 } // namespace
 
 void AppScreens::registerAll(Engine& engine, ScreenContext& context) {
+    // The lesson's development default: a screen loaded by name alone shows the demo piece.
+    if (GameManager::musicFile.empty()) {
+        GameManager::musicFile = Files::join(AppPaths::catalogueDirectory(), demoPiece);
+    }
     const std::string samples = Files::join(AppPaths::assetsDirectory(), "samples");
     try {
         context.pianoSamples = AudioClipLoader::loadDirectory(samples);

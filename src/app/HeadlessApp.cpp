@@ -7,11 +7,10 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TracingAudioDevice.h"
-#include "platform/headless/FixedStepTime.h"
+#include "platform/null/FixedStepTime.h"
 #include "platform/openal/LoopbackAudioDevice.h"
 #include "platform/openal/LoopbackClock.h"
-#include "platform/openal/WavWriter.h"
-#include "platform/sdl/DisplayMetrics.h"
+#include "platform/WavWriter.h"
 #include "platform/sdl/SoftwareCanvas.h"
 #include "platform/ui/EventSystem.h"
 
@@ -37,7 +36,7 @@ int HeadlessApp::run() {
     }
     Engine engine(std::make_unique<FixedStepTime>(options_.frameStep),
                   AppPaths::dataDirectory(options_));
-    engine.screen() = DisplayMetrics::headless(options_.width, options_.height, options_.dpi);
+    engine.screen() = {options_.width, options_.height, ScreenMetrics::dpiOrFallback(options_.dpi)};
     SoftwareCanvas canvas(engine, options_.width, options_.height, AppPaths::assetsDirectory());
     EventSystem::install(engine);
 

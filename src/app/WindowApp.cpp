@@ -5,7 +5,7 @@
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/SystemTime.h"
-#include "platform/openal/OpenAlDevice.h"
+#include "app/SoundOutput.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/ui/EventSystem.h"
 #include "widgets/OnResizeListener.h"
@@ -30,7 +30,7 @@ int WindowApp::run() {
     // attributes; ours asks for a short one unless the user has chosen a file.
     ::setenv("ALSOFT_CONF", Files::join(AppPaths::assetsDirectory(), "openal/alsoft.conf").c_str(),
              0);
-    engine.setAudio(OpenAlDevice::openOrSilent(engine.time()));
+    engine.setAudio(SoundOutput::soundCardOrSilence(engine.time()));
     EventSystem::install(engine);
 
     ScreenContext context;

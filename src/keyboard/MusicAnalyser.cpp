@@ -75,8 +75,8 @@ float MusicAnalyser::screenWidthInMM(const UIPiano& uiPiano) {
     float dpi = screen.dpi;
     if (!(std::isfinite(dpi) && dpi > 0.0f)) {
         Log::error("the screen reports ", dpi, " dots per inch; fitting the keyboard with ",
-                   fallbackDpi);
-        dpi = fallbackDpi;
+                   ScreenMetrics::kFallbackDpi);
+        dpi = ScreenMetrics::kFallbackDpi;
     }
     return static_cast<float>(screen.widthPixels) * 25.4f / dpi;
 }

@@ -14,8 +14,6 @@ namespace ks {
 class MusicAnalyser {
 public:
     static constexpr std::array<int, 12> whiteKeyIds = UIPiano::whiteKeyPlaces;
-    // Used when the platform reports no usable dots per inch.
-    static constexpr float fallbackDpi = 160.0f;
 
     // {lowest, highest} note index; each problem found is an error line. An
     // empty list gives {1000, -10}; a name outside the table makes lowest -1.

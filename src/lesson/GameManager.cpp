@@ -28,7 +28,7 @@ void setActive(Object* object, bool active) {
 }
 } // namespace
 
-std::string GameManager::musicFile = KS_SOURCE_DIR "/catalogue/music/ode-to-joy.msc";
+std::string GameManager::musicFile;
 std::optional<std::string> GameManager::musicMetaFile;
 std::string GameManager::musicName;
 

@@ -1,13 +1,25 @@
 #pragma once
 
+#include <cmath>
+
 namespace ks {
 
 // What the app knows of its screen (a window on the desktop).
 struct ScreenMetrics {
+    // What a screen is taken to have when the platform cannot tell (under
+    // Xvfb and without a display, SDL reports no DPI): the density at which
+    // one density-independent unit is one pixel, so every run without a
+    // report sizes and fits alike.
+    static constexpr float kFallbackDpi = 160.0f;
+
+    // The reported DPI, or the fallback for a failed or meaningless report.
+    static float dpiOrFallback(float reported) {
+        return std::isfinite(reported) && reported > 0.0f ? reported : kFallbackDpi;
+    }
+
     int widthPixels = 1280;
     int heightPixels = 800;
-    // Dots per inch; back ends put a fallback here when the platform cannot tell.
-    float dpi = 96.0f;
+    float dpi = kFallbackDpi;
 };
 
 // Which platform the app runs on.

@@ -5,7 +5,7 @@
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
 #include "platform/Engine.h"
-#include "platform/headless/SilentAudioDevice.h"
+#include "platform/null/SilentAudioDevice.h"
 #include "platform/sdl/SoftwareCanvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"

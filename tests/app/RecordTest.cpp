@@ -2,7 +2,7 @@
 #include "app/HeadlessApp.h"
 #include "data/FileParser.h"
 #include "platform/Files.h"
-#include "platform/openal/AudioClipLoader.h"
+#include "platform/sndfile/AudioClipLoader.h"
 #include "platform/openal/AudioMeasure.h"
 #include "support/TempDir.h"
 

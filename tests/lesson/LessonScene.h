@@ -7,7 +7,7 @@
 #include "lesson/GameManager.h"
 #include "platform/Log.h"
 #include "platform/Object.h"
-#include "platform/headless/SilentAudioDevice.h"
+#include "platform/null/SilentAudioDevice.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "sound/Piano.h"

@@ -1,6 +1,6 @@
-#include "platform/headless/SilentAudioDevice.h"
+#include "platform/null/SilentAudioDevice.h"
 
-#include "platform/headless/FixedStepTime.h"
+#include "platform/null/FixedStepTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "platform/TracingAudioDevice.h"
 
 #include "platform/Log.h"
-#include "platform/headless/FixedStepTime.h"
-#include "platform/headless/SilentAudioDevice.h"
+#include "platform/null/FixedStepTime.h"
+#include "platform/null/SilentAudioDevice.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "sound/Musictest.h"
 
 #include "platform/Log.h"
-#include "platform/headless/SilentAudioDevice.h"
+#include "platform/null/SilentAudioDevice.h"
 #include "support/HeadlessEngine.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 #include "sound/LoopbackPiano.h"
 
 #include "data/KeyList.h"
-#include "platform/openal/AudioClipLoader.h"
+#include "platform/sndfile/AudioClipLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/TracingAudioDevice.h"
-#include "platform/headless/SilentAudioDevice.h"
+#include "platform/null/SilentAudioDevice.h"
 #include "support/HeadlessEngine.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Engine.h"
-#include "platform/headless/FixedStepTime.h"
+#include "platform/null/FixedStepTime.h"
 #include "support/TempDir.h"
 
 #include <functional>

@@ -1,7 +1,6 @@
 #include "platform/openal/OpenAlDevice.h"
 
 #include "platform/Log.h"
-#include "platform/headless/SilentAudioDevice.h"
 #include "platform/openal/OpenAlVoice.h"
 
 #define AL_ALEXT_PROTOTYPES
@@ -41,16 +40,6 @@ double roundedMilliseconds(double seconds) {
 OpenAlDevice::OpenAlDevice(const std::string& deviceName)
     : context_(std::make_shared<OpenAlContext>(openNamed(deviceName), deviceAttributes)) {
     logTiming();
-}
-
-std::unique_ptr<AudioDevice> OpenAlDevice::openOrSilent(const Time& time,
-                                                        const std::string& deviceName) {
-    try {
-        return std::make_unique<OpenAlDevice>(deviceName);
-    } catch (const std::exception& error) {
-        Log::error("Sound is off: ", error.what());
-        return std::make_unique<SilentAudioDevice>(time);
-    }
 }
 
 std::unique_ptr<Voice> OpenAlDevice::createVoice(std::string /*label*/) {

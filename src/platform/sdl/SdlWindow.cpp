@@ -3,7 +3,6 @@
 #include "platform/Engine.h"
 #include "platform/Guard.h"
 #include "platform/Log.h"
-#include "platform/sdl/DisplayMetrics.h"
 #include "platform/ui/FrameSignature.h"
 
 #include <SDL.h>
@@ -161,7 +160,7 @@ struct SdlWindow::State {
         if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) != 0) {
             dpi = 0.0f;
         }
-        engine.screen() = {width, height, DisplayMetrics::dpiOrFallback(dpi)};
+        engine.screen() = {width, height, ScreenMetrics::dpiOrFallback(dpi)};
     }
 
     // Mouse positions come in window points; the engine works in pixels.

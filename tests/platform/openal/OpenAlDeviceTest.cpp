@@ -1,8 +1,6 @@
 #include "platform/openal/OpenAlDevice.h"
 
 #include "platform/Log.h"
-#include "platform/headless/FixedStepTime.h"
-#include "platform/headless/SilentAudioDevice.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,11 +14,9 @@ using ::testing::StartsWith;
 // ctest runs these with OpenAL's null output, a real-time device without a
 // sound card.
 TEST(OpenAlDeviceTest, OpensTheDefaultDeviceAndLogsItsTimingOnce) {
-    FixedStepTime time;
     LogCapture log;
-    auto device = OpenAlDevice::openOrSilent(time);
+    auto device = std::make_unique<OpenAlDevice>();
 
-    ASSERT_NE(dynamic_cast<OpenAlDevice*>(device.get()), nullptr);
     ASSERT_EQ(log.infos().size(), 1u);
     EXPECT_THAT(log.infos()[0], StartsWith("Sound output '"));
     EXPECT_THAT(log.infos()[0], HasSubstr(" ms, latency "));
@@ -37,15 +33,7 @@ TEST(OpenAlDeviceTest, OpensTheDefaultDeviceAndLogsItsTimingOnce) {
     EXPECT_TRUE(voices[0]->isPlaying());
 }
 
-TEST(OpenAlDeviceTest, WithoutADeviceTheAppGoesOnSilentlyWithOneErrorLine) {
-    FixedStepTime time;
-    LogCapture log;
-    auto device = OpenAlDevice::openOrSilent(time, "no such sound card");
-
-    ASSERT_NE(dynamic_cast<SilentAudioDevice*>(device.get()), nullptr);
-    ASSERT_EQ(log.errors().size(), 1u);
-    EXPECT_THAT(log.errors()[0], HasSubstr("no such sound card"));
-    EXPECT_NE(device->createVoice("C1"), nullptr);
+TEST(OpenAlDeviceTest, ANamedDeviceThatIsNotThereIsAnError) {
     EXPECT_THROW(OpenAlDevice("no such sound card"), std::runtime_error);
 }
 

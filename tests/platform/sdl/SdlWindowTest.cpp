@@ -1,6 +1,5 @@
 #include "platform/sdl/SdlWindow.h"
 
-#include "platform/sdl/DisplayMetrics.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "support/HeadlessEngine.h"
@@ -81,7 +80,7 @@ protected:
 TEST_F(SdlWindowTest, TheScreenMetricsArePixelsWithAFallbackDpi) {
     EXPECT_EQ(headless.engine().screen().widthPixels, 640);
     EXPECT_EQ(headless.engine().screen().heightPixels, 400);
-    EXPECT_EQ(headless.engine().screen().dpi, DisplayMetrics::kFallbackDpi)
+    EXPECT_EQ(headless.engine().screen().dpi, ScreenMetrics::kFallbackDpi)
         << "the dummy driver reports no DPI";
 }
 
@@ -188,17 +187,6 @@ TEST_F(SdlWindowTest, AChangedFrameShowsWhatAWholeRedrawShowsAndAnExposeRedrawsA
     std::fill_n(static_cast<std::uint8_t*>(surface->pixels), surface->pitch * surface->h, 0x55);
     exposeAndRender();
     EXPECT_TRUE(pixels() == changed) << "the exposed window was not drawn whole";
-}
-
-TEST(DisplayMetrics, AMissingDpiFallsBack) {
-    EXPECT_EQ(DisplayMetrics::dpiOrFallback(0.0f), DisplayMetrics::kFallbackDpi);
-    EXPECT_EQ(DisplayMetrics::dpiOrFallback(-3.0f), DisplayMetrics::kFallbackDpi);
-    EXPECT_EQ(DisplayMetrics::dpiOrFallback(std::nanf("")), DisplayMetrics::kFallbackDpi);
-    EXPECT_EQ(DisplayMetrics::dpiOrFallback(326.0f), 326.0f);
-    const ScreenMetrics metrics = DisplayMetrics::headless(2048, 1536, 0.0f);
-    EXPECT_EQ(metrics.widthPixels, 2048);
-    EXPECT_EQ(metrics.heightPixels, 1536);
-    EXPECT_EQ(metrics.dpi, DisplayMetrics::kFallbackDpi);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "platform/openal/WavWriter.h"
+#include "platform/WavWriter.h"
 
 #include "platform/Files.h"
 

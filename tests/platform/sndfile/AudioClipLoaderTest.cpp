@@ -1,7 +1,7 @@
-#include "platform/openal/AudioClipLoader.h"
+#include "platform/sndfile/AudioClipLoader.h"
 
 #include "platform/Files.h"
-#include "platform/openal/WavWriter.h"
+#include "platform/WavWriter.h"
 #include "support/TempDir.h"
 
 #include <sndfile.h>

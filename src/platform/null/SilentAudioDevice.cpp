@@ -1,4 +1,4 @@
-#include "platform/headless/SilentAudioDevice.h"
+#include "platform/null/SilentAudioDevice.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/openal/AudioClipLoader.h"
+#include "platform/sndfile/AudioClipLoader.h"
 
 #include "platform/Files.h"
 
