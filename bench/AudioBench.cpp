@@ -1,8 +1,8 @@
 #include "data/KeyList.h"
 #include "platform/Engine.h"
 #include "platform/null/FixedStepTime.h"
-#include "platform/sndfile/AudioClipLoader.h"
 #include "platform/openal/LoopbackClock.h"
+#include "platform/sndfile/AudioClipLoader.h"
 #include "sound/Piano.h"
 
 #include <benchmark/benchmark.h>

@@ -2,10 +2,10 @@
 
 #include "app/AppPaths.h"
 #include "app/AppScreens.h"
+#include "app/SoundOutput.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/SystemTime.h"
-#include "app/SoundOutput.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/ui/EventSystem.h"
 #include "widgets/OnResizeListener.h"

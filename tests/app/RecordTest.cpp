@@ -2,8 +2,8 @@
 #include "app/HeadlessApp.h"
 #include "data/FileParser.h"
 #include "platform/Files.h"
-#include "platform/sndfile/AudioClipLoader.h"
 #include "platform/openal/AudioMeasure.h"
+#include "platform/sndfile/AudioClipLoader.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace ks {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folders that may be included from each folder, besides its own. A
+// folder's place in this table is the first path component under src/, with
+// the platform split into its core, its UI toolkit and its back ends.
+const std::map<std::string, std::set<std::string>> kArrows = {
+    {"platform", {}},
+    {"platform/ui", {"platform"}},
+    {"platform/null", {"platform"}},
+    {"platform/sdl", {"platform"}},
+    {"platform/openal", {"platform"}},
+    {"platform/sndfile", {"platform"}},
+    {"platform/curl", {"platform"}},
+    {"platform/midi", {"platform"}},
+    {"data", {"platform"}},
+    {"sound", {"data", "platform", "platform/ui"}},
+    {"keyboard", {"data", "platform", "platform/ui"}},
+    {"widgets", {"data", "platform", "platform/ui"}},
+    {"lesson", {"sound", "keyboard", "widgets", "data", "platform", "platform/ui"}},
+    {"editor", {"sound", "keyboard", "data", "platform", "platform/ui"}},
+    {"library", {"lesson", "editor", "sound", "widgets", "data", "platform", "platform/ui"}},
+};
+
+// Where a file or an included path belongs: "platform/ui/Button.h" is in
+// "platform/ui", "lesson/GameManager.h" in "lesson", "platform/Log.h" in "platform".
+std::string folderOf(const std::string& path) {
+    const auto first = path.find('/');
+    if (first == std::string::npos) {
+        return "";
+    }
+    const std::string top = path.substr(0, first);
+    if (top != "platform") {
+        return top;
+    }
+    const auto second = path.find('/', first + 1);
+    return second == std::string::npos ? top : path.substr(0, second);
+}
+
+struct Violation {
+    std::string file;
+    int line;
+    std::string included;
+};
+
+// Every #include "x/..." of the files below a root that leaves its folder's arrows.
+std::vector<Violation> violationsBelow(const fs::path& root, std::set<std::string>& seen) {
+    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
+    std::vector<Violation> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const auto extension = entry.path().extension();
+        if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) {
+            continue;
+        }
+        const std::string relative = fs::relative(entry.path(), root).generic_string();
+        const std::string from = folderOf(relative);
+        seen.insert(from);
+        const auto arrows = kArrows.find(from);
+        std::ifstream file(entry.path());
+        std::string text;
+        int number = 0;
+        while (std::getline(file, text)) {
+            ++number;
+            std::smatch match;
+            if (!std::regex_search(text, match, include)) {
+                continue;
+            }
+            const std::string to = folderOf(match[1]);
+            const bool allowed = to == from || from == "app" || to.empty() ||
+                                 (arrows != kArrows.end() && arrows->second.contains(to));
+            if (!allowed) {
+                found.push_back({relative, number, match[1]});
+            }
+        }
+    }
+    return found;
+}
+
+TEST(IncludeArrowsTest, EveryFolderIncludesOnlyWhatItsArrowsAllow) {
+    std::set<std::string> seen;
+    const auto violations = violationsBelow(fs::path(KS_SOURCE_DIR) / "src", seen);
+    std::ostringstream report;
+    for (const auto& violation : violations) {
+        report << violation.file << ":" << violation.line << " includes " << violation.included
+               << "\n";
+    }
+    EXPECT_TRUE(violations.empty()) << report.str();
+    for (const auto& folder : seen) {
+        EXPECT_TRUE(folder == "app" || kArrows.contains(folder))
+            << "src/" << folder << " has no arrows; add it to the table";
+    }
+    // The walk must have read the tree it guards.
+    for (const char* expected :
+         {"platform", "platform/ui", "platform/sdl", "data", "lesson", "app"}) {
+        EXPECT_TRUE(seen.contains(expected)) << "no sources found in src/" << expected;
+    }
+}
+
+TEST(IncludeArrowsTest, PathsBelongToTheirFolders) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"platform/Log.h", "platform"},
+        {"platform/ui/Button.h", "platform/ui"},
+        {"platform/sdl/SdlRenderer.h", "platform/sdl"},
+        {"lesson/GameManager.h", "lesson"},
+        {"app/screens/GameScreen.h", "app"},
+        {"Local.h", ""},
+    };
+    for (const auto& [path, folder] : cases) {
+        EXPECT_EQ(folderOf(path), folder) << path;
+    }
+}
+
+} // namespace
+} // namespace ks
