@@ -3,6 +3,7 @@
 #include "platform/Audio.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <numbers>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Test tones and measurements of rendered audio for the sound tests.
@@ -208,6 +210,63 @@ inline double partialFrequencyOf(std::span<const float> samples, int sampleRate,
 inline double pitchOf(std::span<const float> samples, int sampleRate, double expectedHz) {
     const double rough = periodFrequencyOf(samples, sampleRate, expectedHz);
     return rough > 0.0 ? partialFrequencyOf(samples, sampleRate, rough) : 0.0;
+}
+
+// One second-order filter section: b are the feed-forward coefficients, a the
+// feedback ones (a0 is 1).
+struct Biquad {
+    std::array<double, 3> b;
+    std::array<double, 2> a;
+};
+
+// The K-weighting of loudness meters (ITU-R BS.1770): a high shelf of about
+// +4 dB above 1.5 kHz, for the head, then a high-pass near 38 Hz. Designed
+// from the analogue prototype for any sample rate; at 48 kHz it gives the
+// published coefficients.
+inline std::array<Biquad, 2> kWeighting(int sampleRate) {
+    const double shelfK = std::tan(std::numbers::pi * 1681.974450955533 / sampleRate);
+    const double shelfQ = 0.7071752369554196;
+    const double vh = std::pow(10.0, 3.999843853973347 / 20.0);
+    const double vb = std::pow(vh, 0.4996667741545416);
+    const double shelfA0 = 1.0 + shelfK / shelfQ + shelfK * shelfK;
+    const Biquad shelf{{(vh + vb * shelfK / shelfQ + shelfK * shelfK) / shelfA0,
+                        2.0 * (shelfK * shelfK - vh) / shelfA0,
+                        (vh - vb * shelfK / shelfQ + shelfK * shelfK) / shelfA0},
+                       {2.0 * (shelfK * shelfK - 1.0) / shelfA0,
+                        (1.0 - shelfK / shelfQ + shelfK * shelfK) / shelfA0}};
+    const double passK = std::tan(std::numbers::pi * 38.13547087602444 / sampleRate);
+    const double passQ = 0.5003270373238773;
+    const double passA0 = 1.0 + passK / passQ + passK * passK;
+    const Biquad highPass{
+        {1.0, -2.0, 1.0},
+        {2.0 * (passK * passK - 1.0) / passA0, (1.0 - passK / passQ + passK * passK) / passA0}};
+    return {shelf, highPass};
+}
+
+inline std::vector<double> filtered(const Biquad& f, std::span<const double> x) {
+    std::vector<double> y(x.size());
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        y[i] = f.b[0] * x[i] + f.b[1] * x1 + f.b[2] * x2 - f.a[0] * y1 - f.a[1] * y2;
+        x2 = std::exchange(x1, x[i]);
+        y2 = std::exchange(y1, y[i]);
+    }
+    return y;
+}
+
+// The loudness of one channel in LUFS: the mean square of the K-weighted
+// signal over its whole length, ungated (meant for a second or so of one
+// note). A full-scale 1 kHz sine reads -3.01; silence reads minus infinity.
+inline double loudnessOf(std::span<const float> samples, int sampleRate) {
+    std::vector<double> signal(samples.begin(), samples.end());
+    for (const Biquad& stage : kWeighting(sampleRate)) {
+        signal = filtered(stage, signal);
+    }
+    double sum = 0.0;
+    for (const double value : signal) {
+        sum += value * value;
+    }
+    return -0.691 + 10.0 * std::log10(sum / static_cast<double>(signal.size()));
 }
 
 inline double centsBetween(double measuredHz, double expectedHz) {
