@@ -16,20 +16,25 @@ Routine UICountdown::start(int n, std::function<void()> onDone) {
 }
 
 Routine UICountdown::count(WeakRef<UICountdown> self, int n, std::function<void()> onDone) {
-    self.get()->object().setActive(true);
+    UICountdown* countdown = self.get();
+    if (!countdown) {
+        co_return;
+    }
+    countdown->object().setActive(true);
     for (int i = n; i > 0; --i) {
-        self.get()->show(label(i));
+        countdown->show(label(i));
         co_await seconds(stepSeconds);
-        if (self.expired()) {
+        countdown = self.get();
+        if (!countdown) {
             co_return;
         }
     }
     // A negative start leaves the label as it was.
     if (n >= 0) {
-        self.get()->show(label(0));
+        countdown->show(label(0));
     }
     co_await seconds(lastHoldSeconds);
-    UICountdown* countdown = self.get();
+    countdown = self.get();
     if (!countdown) {
         co_return;
     }

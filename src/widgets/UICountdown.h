@@ -24,7 +24,8 @@ public:
     // A routine for the caller to run: shows this object, counts from n down
     // to 0 one second per number, holds "0..." for 0.2 s, then shows "0",
     // hides this object and calls onDone once. Stopped early, the object stays
-    // as it is and onDone is never called.
+    // as it is and onDone is never called. Throws, naming the field, when the
+    // label is not set.
     Routine start(int n, std::function<void()> onDone);
 
 private:
