@@ -13,8 +13,9 @@
 namespace ks {
 
 void UIPiano::awake() {
-    for (UIPianoOctave* octave : octaves) {
-        for (Object* keyObject : octave->getKeyObjects()) {
+    for (std::size_t i = 0; i < octaves.size(); ++i) {
+        UIPianoOctave& octave = required(octaves[i], "octaves[" + std::to_string(i) + "]");
+        for (Object* keyObject : octave.getKeyObjects()) {
             if (!KeyNumber::parse(keyObject->name())) {
                 Log::error("key object '", keyObject->name(),
                            "' is not named with a key number; it is left out of the keyboard");
@@ -31,8 +32,11 @@ void UIPiano::awake() {
 
 void UIPiano::addKey(Object& keyObject) {
     auto& key = keyObject.addComponent<UIPianoKey>();
-    key.onKeyPress = [this](const std::string& keyNum) { pressKey(keyNum); };
-    key.onKeyUnPress = [this](const std::string& keyNum) { unPressKey(keyNum); };
+    // The keys may outlive the keyboard.
+    key.onKeyPress = whileAlive(
+        *this, [](UIPiano& piano, const std::string& keyNum) { piano.pressKey(keyNum); });
+    key.onKeyUnPress = whileAlive(
+        *this, [](UIPiano& piano, const std::string& keyNum) { piano.unPressKey(keyNum); });
 }
 
 void UIPiano::initKeys() {

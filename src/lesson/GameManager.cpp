@@ -40,24 +40,45 @@ void GameManager::init(std::string musicFile, std::optional<std::string> metaFil
 }
 
 void GameManager::awake() {
+    // Checked before anything is wired, so that a controller missing a part
+    // leaves no callback behind on the parts it has.
+    requireDesignData();
     if (musicNameText) {
         musicNameText->text = musicName;
     }
     // A key past the end of the note-name table has no note to sound or judge.
-    uiPiano->onKeyPress = [this](const std::optional<std::string>& note) {
+    keyboard().onKeyPress = whileAlive(*this, [](GameManager& self, const NoteName& note) {
         if (note) {
-            onPianoUIKeyPress(*note);
+            self.onPianoUIKeyPress(*note);
         }
-    };
-    uiPiano->onKeyUnPress = [this](const std::optional<std::string>& note) {
+    });
+    keyboard().onKeyUnPress = whileAlive(*this, [](GameManager& self, const NoteName& note) {
         if (note) {
-            onPianoUIKeyUnPress(*note);
+            self.onPianoUIKeyUnPress(*note);
         }
-    };
+    });
     isEasyMode = engine().settings().getInt("isEasyMode", 1);
-    gameModeButton->setCallback([this](int n) { onModeChange(n); });
-    gameModeButton->activeImage = isEasyMode;
-    gameModeButton->showImage();
+    modeButton().setCallback(
+        whileAlive(*this, [](GameManager& self, int n) { self.onModeChange(n); }));
+    modeButton().activeImage = isEasyMode;
+    modeButton().showImage();
+}
+
+void GameManager::requireDesignData() const {
+    keyboard();
+    sound();
+    player();
+    countdown();
+    hand();
+    modeButton();
+    playingImage();
+    for (std::size_t i = 0; i < nextNotes.size(); ++i) {
+        nextNoteLabel(i);
+    }
+}
+
+Text& GameManager::nextNoteLabel(std::size_t i) const {
+    return required(nextNotes[i], "nextNotes[" + std::to_string(i) + "]");
 }
 
 void GameManager::start() {
@@ -90,11 +111,11 @@ void GameManager::update() {
 
 GameManager::Fit GameManager::currentFit() const {
     const ScreenMetrics& screen = engine().screen();
-    return {uiPiano->object().parent()->rect.sizeDelta, screen.widthPixels, screen.dpi};
+    return {keyboard().object().parent()->rect.sizeDelta, screen.widthPixels, screen.dpi};
 }
 
 void GameManager::fitKeyboard(const std::array<int, 2>& range) {
-    musicAnalyser.setPianoPos(*uiPiano, range);
+    musicAnalyser.setPianoPos(keyboard(), range);
     fittedRange_ = range;
     fittedFor_ = currentFit();
 }
@@ -109,13 +130,14 @@ void GameManager::loadMusic() {
     fitKeyboard(musicAnalyser.validateMusicAndGetMinMaxNotes(currentMusicData.notes));
     learningManager = std::move(manager);
 
-    pianoPlayer->setMusic(currentMusicData.notes);
-    pianoPlayer->onButtonPress = [this](const std::string& note, float velocity) {
-        onPianoPlayerKeyPress(note, velocity);
-    };
-    pianoPlayer->onButtonUnPress = [this](const std::string& note) {
-        onPianoPlayerKeyUnPress(note);
-    };
+    player().setMusic(currentMusicData.notes);
+    player().onButtonPress =
+        whileAlive(*this, [](GameManager& self, const std::string& note, float velocity) {
+            self.onPianoPlayerKeyPress(note, velocity);
+        });
+    player().onButtonUnPress = whileAlive(*this, [](GameManager& self, const std::string& note) {
+        self.onPianoPlayerKeyUnPress(note);
+    });
     updateNextNotes();
     updateNoteCountText(part);
     startRoutine(playLessonMusic(part));
@@ -125,32 +147,34 @@ Routine GameManager::playLessonMusic(LearningPart part) {
     Log::info("playLessonMusic ", part.startPos, "  ", part.endPos);
     setActive(readyDialog, false);
     isPlayingLesson = true;
-    showPlaying->picture = showPlayingON;
+    playingImage().picture = showPlayingON;
     currentNote = part.startPos;
     updateNextNotes();
     co_await seconds(1.0);
-    pianoPlayer->startRoutine(pianoPlayer->playMusic(part.endPos, part.startPos, [this] {
-        if (isEasyMode != 0) {
-            userStart();
-        } else {
-            setActive(readyDialog, true);
-        }
-    }));
+    // The player hosts the playback, so its end may come after this controller.
+    player().startRoutine(
+        player().playMusic(part.endPos, part.startPos, whileAlive(*this, [](GameManager& self) {
+                               if (self.isEasyMode != 0) {
+                                   self.userStart();
+                               } else {
+                                   setActive(self.readyDialog, true);
+                               }
+                           })));
 }
 
 // A piece wider than the keyboard still plays to its end: its notes without
 // a key are heard but not lit.
 void GameManager::onPianoPlayerKeyPress(const std::string& note, float velocity) {
-    piano->onButtonPress(note, velocity);
-    if (uiPiano->keys.contains(note)) {
-        uiPiano->setKeyHighlight(note, green);
+    sound().onButtonPress(note, velocity);
+    if (keyboard().keys.contains(note)) {
+        keyboard().setKeyHighlight(note, green);
     }
 }
 
 void GameManager::onPianoPlayerKeyUnPress(const std::string& note) {
-    piano->onButtonUnPress(note);
-    if (uiPiano->keys.contains(note)) {
-        uiPiano->resetKeyHighlight(note);
+    sound().onButtonUnPress(note);
+    if (keyboard().keys.contains(note)) {
+        keyboard().resetKeyHighlight(note);
     }
 }
 
@@ -161,17 +185,20 @@ void GameManager::actionReadyToPlay() {
 
 Routine GameManager::readyThenCountdown() {
     co_await seconds(0.5);
-    startRoutine(uiPiano->fadeOut());
-    startRoutine(uiCountdown->start(3, [this] {
-        startRoutine(uiPiano->fadeIn());
+    // Made first: a countdown that cannot count must not hide the keyboard.
+    // Hosted here, so its callback ends with this controller.
+    Routine count = countdown().start(3, [this] {
+        startRoutine(keyboard().fadeIn());
         userStart();
-    }));
+    });
+    startRoutine(keyboard().fadeOut());
+    startRoutine(std::move(count));
 }
 
 void GameManager::userStart() {
     isPlayingLesson = false;
-    showPlaying->picture = showPlayingOFF;
-    uiHand->hide();
+    playingImage().picture = showPlayingOFF;
+    hand().hide();
     showFingerOf(neededNote());
 }
 
@@ -185,7 +212,7 @@ const NoteData* GameManager::neededNote() const {
 
 void GameManager::showFingerOf(const NoteData* note) {
     if (note && note->finger != 0) {
-        uiHand->showFinger(note->finger);
+        hand().showFinger(note->finger);
     }
 }
 
@@ -193,9 +220,9 @@ void GameManager::onPianoUIKeyPress(const std::string& note) {
     if (isPlayingLesson) {
         return;
     }
-    piano->onButtonPress(note, 1.0f);
+    sound().onButtonPress(note, 1.0f);
     if (freePlay) {
-        uiPiano->setKeyHighlight(note, green);
+        keyboard().setKeyHighlight(note, green);
         return;
     }
     const NoteData* expected = neededNote();
@@ -204,9 +231,9 @@ void GameManager::onPianoUIKeyPress(const std::string& note) {
     }
     if (note == expected->name) {
         failedPlayCount = 0;
-        uiPiano->setKeyHighlight(note, green);
+        keyboard().setKeyHighlight(note, green);
         ++currentNote;
-        uiHand->hide();
+        hand().hide();
         if (currentNote == learningManager->getLastLearningPart().endPos) {
             playMusicOnUnpress = true;
         } else {
@@ -216,18 +243,18 @@ void GameManager::onPianoUIKeyPress(const std::string& note) {
         return;
     }
     ++failedPlayCount;
-    uiPiano->setKeyHighlight(note, red);
+    keyboard().setKeyHighlight(note, red);
     if (failedPlayCount > 2) {
         startRoutine(blinkNote(expected->name));
     }
 }
 
 void GameManager::onPianoUIKeyUnPress(const std::string& note) {
-    if (!piano->isPressed(note)) {
+    if (!sound().isPressed(note)) {
         return;
     }
-    piano->onButtonUnPress(note);
-    uiPiano->resetKeyHighlight(note);
+    sound().onButtonUnPress(note);
+    keyboard().resetKeyHighlight(note);
     if (!playMusicOnUnpress) {
         return;
     }
@@ -246,13 +273,13 @@ void GameManager::nextPlayingIteration(const LearningPart& part) {
 }
 
 Routine GameManager::blinkNote(std::string note) {
-    uiPiano->setKeyHighlight(note, yellow);
+    keyboard().setKeyHighlight(note, yellow);
     co_await seconds(0.1);
-    uiPiano->resetKeyHighlight(note);
+    keyboard().resetKeyHighlight(note);
     co_await seconds(0.1);
-    uiPiano->setKeyHighlight(note, yellow);
+    keyboard().setKeyHighlight(note, yellow);
     co_await seconds(0.1);
-    uiPiano->resetKeyHighlight(note);
+    keyboard().resetKeyHighlight(note);
 }
 
 void GameManager::updateNextNotes() {
@@ -262,10 +289,10 @@ void GameManager::updateNextNotes() {
         const int index = currentNote + static_cast<int>(i);
         const bool shown = static_cast<int>(i) < remaining && index >= 0 &&
                            index < static_cast<int>(currentMusicData.notes.size());
-        nextNotes[i]->text = shown
-                                 ? uiPiano->getKeyNumberName(
-                                       currentMusicData.notes[static_cast<std::size_t>(index)].name)
-                                 : "";
+        nextNoteLabel(i).text =
+            shown ? keyboard().getKeyNumberName(
+                        currentMusicData.notes[static_cast<std::size_t>(index)].name)
+                  : "";
     }
 }
 
@@ -290,17 +317,17 @@ void GameManager::stopPlayback(bool includingOwnRoutines) {
     if (includingOwnRoutines) {
         stopAllRoutines();
     }
-    pianoPlayer->stop();
-    piano->stop();
-    uiPiano->resetKeyHighlightAll();
+    player().stop();
+    sound().stop();
+    keyboard().resetKeyHighlightAll();
     restoreKeyboardAfterCountdown();
 }
 
 void GameManager::restoreKeyboardAfterCountdown() {
     // A countdown cut short never calls back; without this the learner would
     // be left without a keyboard.
-    uiCountdown->object().setActive(false);
-    uiPiano->object().setActive(true);
+    countdown().object().setActive(false);
+    keyboard().object().setActive(true);
 }
 
 void GameManager::actionReplay() {

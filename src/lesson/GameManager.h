@@ -35,7 +35,9 @@ public:
     static std::optional<std::string> musicMetaFile;
     static std::string musicName;
 
-    // Design data.
+    // Design data. All but the labels noteCountText and musicNameText and the
+    // dialogs must be set; a missing one fails awake with an error line, and a
+    // controller that was not set up plays nothing.
     UIPiano* uiPiano = nullptr;
     Piano* piano = nullptr;
     PianoPlayer* pianoPlayer = nullptr;
@@ -90,6 +92,8 @@ public:
     void updateNotification(bool isDone);
 
 private:
+    using NoteName = std::optional<std::string>;
+
     // What the keyboard was last fitted for: its area and the screen.
     struct Fit {
         Vec2 area;
@@ -97,6 +101,18 @@ private:
         float dpi = 0.0f;
         friend bool operator==(const Fit&, const Fit&) = default;
     };
+    // The editor-set fields that must be set; each throws, naming the field,
+    // when it is not.
+    UIPiano& keyboard() const { return required(uiPiano, "uiPiano"); }
+    Piano& sound() const { return required(piano, "piano"); }
+    PianoPlayer& player() const { return required(pianoPlayer, "pianoPlayer"); }
+    UICountdown& countdown() const { return required(uiCountdown, "uiCountdown"); }
+    UIHand& hand() const { return required(uiHand, "uiHand"); }
+    MultiImageButton& modeButton() const { return required(gameModeButton, "gameModeButton"); }
+    Image& playingImage() const { return required(showPlaying, "showPlaying"); }
+    Text& nextNoteLabel(std::size_t i) const;
+    void requireDesignData() const;
+
     Fit currentFit() const;
     void fitKeyboard(const std::array<int, 2>& range);
 

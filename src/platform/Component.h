@@ -3,18 +3,41 @@
 #include "platform/Routine.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace ks {
 
+class Component;
 class Engine;
 class Object;
 
 using RoutineId = std::int64_t;
 
+// A handle to a component that does not keep it: get() gives null once the
+// component has been destroyed. Callbacks and routines that are stored
+// elsewhere and may outlive their component hold one instead of a raw pointer.
+template <typename T> class WeakRef {
+public:
+    WeakRef() = default;
+    // T is the component or one of its bases.
+    explicit WeakRef(T& component);
+
+    T* get() const { return lifetime_.expired() ? nullptr : target_; }
+    bool expired() const { return lifetime_.expired(); }
+
+private:
+    T* target_ = nullptr;
+    std::weak_ptr<const void> lifetime_;
+};
+
 // A behaviour attached to an object. The engine calls awake() once when the
 // screen's objects have all been created and wired (at once for a component
 // added later), start() once before its first frame, and update() every frame
-// while its object is active in the hierarchy.
+// while its object is active in the hierarchy. A component whose awake()
+// failed is left out of the frame loop: it was never set up.
 class Component {
 public:
     Component() = default;
@@ -37,14 +60,51 @@ public:
 
     bool hasStarted() const { return started_; }
     bool isRemoved() const { return removed_; }
+    bool awakeFailed() const { return awakeFailed_; }
+
+    // The class name of the most derived type, without the namespace.
+    std::string className() const;
+
+protected:
+    // An editor-set field that the design data must fill: throws, naming the
+    // field and this component, when it is not set.
+    template <typename T> T& required(T* field, std::string_view fieldName) const {
+        if (!field) {
+            throwMissing(fieldName);
+        }
+        return *field;
+    }
 
 private:
+    template <typename T> friend class WeakRef;
     friend class Object;
     friend class Engine;
+    [[noreturn]] void throwMissing(std::string_view fieldName) const;
+    // Calls awake() once, at the edge of the engine; a failure is logged and
+    // keeps this component out of start() and update().
+    void runAwake();
+
     Object* object_ = nullptr;
     bool awoken_ = false;
+    bool awakeFailed_ = false;
     bool started_ = false;
     bool removed_ = false;
+    // Shared with no one; WeakRefs watch it to learn when this component ends.
+    std::shared_ptr<const void> lifetime_ = std::make_shared<char>(0);
 };
+
+template <typename T>
+WeakRef<T>::WeakRef(T& component)
+    : target_(&component), lifetime_(static_cast<const Component&>(component).lifetime_) {}
+
+// Wraps a callback that something else keeps (another component, an app-wide
+// list): it runs with the component while that exists, and does nothing after.
+template <typename T, typename Callback> auto whileAlive(T& component, Callback callback) {
+    return [self = WeakRef<T>(component), callback = std::move(callback)](auto&&... args) {
+        if (T* target = self.get()) {
+            callback(*target, std::forward<decltype(args)>(args)...);
+        }
+    };
+}
 
 } // namespace ks

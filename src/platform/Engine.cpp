@@ -21,7 +21,7 @@ void collectComponents(Object& object, std::vector<Component*>& out) {
         return;
     }
     for (const auto& component : object.components()) {
-        if (component->hasStarted() && !component->isRemoved()) {
+        if (component->hasStarted() && !component->isRemoved() && !component->awakeFailed()) {
             out.push_back(component.get());
         }
     }
@@ -110,8 +110,7 @@ RoutineId Engine::startRoutine(Component& host, Routine routine) {
 void Engine::componentAdded(Component& component) {
     pendingStart_.push_back(&component);
     if (!building_) {
-        component.awoken_ = true;
-        guarded([&] { component.awake(); });
+        component.runAwake();
     }
 }
 
@@ -123,6 +122,11 @@ void Engine::componentGone(Component& component) {
 void Engine::startNewComponents() {
     const std::vector<Component*> waiting = pendingStart_;
     for (Component* component : waiting) {
+        // A component that failed to wake is never started.
+        if (component->awakeFailed()) {
+            std::erase(pendingStart_, component);
+            continue;
+        }
         if (component->isRemoved() || component->hasStarted() ||
             !component->object().activeInHierarchy()) {
             continue;
@@ -163,8 +167,7 @@ void Engine::buildScreen(const std::string& name) {
     std::vector<Component*> unawoken;
     collectUnawoken(*root_, unawoken, [](const Component& c) { return !c.awoken_; });
     for (Component* component : unawoken) {
-        component->awoken_ = true;
-        guarded([&] { component->awake(); });
+        component->runAwake();
     }
 }
 

@@ -70,12 +70,14 @@ public:
     void step();
     std::int64_t frameCount() const { return frame_; }
 
+private:
     // Called by components and objects.
+    friend class Component;
+    friend class Object;
     RoutineId startRoutine(Component& host, Routine routine);
     void componentAdded(Component& component);
     void componentGone(Component& component);
 
-private:
     void startNewComponents();
     void updateComponents();
     void finishFrame();

@@ -2,8 +2,6 @@
 
 #include "platform/Engine.h"
 
-#include <stdexcept>
-
 namespace ks {
 
 void Musictest::update() {
@@ -23,10 +21,7 @@ void Musictest::update() {
 }
 
 Piano& Musictest::target() const {
-    if (!piano) {
-        throw std::logic_error("Musictest has no piano to play");
-    }
-    return *piano;
+    return required(piano, "piano");
 }
 
 } // namespace ks

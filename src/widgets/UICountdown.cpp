@@ -11,32 +11,43 @@ constexpr double lastHoldSeconds = 0.2;
 } // namespace
 
 Routine UICountdown::start(int n, std::function<void()> onDone) {
-    return count(n, std::move(onDone), alive_);
+    required(text, "text");
+    return count(WeakRef(*this), n, std::move(onDone));
 }
 
-Routine UICountdown::count(int n, std::function<void()> onDone, std::weak_ptr<bool> alive) {
-    object().setActive(true);
+Routine UICountdown::count(WeakRef<UICountdown> self, int n, std::function<void()> onDone) {
+    UICountdown* countdown = self.get();
+    if (!countdown) {
+        co_return;
+    }
+    countdown->object().setActive(true);
     for (int i = n; i > 0; --i) {
-        text->text = label(i);
+        countdown->show(label(i));
         co_await seconds(stepSeconds);
-        if (alive.expired()) {
+        countdown = self.get();
+        if (!countdown) {
             co_return;
         }
     }
     // A negative start leaves the label as it was.
     if (n >= 0) {
-        text->text = label(0);
+        countdown->show(label(0));
     }
     co_await seconds(lastHoldSeconds);
-    if (alive.expired()) {
+    countdown = self.get();
+    if (!countdown) {
         co_return;
     }
     // Built first: assigning the literal trips a false -Wrestrict in GCC 12.
-    text->text = std::string("0");
-    object().setActive(false);
+    countdown->show(std::string("0"));
+    countdown->object().setActive(false);
     if (onDone) {
         onDone();
     }
+}
+
+void UICountdown::show(const std::string& label) {
+    required(text, "text").text = label;
 }
 
 std::string UICountdown::label(int i) {

@@ -4,7 +4,6 @@
 #include "platform/Routine.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace ks {
@@ -25,16 +24,16 @@ public:
     // A routine for the caller to run: shows this object, counts from n down
     // to 0 one second per number, holds "0..." for 0.2 s, then shows "0",
     // hides this object and calls onDone once. Stopped early, the object stays
-    // as it is and onDone is never called.
+    // as it is and onDone is never called. Throws, naming the field, when the
+    // label is not set.
     Routine start(int n, std::function<void()> onDone);
 
 private:
-    Routine count(int n, std::function<void()> onDone, std::weak_ptr<bool> alive);
+    // The caller's routine may outlive this component: after every wait it
+    // ends without touching anything once the countdown is gone.
+    static Routine count(WeakRef<UICountdown> self, int n, std::function<void()> onDone);
+    void show(const std::string& label);
     static std::string label(int i);
-
-    // The caller's routine may outlive this component; it checks this after
-    // every wait and ends without touching anything once the countdown is gone.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace ks

@@ -6,8 +6,10 @@
 namespace ks {
 
 void UIFailedPlayMusicDialog::show(Action continueAction, Action repeatAction) {
-    bind(*continueButton, std::move(continueAction));
-    bind(*repeatButton, std::move(repeatAction));
+    Button& continueTarget = required(continueButton, "continueButton");
+    Button& repeatTarget = required(repeatButton, "repeatButton");
+    bind(continueTarget, std::move(continueAction));
+    bind(repeatTarget, std::move(repeatAction));
     object().setActive(true);
 }
 
@@ -17,11 +19,14 @@ void UIFailedPlayMusicDialog::hide() {
 
 void UIFailedPlayMusicDialog::bind(Button& button, Action action) {
     button.removeAllCodeActions();
-    button.addAction([this, action = std::move(action)] {
+    // The button may outlive the dialog.
+    button.addAction([self = WeakRef(*this), action = std::move(action)] {
         if (action) {
             action();
         }
-        hide();
+        if (UIFailedPlayMusicDialog* dialog = self.get()) {
+            dialog->hide();
+        }
     });
 }
 

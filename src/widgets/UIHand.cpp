@@ -10,6 +10,10 @@ namespace ks {
 namespace {
 constexpr int firstFinger = 1;
 constexpr int lastFinger = 5;
+std::string fingerField(int finger) {
+    return "fingers[" + std::to_string(finger - 1) + "]";
+}
+
 } // namespace
 
 void UIHand::start() {
@@ -26,7 +30,7 @@ void UIHand::showFinger(int n) {
             throw std::out_of_range("UIHand has no object for finger " + std::to_string(n) +
                                     " (it has " + std::to_string(fingers.size()) + ")");
         }
-        fingers[static_cast<std::size_t>(n - 1)]->setActive(true);
+        required(fingers[static_cast<std::size_t>(n - 1)], fingerField(n)).setActive(true);
     }
     object().setActive(true);
 }
@@ -36,8 +40,8 @@ void UIHand::hide() {
 }
 
 void UIHand::hideAllFingers() {
-    for (Object* finger : fingers) {
-        finger->setActive(false);
+    for (std::size_t i = 0; i < fingers.size(); ++i) {
+        required(fingers[i], fingerField(static_cast<int>(i) + 1)).setActive(false);
     }
 }
 

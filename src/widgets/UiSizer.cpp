@@ -29,11 +29,10 @@ Routine UiSizer::sizeOnce() {
     co_await nextFrame();
     doResize();
     if (engine().platform().isDevelopmentPreview) {
-        OnResizeListener::onResize.push_back([this, alive = std::weak_ptr<bool>(alive_)] {
-            if (!alive.expired()) {
-                doResize();
-            }
-        });
+        // A registered callback outlives the screen; it resizes only while
+        // this sizer still exists.
+        OnResizeListener::onResize.push_back(
+            whileAlive(*this, [](UiSizer& sizer) { sizer.doResize(); }));
     } else {
         object().removeComponent(*this);
     }

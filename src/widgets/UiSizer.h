@@ -3,8 +3,6 @@
 #include "platform/Component.h"
 #include "platform/Routine.h"
 
-#include <memory>
-
 namespace ks {
 
 // Sizes its object's rectangle to percentages of the parent rectangle, one
@@ -24,10 +22,6 @@ public:
 
 private:
     Routine sizeOnce();
-
-    // A registered callback outlives the screen; it resizes only while this
-    // sizer still exists.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace ks

@@ -183,6 +183,18 @@ TEST(UIPiano, KeyWithoutNoteNameReportsNone) {
     EXPECT_EQ(presses.log, (std::vector<std::string>{"press <none>", "release <none>"}));
 }
 
+TEST(UIPiano, KeysThatOutliveTheKeyboardReportNothing) {
+    KeyboardScene scene(1);
+    Presses presses;
+    presses.listen(*scene.piano);
+    auto& key = *scene.keyObject("0").getComponent<UIPianoKey>();
+    scene.piano->object().removeComponent(*scene.piano);
+    scene.headless.frames(1);
+    key.onPointerDown(pointer(0, PointerPhase::Down));
+    key.onPointerUp(pointer(0, PointerPhase::Up));
+    EXPECT_TRUE(presses.log.empty());
+}
+
 TEST(UIPianoKey, ReleasesOnlyPointersThatWentDownOnIt) {
     KeyboardScene scene(1);
     Presses presses;
@@ -263,6 +275,41 @@ TEST(UIPianoOctave, RenamesDesignNamesToKeyNumbers) {
     EXPECT_EQ(piano->object().find("x")->getComponent<UIPianoKey>(), nullptr);
     EXPECT_EQ(piano->keys.size(), 3u);
     EXPECT_EQ(piano->keys.at("C#3")->defaultColor, (Color{0.5f, 0.5f, 0.5f, 1.0f}));
+}
+
+// Design data that misses an octave or a key object: the keyboard's awake
+// fails with one error line naming the field, and no key is set up.
+TEST(UIPiano, AMissingOctaveOrKeyObjectIsNamed) {
+    struct Case {
+        bool keyMissing;
+        std::string error;
+    };
+    const Case cases[] = {
+        {false, "UIPiano on 'uiPiano': the editor-set field 'octaves[1]' is not set"},
+        {true, "UIPianoOctave on 'uiPiano': the editor-set field 'keyObjects[1]' is not set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        test::HeadlessEngine headless;
+        LogCapture log;
+        UIPiano* piano = nullptr;
+        headless.build([&](Object& root) {
+            Object& keyboard = root.createChild("area").createChild("uiPiano");
+            std::vector<Object*> keys{&keyboard.createChild("0"), &keyboard.createChild("2")};
+            if (c.keyMissing) {
+                keys[1] = nullptr;
+            }
+            auto& octave = keyboard.addComponent<UIPianoOctave>(keys, 0);
+            std::vector<UIPianoOctave*> octaves{&octave};
+            if (!c.keyMissing) {
+                octaves.push_back(nullptr);
+            }
+            piano = &keyboard.addComponent<UIPiano>(octaves);
+        });
+        headless.frames(1);
+        EXPECT_EQ(log.errors(), std::vector<std::string>{c.error});
+        EXPECT_TRUE(piano->keys.empty());
+    }
 }
 
 class Host : public Component {};

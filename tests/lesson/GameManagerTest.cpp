@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,9 @@ namespace {
 using test::LessonScene;
 
 constexpr int pieceLength = 30;
+// The screen's buttons that restart or change the lesson.
+constexpr std::array<const char*, 4> lessonButtons = {"actionReplay", "actionStartLessonFromBegin",
+                                                      "actionMoreMaxNote", "gameModeButton"};
 const Color green{0.0f, 1.0f, 0.0f, 1.0f};
 const Color red{1.0f, 0.0f, 0.0f, 1.0f};
 
@@ -35,18 +39,11 @@ std::vector<std::string> names(int first, int last) {
     return result;
 }
 
-// The app-wide reminder, set for one test only.
-class InstalledReminder {
-public:
-    InstalledReminder() { NotificationManager::instance = reminder; }
-    ~InstalledReminder() { NotificationManager::instance.reset(); }
-    std::string pieceLine() const {
-        return reminder->lastReminder() ? reminder->lastReminder()->pieceLine : "";
-    }
-
-private:
-    std::shared_ptr<DailyReminder> reminder = std::make_shared<DailyReminder>(false);
-};
+// The piece line of the reminder that the screen's NotificationManager made.
+std::string reminderLine() {
+    const auto& reminder = NotificationManager::instance;
+    return reminder && reminder->lastReminder() ? reminder->lastReminder()->pieceLine : "";
+}
 
 // The usual piece, with cut positions 0, 10, 20, 30, opened at a stored progress.
 void openUsualPiece(LessonScene& scene, int progress) {
@@ -97,15 +94,16 @@ TEST_F(GameManagerTest, NextNoteLabelsShowTheFittedKeyNamesUpToThePartsEnd) {
     openAt(17);
     ASSERT_TRUE(scene.waitForTurn());
     // C4 .. G4 lie on the fitted keyboard's first white keys, named 8 .. 12.
-    EXPECT_EQ(scene.labels(), (std::vector<std::string>{"8", "9", "10"}));
+    using Labels = std::vector<std::string>;
+    EXPECT_EQ(scene.labels(), (Labels{"8", "9", "10", "11", "12", "8"}));
     while (gm().currentNote < 15) {
         scene.tap(scene.noteName(gm().currentNote));
     }
-    EXPECT_EQ(scene.labels(), (std::vector<std::string>{"8", "9", ""}));
+    EXPECT_EQ(scene.labels(), (Labels{"8", "9", "", "", "", ""}));
     scene.tap(scene.noteName(15));
-    EXPECT_EQ(scene.labels(), (std::vector<std::string>{"9", "", ""}));
+    EXPECT_EQ(scene.labels(), (Labels{"9", "", "", "", "", ""}));
     scene.press(scene.noteName(16));
-    EXPECT_EQ(scene.labels(), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(scene.labels(), (Labels{"", "", "", "", "", ""}));
 }
 
 TEST_F(GameManagerTest, JudgesKeysAndBlinksTheExpectedKeyFromTheThirdWrongKeyInARow) {
@@ -216,7 +214,7 @@ TEST_F(GameManagerTest, EasyModeHandsOverTheMomentTheDemonstrationEnds) {
     ASSERT_TRUE(scene.waitForLoad());
     const double loaded = scene.now();
     EXPECT_TRUE(gm().isPlayingLesson);
-    EXPECT_EQ(gm().showPlaying->picture, LessonScene::playingOn);
+    EXPECT_EQ(gm().showPlaying->picture, gm().showPlayingON);
 
     scene.headless.runFor(1.0 - LessonScene::step);
     EXPECT_TRUE(scene.demonstrated.empty()) << "the demonstration waits a second";
@@ -230,7 +228,7 @@ TEST_F(GameManagerTest, EasyModeHandsOverTheMomentTheDemonstrationEnds) {
     scene.headless.frames(1);
     EXPECT_NEAR(scene.now(), handOver, 1e-9);
     EXPECT_FALSE(gm().isPlayingLesson);
-    EXPECT_EQ(gm().showPlaying->picture, LessonScene::playingOff);
+    EXPECT_EQ(gm().showPlaying->picture, gm().showPlayingOFF);
     EXPECT_FALSE(gm().readyDialog->activeSelf());
 
     // The hand shows the expected note's finger, when it has one.
@@ -258,7 +256,7 @@ TEST_F(GameManagerTest, HardModeWaitsForReadyThenCountsDownWithTheKeyboardHidden
     scene.headless.runFor(1.0);
     EXPECT_TRUE(gm().isPlayingLesson) << "the learner's turn waits for the ready button";
 
-    gm().actionReadyToPlay();
+    scene.click("actionReadyToPlay");
     const double ready = scene.now();
     EXPECT_FALSE(gm().readyDialog->activeSelf());
     scene.headless.runFor(0.5 - LessonScene::step);
@@ -279,7 +277,7 @@ TEST_F(GameManagerTest, HardModeWaitsForReadyThenCountsDownWithTheKeyboardHidden
     EXPECT_FALSE(gm().isPlayingLesson);
     EXPECT_TRUE(keyboard().activeSelf());
     EXPECT_FALSE(countdown().activeSelf());
-    EXPECT_EQ(gm().showPlaying->picture, LessonScene::playingOff);
+    EXPECT_EQ(gm().showPlaying->picture, gm().showPlayingOFF);
 }
 
 TEST_F(GameManagerTest, ModeChangeStoresTheModeAndReplaysAtOnce) {
@@ -290,7 +288,7 @@ TEST_F(GameManagerTest, ModeChangeStoresTheModeAndReplaysAtOnce) {
     ASSERT_EQ(scene.colour(sounding), green);
     scene.demonstrated.clear();
 
-    gm().gameModeButton->onClick();
+    scene.click("gameModeButton");
     EXPECT_EQ(gm().isEasyMode, 0);
     EXPECT_EQ(scene.engine().settings().getInt("isEasyMode", 1), 0);
     EXPECT_EQ(scene.lessonLines(),
@@ -312,7 +310,6 @@ TEST_F(GameManagerTest, ModeChangeStoresTheModeAndReplaysAtOnce) {
 TEST_F(GameManagerTest, ButtonsRestartTheDemonstrationWithTheirPart) {
     struct Case {
         const char* button;
-        std::function<void(GameManager&)> press;
         const char* line;
         const char* count;
         int start;
@@ -320,12 +317,9 @@ TEST_F(GameManagerTest, ButtonsRestartTheDemonstrationWithTheirPart) {
         int stored;
     };
     const Case cases[] = {
-        {"replay", [](GameManager& m) { m.actionReplay(); }, "playLessonMusic 0  17", "17 / 22", 0,
-         17, 17},
-        {"from the beginning", [](GameManager& m) { m.actionStartLessonFromBegin(); },
-         "playLessonMusic 0  1", "1 / 12", 0, 1, 17},
-        {"more notes", [](GameManager& m) { m.actionMoreMaxNote(); }, "playLessonMusic 10  18",
-         "8 / 12", 10, 18, 18},
+        {"actionReplay", "playLessonMusic 0  17", "17 / 22", 0, 17, 17},
+        {"actionStartLessonFromBegin", "playLessonMusic 0  1", "1 / 12", 0, 1, 17},
+        {"actionMoreMaxNote", "playLessonMusic 10  18", "8 / 12", 10, 18, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -338,7 +332,7 @@ TEST_F(GameManagerTest, ButtonsRestartTheDemonstrationWithTheirPart) {
         fresh.press(held);
         fresh.demonstrated.clear();
 
-        c.press(m);
+        fresh.click(c.button);
         EXPECT_EQ(fresh.lessonLines(), (std::vector<std::string>{"playLessonMusic 0  17", c.line}));
         EXPECT_EQ(m.noteCountText->text, c.count);
         EXPECT_TRUE(m.isPlayingLesson);
@@ -358,7 +352,7 @@ TEST_F(GameManagerTest, MoreNotesAtTheEndOfALearnedPiecePlaysTheLastSliceAgain) 
     EXPECT_EQ(scene.lessonLines(), std::vector<std::string>{"playLessonMusic 0  30"});
     EXPECT_EQ(gm().noteCountText->text, "30 / 30");
 
-    gm().actionMoreMaxNote();
+    scene.click("actionMoreMaxNote");
     EXPECT_EQ(scene.lessonLines().back(), "playLessonMusic 20  30");
     EXPECT_EQ(gm().noteCountText->text, "10 / 10");
     EXPECT_FALSE(gm().doneDialog->activeSelf());
@@ -366,15 +360,14 @@ TEST_F(GameManagerTest, MoreNotesAtTheEndOfALearnedPiecePlaysTheLastSliceAgain) 
 }
 
 TEST_F(GameManagerTest, RepeatingTheWholePieceShowsTheDoneDialog) {
-    const InstalledReminder reminder;
     openAt(pieceLength);
     ASSERT_TRUE(scene.waitForLoad());
-    EXPECT_EQ(reminder.pieceLine(), std::string("Continue to learn ") + LessonScene::musicName);
+    EXPECT_EQ(reminderLine(), std::string("Continue to learn ") + LessonScene::musicName);
     ASSERT_TRUE(scene.waitForTurn());
     EXPECT_EQ(gm().noteCountText->text, "30 / 30");
     scene.repeatPart();
     EXPECT_TRUE(gm().doneDialog->activeSelf());
-    EXPECT_EQ(reminder.pieceLine(), std::string("Repeat ") + LessonScene::musicName);
+    EXPECT_EQ(reminderLine(), std::string("Repeat ") + LessonScene::musicName);
     EXPECT_EQ(scene.lessonLines().size(), 1u);
     const MusicMeta stored = FileParser::loadMeta(scene.metaPath);
     EXPECT_EQ(stored.progress, pieceLength + 1);
@@ -393,7 +386,7 @@ TEST_F(GameManagerTest, WithoutAProgressPathTheProgressGoesToTheDataDirectory) {
     ASSERT_TRUE(scene.waitForLoad());
     const std::string shared = Files::join(scene.headless.dataDirectory(), "tmp.meta");
     EXPECT_TRUE(scene.log.contains("musicMetaFile=" + shared));
-    gm().actionMoreMaxNote();
+    scene.click("actionMoreMaxNote");
     EXPECT_EQ(FileParser::loadMeta(shared).progress, 2);
 }
 
@@ -401,7 +394,7 @@ TEST_F(GameManagerTest, BackLeavesForTheLibraryAndKeepsTheHandOver) {
     scene.engine().registerScreen("ServerMusic", [](Object&) {});
     openAt(17);
     ASSERT_TRUE(scene.waitForLoad());
-    gm().toMenu();
+    scene.click("toMenu");
     scene.headless.frames(1);
     EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
     EXPECT_EQ(GameManager::musicFile, scene.musicPath);
@@ -436,39 +429,28 @@ TEST_F(GameManagerTest, FreePlaySoundsAndLightsEveryKeyAndLoadsNothing) {
     EXPECT_TRUE(gm().piano->pressedButtons.empty());
     EXPECT_TRUE(scene.log.errors().empty());
 
-    gm().actionReplay();
-    gm().actionStartLessonFromBegin();
-    gm().actionMoreMaxNote();
-    gm().gameModeButton->onClick();
+    for (const char* button : lessonButtons) {
+        scene.click(button);
+    }
     EXPECT_TRUE(scene.lessonLines().empty());
     EXPECT_TRUE(scene.log.errors().empty());
     EXPECT_FALSE(Files::exists(scene.metaPath));
 }
 
 TEST_F(GameManagerTest, ButtonsDuringTheCountdownGiveTheKeyboardBack) {
-    struct Case {
-        const char* button;
-        std::function<void(GameManager&)> press;
-    };
-    const Case cases[] = {
-        {"replay", [](GameManager& m) { m.actionReplay(); }},
-        {"from the beginning", [](GameManager& m) { m.actionStartLessonFromBegin(); }},
-        {"more notes", [](GameManager& m) { m.actionMoreMaxNote(); }},
-        {"mode", [](GameManager& m) { m.gameModeButton->onClick(); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.button);
+    for (const char* button : lessonButtons) {
+        SCOPED_TRACE(button);
         LessonScene fresh;
         fresh.engine().settings().setInt("isEasyMode", 0);
         openUsualPiece(fresh, 17);
         ASSERT_TRUE(fresh.waitForLoad());
         GameManager& m = *fresh.gm;
         ASSERT_TRUE(fresh.runUntil([&] { return m.readyDialog->activeSelf(); }));
-        m.actionReadyToPlay();
+        fresh.click("actionReadyToPlay");
         fresh.headless.runFor(1.5);
         ASSERT_FALSE(m.uiPiano->object().activeSelf());
 
-        c.press(m);
+        fresh.click(button);
         EXPECT_TRUE(m.uiPiano->object().activeSelf());
         EXPECT_FALSE(m.uiCountdown->object().activeSelf());
         EXPECT_EQ(fresh.lessonLines().size(), 2u);
@@ -539,10 +521,9 @@ TEST_F(GameManagerTest, APieceThatCannotBeLoadedOrFittedLeavesTheScreenUsableAnd
         EXPECT_TRUE(fresh.lessonLines().empty());
 
         fresh.log.clear();
-        m.actionMoreMaxNote();
-        m.actionReplay();
-        m.actionStartLessonFromBegin();
-        m.gameModeButton->onClick();
+        for (const char* button : lessonButtons) {
+            fresh.click(button);
+        }
         EXPECT_TRUE(fresh.lessonLines().empty());
         EXPECT_TRUE(fresh.log.errors().empty());
         fresh.press("C4");
@@ -585,6 +566,70 @@ TEST_F(GameManagerTest, TheKeyboardFitsAgainWhenItsAreaChangesSize) {
     const float refitted = keyboard().rect.sizeDelta.x;
     scene.headless.frames(3);
     EXPECT_EQ(keyboard().rect.sizeDelta.x, refitted);
+}
+
+// Design data that misses a part the controller needs: awake names the part in
+// one error line and the controller is never set up, so nothing of the lesson
+// runs, while the rest of the screen does.
+TEST(GameManagerDesignData, AMissingPartIsReportedOnceAndTheLessonNeverStarts) {
+    struct Case {
+        const char* field;
+        std::function<void(GameManager&)> drop;
+    };
+    const Case cases[] = {
+        {"uiPiano", [](GameManager& m) { m.uiPiano = nullptr; }},
+        {"piano", [](GameManager& m) { m.piano = nullptr; }},
+        {"pianoPlayer", [](GameManager& m) { m.pianoPlayer = nullptr; }},
+        {"uiCountdown", [](GameManager& m) { m.uiCountdown = nullptr; }},
+        {"uiHand", [](GameManager& m) { m.uiHand = nullptr; }},
+        {"gameModeButton", [](GameManager& m) { m.gameModeButton = nullptr; }},
+        {"showPlaying", [](GameManager& m) { m.showPlaying = nullptr; }},
+        {"nextNotes[2]", [](GameManager& m) { m.nextNotes[2] = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        LessonScene scene;
+        scene.open(scene.writePiece(LessonScene::piece(pieceLength, {10, 20})),
+                   scene.storeProgress(17), false, c.drop);
+        scene.headless.runFor(3.0);
+        EXPECT_EQ(scene.log.errors(),
+                  std::vector<std::string>{"GameManager on 'gameManager': the editor-set field '" +
+                                           std::string(c.field) + "' is not set"});
+        EXPECT_FALSE(scene.log.contains("starting lesson"));
+        EXPECT_EQ(scene.gm->learningManager.get(), nullptr);
+        EXPECT_TRUE(scene.lessonLines().empty());
+    }
+}
+
+TEST_F(GameManagerTest, WithoutItsModeButtonTheKeysAreSilentAndTheScreenRunsOn) {
+    scene.engine().registerScreen("ServerMusic", [](Object&) {});
+    scene.open(scene.writePiece(LessonScene::piece(pieceLength, {10, 20})), scene.storeProgress(17),
+               false, [](GameManager& m) { m.gameModeButton = nullptr; });
+    scene.headless.runFor(3.0);
+    ASSERT_EQ(scene.log.errors().size(), 1u);
+    scene.log.clear();
+
+    // The keyboard reaches the piano only through the controller.
+    scene.press("C4");
+    EXPECT_FALSE(gm().piano->isPressed("C4"));
+    EXPECT_FALSE(gm().piano->voices.at("C4")->isPlaying());
+    EXPECT_EQ(scene.colour("C4"), scene.designed("C4"));
+    scene.release("C4");
+
+    // The piano itself still plays from the computer keyboard.
+    scene.engine().input().queueKey("z", true);
+    scene.headless.frames(1);
+    EXPECT_TRUE(gm().piano->voices.at("D1")->isPlaying());
+
+    for (const char* button : lessonButtons) {
+        scene.click(button);
+    }
+    scene.headless.runFor(3.0);
+    EXPECT_TRUE(scene.lessonLines().empty());
+    EXPECT_TRUE(scene.log.errors().empty());
+    scene.click("toMenu");
+    scene.headless.frames(1);
+    EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "app/screens/GameScreen.h"
+#include "app/screens/ScreenContext.h"
 #include "data/FileParser.h"
-#include "keyboard/KeyboardBuilder.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
 #include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/null/SilentAudioDevice.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "sound/Piano.h"
@@ -15,8 +17,11 @@
 #include "support/HeadlessEngine.h"
 #include "support/TempDir.h"
 #include "widgets/MultiImageButton.h"
+#include "widgets/NotificationManager.h"
 #include "widgets/UICountdown.h"
 #include "widgets/UIHand.h"
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
@@ -27,9 +32,9 @@
 
 namespace ks::test {
 
-// The lesson screen's parts wired to a GameManager on the headless engine:
-// silent voices on the engine's clock, a phone-sized screen for the keyboard
-// fitting, and pieces and progress files written to a temporary folder.
+// The app's lesson screen on the headless engine: silent voices on the
+// engine's clock, a phone-sized screen for the keyboard fitting, and pieces
+// and progress files written to a temporary folder.
 class LessonScene {
 public:
     // Every wait of the controller and every note time of piece() is a whole
@@ -40,8 +45,6 @@ public:
     // The names piece() cycles through and a key that it never uses.
     static constexpr std::array<const char*, 5> pieceNames = {"C4", "D4", "E4", "F4", "G4"};
     static constexpr const char* foreignNote = "C5";
-    static constexpr const char* playingOn = "playing-on.png";
-    static constexpr const char* playingOff = "playing-off.png";
     static constexpr const char* musicName = "Composer  Piece";
 
     LessonScene() {
@@ -49,7 +52,13 @@ public:
         engine().screen().heightPixels = 1920;
         engine().screen().dpi = 420.0f;
         engine().setAudio(std::make_unique<SilentAudioDevice>(engine().time()));
+        for (const char* name : {"C3", "C4", "C5"}) {
+            context.pianoSamples.push_back(std::make_shared<const AudioClip>(
+                AudioClip{name, 1000, std::vector<float>(3000, 0.25f)}));
+        }
     }
+    // The screen's reminder is app-wide; it must not reach the next test.
+    ~LessonScene() { NotificationManager::instance.reset(); }
 
     // The name piece() gives a note number.
     static std::string nameOf(int noteNumber) {
@@ -84,11 +93,25 @@ public:
         return metaPath;
     }
 
-    // Hands the files over as the library does, then builds the screen.
+    // Hands the files over as the library does, then builds the "Game" screen
+    // with the app's design data; alter, when given, changes that design data
+    // before the screen is awoken.
     void open(const std::string& musicFile, const std::optional<std::string>& metaFile,
-              bool freePlay = false) {
+              bool freePlay = false, const std::function<void(GameManager&)>& alter = {}) {
         GameManager::init(musicFile, metaFile, musicName);
-        headless.build([&](Object& root) { buildScreen(root, freePlay); });
+        headless.build([&](Object& root) {
+            GameScreen::build(root, context, freePlay);
+            gm = root.getComponentInChildren<GameManager>();
+            if (alter) {
+                alter(*gm);
+            }
+        });
+    }
+    // Clicks the screen's button of that name, as a tap on it would.
+    void click(const std::string& button) {
+        Object* object = engine().root().find(button);
+        ASSERT_NE(object, nullptr) << button;
+        object->getComponent<Button>()->click();
     }
 
     Engine& engine() { return headless.engine(); }
@@ -173,61 +196,7 @@ public:
     // Note names of the player's presses since the piece was loaded.
     std::vector<std::string> demonstrated;
 
-private:
-    static Text& label(Object& parent, const std::string& name) {
-        return parent.createChild(name).addComponent<Text>();
-    }
-    static Object& hidden(Object& parent, const std::string& name) {
-        Object& object = parent.createChild(name);
-        object.setActive(false);
-        return object;
-    }
-
-    void buildScreen(Object& root, bool freePlay) {
-        gm = &root.createChild("gameManager").addComponent<GameManager>();
-        gm->freePlay = freePlay;
-
-        // The fitting sizes the keyboard from its parent's explicit size.
-        Object& area = root.createChild("keyboardArea");
-        area.rect = RectTransform::at({0.0f, 1.0f}, {1080.0f, 600.0f});
-        gm->uiPiano = &KeyboardBuilder::buildKeyboard(area, 3);
-
-        Object& sound = root.createChild("piano");
-        gm->piano = &sound.addComponent<Piano>();
-        for (const char* name : {"C3", "C4", "C5"}) {
-            gm->piano->notes.push_back(std::make_shared<const AudioClip>(
-                AudioClip{name, 1000, std::vector<float>(3000, 0.25f)}));
-        }
-        gm->pianoPlayer = &sound.addComponent<PianoPlayer>();
-
-        for (int i = 0; i < 3; ++i) {
-            gm->nextNotes.push_back(&label(root, "nextNotes" + std::to_string(i)));
-        }
-        gm->noteCountText = &label(root, "noteCountText");
-        gm->musicNameText = &label(root, "musicNameText");
-        gm->readyDialog = &hidden(root, "readyDialog");
-        gm->doneDialog = &hidden(root, "doneDialog");
-
-        Object& countdown = hidden(root, "uiCountdown");
-        gm->uiCountdown = &countdown.addComponent<UICountdown>();
-        gm->uiCountdown->text = &label(countdown, "text");
-
-        Object& hand = root.createChild("uiHand");
-        gm->uiHand = &hand.addComponent<UIHand>();
-        for (int finger = 1; finger <= 5; ++finger) {
-            gm->uiHand->fingers.push_back(&hand.createChild("finger" + std::to_string(finger)));
-        }
-
-        Object& mode = root.createChild("gameModeButton");
-        mode.addComponent<Image>();
-        gm->gameModeButton = &mode.addComponent<MultiImageButton>();
-        gm->gameModeButton->sprites = {"mode-hard.png", "mode-easy.png"};
-
-        gm->showPlaying = &root.createChild("showPlaying").addComponent<Image>();
-        gm->showPlayingON = playingOn;
-        gm->showPlayingOFF = playingOff;
-        gm->showPlaying->picture = playingOff;
-    }
+    ScreenContext context;
 };
 
 } // namespace ks::test

@@ -3,10 +3,12 @@
 #include "platform/ui/Text.h"
 #include "support/HeadlessEngine.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,14 @@ TEST_F(UICountdownTest, EndsQuietlyWhenTheCountdownIsDestroyedWhileTheHostRuns) 
     h.runFor(5.0);
     EXPECT_TRUE(doneCalls.empty());
     EXPECT_TRUE(log.errors().empty());
+}
+
+TEST_F(UICountdownTest, WithoutItsLabelItIsNamedAndNothingStarts) {
+    countdown->text = nullptr;
+    EXPECT_THAT([&] { countdown->start(3, [&] { doneCalls.push_back(current()); }); },
+                ::testing::ThrowsMessage<std::logic_error>(::testing::StrEq(
+                    "UICountdown on 'uiCountdown': the editor-set field 'text' is not set")));
+    EXPECT_FALSE(countdown->object().activeSelf());
 }
 
 } // namespace

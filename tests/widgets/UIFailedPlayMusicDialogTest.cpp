@@ -2,7 +2,10 @@
 #include "platform/ui/Button.h"
 #include "support/HeadlessEngine.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include <string>
 #include <vector>
@@ -59,6 +62,28 @@ TEST_F(UIFailedPlayMusicDialogTest, UnsetActionsAreSkippedAndTheDialogStillHides
     dialog->show({}, {});
     dialog->repeatButton->click();
     EXPECT_FALSE(visible());
+}
+
+TEST_F(UIFailedPlayMusicDialogTest, AButtonThatOutlivesTheDialogStillRunsItsAction) {
+    Button& button = *dialog->continueButton;
+    button.object().setParent(h.engine().root());
+    dialog->show([&] { calls.push_back("c"); }, {});
+    dialog->object().destroy();
+    h.frames(1);
+    calls.clear();
+    button.click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"design", "c"}));
+}
+
+TEST_F(UIFailedPlayMusicDialogTest, AMissingButtonIsNamedAndNothingIsShown) {
+    dialog->repeatButton = nullptr;
+    EXPECT_THAT([&] { dialog->show(record("c"), record("d")); },
+                ::testing::ThrowsMessage<std::logic_error>(::testing::StrEq(
+                    "UIFailedPlayMusicDialog on 'uiFailedPlayMusicDialog': the editor-set field "
+                    "'repeatButton' is not set")));
+    EXPECT_FALSE(visible());
+    dialog->continueButton->click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"design"})) << "no half-bound dialog";
 }
 
 } // namespace

@@ -99,5 +99,15 @@ TEST_F(UIHandTest, AFingerWithoutItsObjectIsReported) {
                     ::testing::StrEq("UIHand has no object for finger 3 (it has 2)")));
 }
 
+TEST_F(UIHandTest, AFingerObjectMissingFromTheDesignIsNamed) {
+    buildHand(true);
+    h.frames(1);
+    hand->fingers[3] = nullptr;
+    const auto names = ::testing::ThrowsMessage<std::logic_error>(
+        ::testing::StrEq("UIHand on 'uiHand': the editor-set field 'fingers[3]' is not set"));
+    EXPECT_THAT([&] { hand->showFinger(4); }, names);
+    EXPECT_THAT([&] { hand->hideAllFingers(); }, names);
+}
+
 } // namespace
 } // namespace ks

@@ -86,7 +86,8 @@ float distance(Vec2 a, Vec2 b) {
 // Handlers that ended or were removed while their pointer was down are skipped.
 template <typename Targets, typename Call> void deliver(const Targets& targets, Call call) {
     for (const auto& target : targets) {
-        if (!target.alive.expired() && !target.component->isRemoved()) {
+        if (const Component* component = target.component.get();
+            component && !component->isRemoved()) {
             guarded([&] { call(*target.handler); });
         }
     }
@@ -131,7 +132,7 @@ std::vector<EventSystem::Target> EventSystem::targetsOn(Object* object) {
     }
     for (Component* component : componentsOf<Component>(*object)) {
         if (auto* handler = dynamic_cast<PointerHandler*>(component)) {
-            targets.push_back({component, handler, handler->lifetime()});
+            targets.push_back({WeakRef(*component), handler});
         }
     }
     return targets;
@@ -168,11 +169,11 @@ void EventSystem::move(const PointerEvent& event) {
 void EventSystem::startDrag(Pointer& pointer, const PointerEvent& event) {
     Object* pressed = nullptr;
     for (const Target& target : pointer.targets) {
-        if (!target.alive.expired()) {
+        if (const Component* component = target.component.get()) {
             if (target.handler->handlesDrag()) {
                 return; // the press handles its own drag
             }
-            pressed = &target.component->object();
+            pressed = &component->object();
         }
     }
     Object* taker = nearest(pressed ? pressed->parent() : nullptr,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Component.h"
 #include "platform/Geometry.h"
 #include "platform/Input.h"
 
@@ -9,7 +10,6 @@
 
 namespace ks {
 
-class Component;
 class Engine;
 class Object;
 class PointerHandler;
@@ -45,10 +45,10 @@ public:
     std::size_t pointersDown() const { return pointers_.size(); }
 
 private:
+    // The component expires when it ends, so a pointer held on it is dropped safely.
     struct Target {
-        Component* component;
+        WeakRef<Component> component;
         PointerHandler* handler;
-        std::weak_ptr<const void> alive;
     };
     struct Pointer {
         std::vector<Target> targets;

@@ -2,8 +2,6 @@
 
 #include "platform/Input.h"
 
-#include <memory>
-
 namespace ks {
 
 // A component that takes pointer events. The event system sends a pointer's
@@ -23,12 +21,6 @@ public:
     virtual void onPointerCancel(const PointerEvent& event) { onPointerUp(event); }
     // Whether a drag that starts on a child is taken over by this handler.
     virtual bool handlesDrag() const { return false; }
-
-    // Expires with the handler, so that a pointer held on it is dropped safely.
-    std::weak_ptr<const void> lifetime() const { return lifetime_; }
-
-private:
-    std::shared_ptr<const void> lifetime_ = std::make_shared<char>(0);
 };
 
 } // namespace ks
