@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace ks {
 namespace {
@@ -40,6 +45,34 @@ TEST(Files, WriteThatFailsHalfWayKeepsTheOldContentAndLeavesNoTemporaryFile) {
     EXPECT_EQ(Files::listFiles(dir.path()), std::vector<std::string>{path});
 }
 
+// A child process saves the same file over and over and is killed at some
+// point of a save, again and again; then one save runs to its end. Whatever
+// the kills left behind must be gone by then.
+TEST(Files, SavesKilledHalfWayLeaveNothingBehindAfterTheNextSave) {
+    test::TempDir dir;
+    const std::string path = dir.file("m_1.msm");
+    const std::string big(1 << 20, 'x');
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                Files::writeText(path, big);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 + round % 5));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    Files::writeText(path, "final");
+    EXPECT_EQ(Files::readText(path), "final");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        left.push_back(entry.path().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{path});
+}
+
 TEST(Files, WriteReplacesTheWholeFile) {
     test::TempDir dir;
     const std::string path = dir.file("a.txt");
@@ -58,6 +91,26 @@ TEST(Files, FailuresNameThePath) {
         EXPECT_NE(std::string(error.what()).find(missing), std::string::npos);
     }
     EXPECT_THROW(Files::writeText(missing, "x"), std::runtime_error);
+}
+
+TEST(Files, FolderAndDanglingLinkAreSomethingButNoReadableFile) {
+    test::TempDir dir;
+    const std::string folder = dir.file("folder.msm");
+    const std::string dangling = dir.file("dangling.msm");
+    Files::createDirectory(folder);
+    std::filesystem::create_symlink(dir.file("gone"), dangling);
+    for (const std::string& path : {folder, dangling}) {
+        EXPECT_TRUE(Files::anythingAt(path)) << path;
+        EXPECT_FALSE(Files::exists(path)) << path;
+        try {
+            Files::readText(path);
+            ADD_FAILURE() << "read of " << path << " succeeded";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("cannot read " + path + ": ", 0), 0u)
+                << error.what();
+        }
+    }
+    EXPECT_FALSE(Files::anythingAt(dir.file("none")));
 }
 
 TEST(Files, ListsAllFilesOrThoseMatchingAPattern) {
