@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -16,29 +16,12 @@
 namespace ks {
 namespace {
 
-// Limits the size of files this process may write while it lives, so that a
-// write fails half-way as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
-
 TEST(Files, WriteThatFailsHalfWayKeepsTheOldContentAndLeavesNoTemporaryFile) {
     test::TempDir dir;
     const std::string path = dir.file("progress.msm");
     Files::writeText(path, "old content");
     {
-        FileSizeLimit limit(64);
+        test::FileSizeLimit limit(64);
         EXPECT_THROW(Files::writeText(path, std::string(4096, 'x')), std::runtime_error);
     }
     EXPECT_EQ(Files::readText(path), "old content");
