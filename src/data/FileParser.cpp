@@ -1,6 +1,7 @@
 #include "data/FileParser.h"
 
 #include "platform/Files.h"
+#include "platform/Log.h"
 
 #include <charconv>
 #include <cmath>
@@ -23,23 +24,55 @@ constexpr int indentWidth = 4;
 // Doubles at or beyond this magnitude round to infinity as a float.
 constexpr double floatLimit = double(std::numeric_limits<float>::max()) + 0x1p103;
 
-// Where a member sits, for error messages.
+// The library's tree builder, with one change: a real whose double lands
+// exactly on the midpoint between two floats, on the other side of it from
+// the text's own value, is moved one double step towards that value. The
+// double stays the nearest but one to the text, and rounding it to float
+// gives the float nearest to the text instead of rounding twice.
+class FloatExactBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    explicit FloatExactBuilder(Json& result) : json_sax_dom_parser(result, true) {}
+
+    bool number_float(double value, const std::string& text) {
+        float nearest = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), nearest);
+        if (error == std::errc{} && static_cast<float>(value) != nearest) {
+            value = std::nextafter(value, static_cast<double>(nearest));
+        }
+        return json_sax_dom_parser::number_float(value, text);
+    }
+};
+
+// Where a member sits, for messages.
 struct Place {
     const std::string& path;
     int note = -1; // -1: a member of the record itself
 };
 
-[[noreturn]] void fail(const Place& place, std::string_view problem) {
+std::string describe(const Place& place, std::string_view problem) {
     std::string message = place.path + ": ";
     if (place.note >= 0) {
         message += "note " + std::to_string(place.note) + ": ";
     }
-    throw std::runtime_error(message.append(problem));
+    return message.append(problem);
+}
+
+std::string describe(const Place& place, const char* key, std::string_view problem) {
+    return describe(place, std::string("member \"") + key + "\" " + std::string(problem));
+}
+
+[[noreturn]] void fail(const Place& place, std::string_view problem) {
+    throw DamagedFileError(describe(place, problem));
 }
 
 [[noreturn]] void fail(const Place& place, const char* key, std::string_view problem) {
-    fail(place, std::string("member \"") + key + "\" " + std::string(problem));
+    throw DamagedFileError(describe(place, key, problem));
 }
+
+// What meets a member of the wrong type: the members that the system reads
+// fail the load; of the others nothing depends on the value, so the problem
+// is reported and the work goes on.
+enum class Rule { strict, lenient };
 
 // The member's value, or null when it is absent or JSON null.
 const Json* member(const Json& object, const char* key) {
@@ -50,35 +83,56 @@ const Json* member(const Json& object, const char* key) {
     return &*it;
 }
 
-void read(const Json& object, const char* key, std::string& field, const Place& place) {
+// A lenient text member of another type keeps the value's JSON text.
+void read(const Json& object, const char* key, std::string& field, const Place& place,
+          Rule rule = Rule::strict) {
     const Json* value = member(object, key);
     if (!value) {
         return;
     }
-    if (!value->is_string()) {
+    if (value->is_string()) {
+        field = value->get_ref<const std::string&>();
+        return;
+    }
+    if (rule == Rule::strict) {
         fail(place, key, "must be a string");
     }
-    field = value->get_ref<const std::string&>();
+    field = value->dump();
+    Log::error(describe(place, key, "is not a string; read as the text " + field));
 }
 
-void read(const Json& object, const char* key, std::int32_t& field, const Place& place) {
-    const Json* value = member(object, key);
-    if (!value) {
-        return;
-    }
-    if (!value->is_number()) {
-        fail(place, key, "must be an integer");
+// Why the value is no 32-bit integer, or null when it is one.
+const char* integerProblem(const Json& value) {
+    if (!value.is_number()) {
+        return "must be an integer";
     }
     // Every 32-bit integer is exact as a double, so the range check is exact too.
-    const double number = value->get<double>();
+    const double number = value.get<double>();
     if (number != std::trunc(number)) {
-        fail(place, key, "must be an integer");
+        return "must be an integer";
     }
     if (number < std::numeric_limits<std::int32_t>::min() ||
         number > std::numeric_limits<std::int32_t>::max()) {
-        fail(place, key, "is out of range");
+        return "is out of range";
     }
-    field = static_cast<std::int32_t>(number);
+    return nullptr;
+}
+
+// A lenient integer member that is not one keeps the record's value.
+void read(const Json& object, const char* key, std::int32_t& field, const Place& place,
+          Rule rule = Rule::strict) {
+    const Json* value = member(object, key);
+    if (!value) {
+        return;
+    }
+    if (const char* problem = integerProblem(*value)) {
+        if (rule == Rule::strict) {
+            fail(place, key, problem);
+        }
+        Log::error(describe(place, key, std::string(problem) + "; ignored"));
+        return;
+    }
+    field = static_cast<std::int32_t>(value->get<double>());
 }
 
 void read(const Json& object, const char* key, float& field, const Place& place) {
@@ -114,10 +168,10 @@ NoteData noteFromJson(const Json& json, const Place& place) {
 MusicData musicFromJson(const Json& json, const std::string& path) {
     const Place place{path};
     MusicData music;
-    read(json, "id", music.id, place);
-    read(json, "author", music.author, place);
-    read(json, "name", music.name, place);
-    read(json, "isfree", music.isfree, place);
+    read(json, "id", music.id, place, Rule::lenient);
+    read(json, "author", music.author, place, Rule::lenient);
+    read(json, "name", music.name, place, Rule::lenient);
+    read(json, "isfree", music.isfree, place, Rule::lenient);
     const Json* notes = member(json, "notes");
     if (!notes) {
         return music;
@@ -135,12 +189,13 @@ MusicData musicFromJson(const Json& json, const std::string& path) {
 MusicMeta metaFromJson(const Json& json, const std::string& path) {
     const Place place{path};
     MusicMeta meta;
-    read(json, "id", meta.id, place);
-    read(json, "author", meta.author, place);
-    read(json, "name", meta.name, place);
+    read(json, "id", meta.id, place, Rule::lenient);
+    read(json, "author", meta.author, place, Rule::lenient);
+    read(json, "name", meta.name, place, Rule::lenient);
     read(json, "progress", meta.progress, place);
-    read(json, "sliceId", meta.sliceId, place);
-    read(json, "isDone", meta.isDone, place);
+    // Rewritten by every save of the lesson.
+    read(json, "sliceId", meta.sliceId, place, Rule::lenient);
+    read(json, "isDone", meta.isDone, place, Rule::lenient);
     return meta;
 }
 
@@ -148,12 +203,13 @@ Json readObject(const std::string& path) {
     const std::string text = Files::readText(path);
     Json json;
     try {
-        json = Json::parse(text);
+        FloatExactBuilder builder(json);
+        Json::sax_parse(text, &builder);
     } catch (const Json::exception& error) {
-        throw std::runtime_error(path + ": not valid JSON: " + error.what());
+        throw DamagedFileError(path + ": not valid JSON: " + error.what());
     }
     if (!json.is_object()) {
-        throw std::runtime_error(path + ": not a JSON object");
+        throw DamagedFileError(path + ": not a JSON object");
     }
     return json;
 }
@@ -169,13 +225,23 @@ double shortestDouble(float value) {
     return result;
 }
 
-OrderedJson noteToJson(const NoteData& note) {
+// JSON has no text for NaN or infinity; the library would write null, which
+// reads back as 0.
+double finiteNumber(float value, std::size_t note, const char* key) {
+    if (!std::isfinite(value)) {
+        throw std::runtime_error("note " + std::to_string(note) + ": member \"" + key + "\" is " +
+                                 logText(value) + ", not a finite number");
+    }
+    return shortestDouble(value);
+}
+
+OrderedJson noteToJson(const NoteData& note, std::size_t index) {
     return {
         {"name", note.name},
-        {"duration", shortestDouble(note.duration)},
-        {"time", shortestDouble(note.time)},
+        {"duration", finiteNumber(note.duration, index, "duration")},
+        {"time", finiteNumber(note.time, index, "time")},
         {"skip", note.skip},
-        {"velocity", shortestDouble(note.velocity)},
+        {"velocity", finiteNumber(note.velocity, index, "velocity")},
         {"isBreak", note.isBreak},
         {"finger", note.finger},
     };
@@ -194,16 +260,34 @@ MusicData FileParser::load(const std::string& path) {
 }
 
 MusicMeta FileParser::loadMeta(const std::string& path) {
-    if (!Files::exists(path)) {
+    // A folder or a dangling link is an unreadable file, not a missing one.
+    if (!Files::anythingAt(path)) {
         return {};
     }
     return metaFromJson(readObject(path), path);
 }
 
+MusicMeta FileParser::loadMetaOrRecover(const std::string& path) {
+    try {
+        return loadMeta(path);
+    } catch (const DamagedFileError& error) {
+        const std::string kept = path + ".damaged";
+        try {
+            Files::rename(path, kept);
+            Log::error(error.what(), "; kept as ", kept, ", the progress starts anew");
+        } catch (const std::runtime_error& renameError) {
+            Log::error(error.what(), "; the progress starts anew; ", renameError.what());
+        }
+    } catch (const std::runtime_error& error) {
+        Log::error(error.what(), "; the progress starts anew");
+    }
+    return {};
+}
+
 std::string FileParser::musicToJson(const MusicData& musicData) {
     OrderedJson notes = OrderedJson::array();
-    for (const NoteData& note : musicData.notes) {
-        notes.push_back(noteToJson(note));
+    for (std::size_t i = 0; i < musicData.notes.size(); ++i) {
+        notes.push_back(noteToJson(musicData.notes[i], i));
     }
     return dump({
         {"id", musicData.id},

@@ -3,27 +3,44 @@
 #include "data/MusicData.h"
 #include "data/MusicMeta.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace ks {
 
+// A file that was read but does not hold a valid record: invalid JSON, or a
+// member that the system reads with a value it cannot take.
+class DamagedFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Reads and writes music files and progress files (JSON, UTF-8, an optional
-// byte-order mark). Every failure throws std::runtime_error naming the file;
-// a reader either returns a whole record or throws.
+// byte-order mark). Every failure throws std::runtime_error naming the file
+// (DamagedFileError when the file was read but holds no valid record); a
+// reader either returns a whole record or throws.
 //
 // Reading starts from a new record and sets each member that is present;
-// unknown members are ignored and a null member counts as absent. A member of
-// the wrong type fails: texts must be strings, integers must be integral
-// numbers within 32 bits (1.0 is accepted), reals any number that fits a
-// float.
+// unknown members are ignored and a null member counts as absent. The notes
+// and the progress must have their types: integers are integral numbers
+// within 32 bits (1.0 is accepted), reals any number that fits a float.
+// The members that nothing interprets are read leniently, with an error line:
+// a text member of another type keeps its JSON text ("id": 7 reads as "7"),
+// an integer member that is not one keeps its new record's value.
 class FileParser {
 public:
     static MusicData load(const std::string& path);
-    // A missing file gives a new record and creates nothing.
+    // A missing file gives a new record and creates nothing; a folder or a
+    // dangling link at the path is an unreadable file.
     static MusicMeta loadMeta(const std::string& path);
+    // For the screens that must go on whatever the file holds: a damaged file
+    // is moved aside to "<path>.damaged" and an unreadable one left alone;
+    // both give a new record, with an error line.
+    static MusicMeta loadMetaOrRecover(const std::string& path);
 
     // Indented JSON text of a record, every field in record order. Floats are
-    // written in their shortest text that reads back to the same float.
+    // written in their shortest text that reads back to the same float; a NaN
+    // or an infinity fails, naming the note and the member.
     static std::string musicToJson(const MusicData& musicData);
     static std::string metaToJson(const MusicMeta& musicMeta);
 

@@ -19,31 +19,32 @@ LearningManager::LearningManager(MusicData& musicData, std::optional<std::string
     createLearningPart(currProgress, 0);
 }
 
+// A damaged or unreadable progress file must not keep the learner out of the
+// piece: it reads as a new record (a damaged one is kept aside).
 int LearningManager::readProgress() const {
-    return musicMetaFile ? FileParser::loadMeta(*musicMetaFile).progress : 1;
+    return musicMetaFile ? FileParser::loadMetaOrRecover(*musicMetaFile).progress : 1;
 }
 
+// Counting every pending skip down at every note costs the number of notes
+// times the number of pending skips, which long skips make quadratic. Instead
+// the skips met since the last cut are kept as they were added: what is left
+// of a jump at note i follows from how far it has come, and only at a cut does
+// it matter which jumps are still under way.
 std::vector<int> LearningManager::findBreaks(MusicData& music) {
     std::vector<int> cuts{0};
-    std::vector<Skip> pending;
+    std::vector<Skip> sinceCut;
     const int count = static_cast<int>(music.notes.size());
     for (int i = 0; i < count; ++i) {
         const NoteData& note = music.notes[i];
         Log::info("decreaseSkips");
-        for (Skip& s : pending) {
-            --s.skipLeft;
-        }
-        std::erase_if(pending, [this](const Skip& s) { return s.skipLeft <= noteCountAfterSlice; });
         if (note.skip != 0) {
             const Skip s{i, std::int64_t{note.skip} + 1};
             Log::info("addSkip index=", i, "  skip=", s.skipLeft);
-            pending.push_back(s);
+            sinceCut.push_back(s);
         }
         if (note.isBreak != 0) {
-            for (const Skip& s : pending) {
-                fixSkip(music, s);
-            }
-            pending.clear();
+            fixPendingSkips(music, sinceCut, i);
+            sinceCut.clear();
             cuts.push_back(i);
         }
     }
@@ -52,6 +53,18 @@ std::vector<int> LearningManager::findBreaks(MusicData& music) {
         Log::info("breaks=", cut);
     }
     return cuts;
+}
+
+// A jump is dropped, at the first note after its own, once no more than the
+// overlap is left of it; the one that starts at the cut itself is still whole.
+void LearningManager::fixPendingSkips(MusicData& music, const std::vector<Skip>& sinceCut,
+                                      int cut) {
+    for (const Skip& added : sinceCut) {
+        const Skip now{added.noteIndex, added.skipLeft - (cut - added.noteIndex)};
+        if (added.noteIndex == cut || now.skipLeft > noteCountAfterSlice) {
+            fixSkip(music, now);
+        }
+    }
 }
 
 void LearningManager::fixSkip(MusicData& music, const Skip& s) {
@@ -83,19 +96,17 @@ std::optional<LearningPart> LearningManager::increaseProgress() {
     const int count = noteCount();
     if (old >= count) {
         // Learned: the last slice's part stays the last part.
-        writeProgress(count + 1, false);
         currProgress = count + 1;
+        writeProgress(currProgress, false);
         return std::nullopt;
     }
     // A negative skip would hold the learner on the same part or move it back;
     // it joins no notes instead. 64 bits keep a huge skip from overflowing.
     const std::int64_t joined = std::max<std::int32_t>(musicData.notes[old].skip, 0);
-    const int next = static_cast<int>(std::min<std::int64_t>(old + 1 + joined, count));
-    Log::info("currProgress=", next, "   count=", count);
-    // Saved before it is taken on, so a failed write leaves the lesson as it was.
-    writeProgress(next, false);
-    currProgress = next;
-    return sliceLearningPart(next);
+    currProgress = static_cast<int>(std::min<std::int64_t>(old + 1 + joined, count));
+    Log::info("currProgress=", currProgress, "   count=", count);
+    writeProgress(currProgress, false);
+    return sliceLearningPart(currProgress);
 }
 
 LearningPart LearningManager::decreaseProgress() {
@@ -127,20 +138,28 @@ LearningPart LearningManager::sliceLearningPart(int progress) {
     return createLearningPart(progress, -1).value();
 }
 
+// A failed save must not stop the lesson: the learner goes on in memory, and
+// the next growth tries again. The write is atomic, so a file that was there
+// keeps its old content.
 void LearningManager::writeProgress(int progress, bool force) {
     if (!musicMetaFile) {
         return;
     }
-    MusicMeta meta = FileParser::loadMeta(*musicMetaFile);
-    // The stored progress never goes down.
-    if (!force && progress <= meta.progress) {
-        return;
+    try {
+        MusicMeta meta = FileParser::loadMeta(*musicMetaFile);
+        // The stored progress never goes down.
+        if (force || progress > meta.progress) {
+            meta.progress = progress;
+            meta.isDone = progress >= noteCount() - 1 ? 1 : 0;
+            const std::string text = FileParser::metaToJson(meta);
+            Log::info("progress save ", *musicMetaFile, "  ", text);
+            Files::writeText(*musicMetaFile, text);
+        }
+        saved = true;
+    } catch (const std::runtime_error& error) {
+        saved = false;
+        Log::error("progress not saved: ", error.what());
     }
-    meta.progress = progress;
-    meta.isDone = progress >= noteCount() - 1 ? 1 : 0;
-    const std::string text = FileParser::metaToJson(meta);
-    Log::info("progress save ", *musicMetaFile, "  ", text);
-    Files::writeText(*musicMetaFile, text);
 }
 
 } // namespace ks

@@ -23,7 +23,9 @@ public:
     // path the progress starts at 1 and is never saved.
     LearningManager(MusicData& musicData, std::optional<std::string> musicMetaFile);
 
-    // The stored progress; 1 without a path or without a file.
+    // The stored progress; 1 without a path or without a file. A damaged file
+    // is set aside and an unreadable one left alone (an error line each); both
+    // read as progress 1.
     int readProgress() const;
     // Cut positions: 0, every marked note, N. Shortens the skips that would
     // jump past a cut's overlap.
@@ -42,13 +44,18 @@ public:
     // Back to the first note; nothing is saved.
     LearningPart startLessonFromBegin();
     // Writes the progress when it is above the stored one, or always with force.
+    // A failure is an error line, never an exception: the lesson goes on.
     void saveProgress(bool force);
+    // False while the last save of the progress failed (a full disk, a folder
+    // that cannot be written): the learner's progress then lives in memory only.
+    bool progressSaved() const { return saved; }
 
     int noteCountAfterSlice = 2; // the overlap into the next slice
 
 private:
     int noteCount() const;
     int lowestProgress() const;
+    void fixPendingSkips(MusicData& music, const std::vector<Skip>& sinceCut, int cut);
     LearningPart sliceLearningPart(int progress);
     void writeProgress(int progress, bool force);
 
@@ -57,6 +64,7 @@ private:
     int currProgress = 1;
     std::optional<LearningPart> lastLearningPart; // set from construction on
     std::vector<int> cutPositions;
+    bool saved = true;
 };
 
 } // namespace ks

@@ -4,10 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -21,10 +19,31 @@ namespace {
     throw std::runtime_error(what + " " + path + ": " + std::strerror(error));
 }
 
+// One fixed name per target: a save that was killed half-way leaves this file
+// behind, and the next save of the same target reuses and renames it, so
+// interrupted saves never pile up. The leading dot keeps it out of patterns
+// such as "*.msm".
 std::string temporaryNameFor(const fs::path& target) {
-    static std::mt19937 random{std::random_device{}()};
-    return target.string() + ".tmp" + std::to_string(::getpid()) + "-" +
-           std::to_string(random() % 1000000);
+    return (target.parent_path() / ("." + target.filename().string() + ".tmp")).string();
+}
+
+// Makes a rename in the folder durable: without it a power cut can bring back
+// the old name.
+bool syncFolderOf(const std::string& path, int& error) {
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = errno;
+        return false;
+    }
+    // EINVAL: a file system that has no folder sync to offer.
+    const bool ok = ::fsync(descriptor) == 0 || errno == EINVAL;
+    error = errno;
+    ::close(descriptor);
+    return ok;
 }
 
 // Writes the data to a temporary file beside the target, flushes it to the
@@ -51,6 +70,9 @@ void writeAtomically(const std::string& path, const char* data, std::size_t size
         std::remove(temporary.c_str());
         fail("cannot write", path, error);
     }
+    if (!syncFolderOf(path, error)) {
+        fail("cannot write", path, error);
+    }
 }
 
 } // namespace
@@ -62,6 +84,11 @@ std::string Files::join(std::string_view directory, std::string_view name) {
 bool Files::exists(const std::string& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
+}
+
+bool Files::anythingAt(const std::string& path) {
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
 }
 
 bool Files::directoryExists(const std::string& path) {
@@ -98,16 +125,27 @@ std::vector<std::string> Files::listFiles(const std::string& directory, std::str
 }
 
 std::string Files::readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
         fail("cannot read", path, errno);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        fail("cannot read", path, errno);
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        // A folder opens but fails on the first read (EISDIR).
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count > 0) {
+            text.append(buffer, static_cast<std::size_t>(count));
+        } else if (count == 0) {
+            break;
+        } else if (errno != EINTR) {
+            const int error = errno;
+            ::close(descriptor);
+            fail("cannot read", path, error);
+        }
     }
-    return text.str();
+    ::close(descriptor);
+    return text;
 }
 
 std::vector<std::uint8_t> Files::readBytes(const std::string& path) {
@@ -128,6 +166,12 @@ void Files::remove(const std::string& path) {
     fs::remove(path, error);
     if (error) {
         throw std::runtime_error("cannot remove " + path + ": " + error.message());
+    }
+}
+
+void Files::rename(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        fail("cannot rename " + from + " to", to, errno);
     }
 }
 

@@ -9,12 +9,16 @@ namespace ks {
 
 // File access of the app. Every failure throws std::runtime_error whose message
 // names the path. Every write is atomic: the data goes to a temporary file in
-// the same folder, is flushed, and is then renamed over the target, so a crash
-// or a full disk leaves either the old file or the new one.
+// the same folder (".<name>.tmp"), is flushed, and is then renamed over the
+// target, and the folder is synced, so a crash, a power cut or a full disk
+// leaves either the old file or the new one.
 class Files {
 public:
     static std::string join(std::string_view directory, std::string_view name);
+    // A regular file (or a link to one) is at the path.
     static bool exists(const std::string& path);
+    // Anything at all is at the path: a file, a folder, even a dangling link.
+    static bool anythingAt(const std::string& path);
     static bool directoryExists(const std::string& path);
     // Creates the directory and any missing parents.
     static void createDirectory(const std::string& path);
@@ -28,6 +32,8 @@ public:
     static void writeText(const std::string& path, std::string_view text);
     static void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
     static void remove(const std::string& path);
+    // Renames a file, replacing any file at the new path.
+    static void rename(const std::string& from, const std::string& to);
 
     static bool matchesPattern(std::string_view name, std::string_view pattern);
 };

@@ -1,6 +1,7 @@
 #include "data/FileParser.h"
 
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ks {
 namespace {
@@ -95,6 +98,9 @@ TEST_F(FileParserTest, SavedMusicLoadsBackEqual) {
         {"", 1.00005f, 12.8f, 4, 1, 0, 0},
         {"A#5", 3.4028235e38f, 1e-45f, -1, -0.5f, 0, 5},
         {"B6", 0.3f, 123456.79f, 2147483647, 1e-7f, 1, -2147483647 - 1},
+        // Their shortest texts lie so close to a midpoint between two floats
+        // that the double nearest to the text sits on the midpoint.
+        {"G2", std::bit_cast<float>(0x15ae43fdu), std::bit_cast<float>(0x95ae43fdu), 0, 1, 0, 0},
     };
     const std::string path = dir.file("piece.msc");
     FileParser::save(music, path);
@@ -190,8 +196,6 @@ TEST_F(FileParserTest, MemberOfWrongTypeFailsNamingFileAndMember) {
         const char* problem;
     };
     const Case music[] = {
-        {R"({"id": 5})", R"(member "id" must be a string)"},
-        {R"({"isfree": true})", R"(member "isfree" must be a string)"},
         {R"({"notes": {}})", R"(member "notes" must be an array)"},
         {R"({"notes": [{}, 3]})", "note 1: must be an object"},
         {R"({"notes": [{"skip": "3"}]})", R"(note 0: member "skip" must be an integer)"},
@@ -212,6 +216,112 @@ TEST_F(FileParserTest, MemberOfWrongTypeFailsNamingFileAndMember) {
               meta + R"(: member "progress" is out of range)");
 }
 
+// Nothing interprets these members, so a value of another type must not make
+// the piece unopenable.
+TEST_F(FileParserTest, UninterpretedMembersOfAnotherTypeAreReportedAndRead) {
+    LogCapture log;
+    const std::string musicPath = write("odd.msc", R"({"id": 7, "author": [1, "x"],
+        "name": {"a": 1.5}, "isfree": true, "notes": [{"name": "C4"}]})");
+    const MusicData music = FileParser::load(musicPath);
+    EXPECT_EQ(music.id, "7");
+    EXPECT_EQ(music.author, R"([1,"x"])");
+    EXPECT_EQ(music.name, R"({"a":1.5})");
+    EXPECT_EQ(music.isfree, "true");
+    EXPECT_EQ(music.notes.size(), 1u);
+    ASSERT_EQ(log.errors().size(), 4u);
+    EXPECT_EQ(log.errors()[0], musicPath + R"(: member "id" is not a string; read as the text 7)");
+
+    log.clear();
+    const std::string metaPath =
+        write("odd.msm", R"({"id": 9, "progress": 5, "sliceId": "2", "isDone": 0.5})");
+    const MusicMeta meta = FileParser::loadMeta(metaPath);
+    EXPECT_EQ(meta.id, "9");
+    EXPECT_EQ(meta.progress, 5);
+    EXPECT_EQ(meta.sliceId, 0);
+    EXPECT_EQ(meta.isDone, 0);
+    EXPECT_EQ(log.errors(), (std::vector<std::string>{
+                                metaPath + R"(: member "id" is not a string; read as the text 9)",
+                                metaPath + R"(: member "sliceId" must be an integer; ignored)",
+                                metaPath + R"(: member "isDone" must be an integer; ignored)"}));
+}
+
+TEST_F(FileParserTest, NanOrInfinityIsNotSavedAndNamesTheNoteAndMember) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        NoteData note;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {{"C4", nan, 0, 0, 1, 0, 0}, R"(note 1: member "duration" is nan, not a finite number)"},
+        {{"C4", 1, infinity, 0, 1, 0, 0}, R"(note 1: member "time" is inf, not a finite number)"},
+        {{"C4", 1, 0, 0, -infinity, 0, 0},
+         R"(note 1: member "velocity" is -inf, not a finite number)"},
+    };
+    const std::string path = write("kept.msc", "old");
+    for (const Case& c : cases) {
+        MusicData music;
+        music.notes = {NoteData{"D4", 1, 0, 0, 1, 0, 0}, c.note};
+        EXPECT_EQ(failureOf([&] { FileParser::save(music, path); }), c.problem);
+        EXPECT_EQ(failureOf([&] { FileParser::musicToJson(music); }), c.problem);
+    }
+    EXPECT_EQ(Files::readText(path), "old");
+}
+
+TEST_F(FileParserTest, FolderOrDanglingLinkIsAnUnreadableFileNotAMissingOne) {
+    const std::string folder = dir.file("folder.msm");
+    const std::string dangling = dir.file("dangling.msm");
+    Files::createDirectory(folder);
+    std::filesystem::create_symlink(dir.file("gone.msm"), dangling);
+    for (const std::string& path : {folder, dangling}) {
+        const std::string expected = "cannot read " + path + ": ";
+        EXPECT_EQ(failureOf([&] { FileParser::loadMeta(path); }).rfind(expected, 0), 0u) << path;
+        EXPECT_EQ(failureOf([&] { FileParser::load(path); }).rfind(expected, 0), 0u) << path;
+    }
+}
+
+TEST_F(FileParserTest, RecoveringLoadSetsADamagedFileAsideAndGoesOn) {
+    struct Case {
+        const char* text;
+        const char* problem;
+    };
+    const Case damaged[] = {
+        {R"({"progress": 4, "na)", "not valid JSON"},
+        {R"({"progress": "4"})", R"(member "progress" must be an integer)"},
+        {R"({"progress": 3000000000})", R"(member "progress" is out of range)"},
+        {"[4]", "not a JSON object"},
+    };
+    for (const Case& c : damaged) {
+        LogCapture log;
+        const std::string path = write("m_7.msm", c.text);
+        EXPECT_EQ(FileParser::loadMetaOrRecover(path), MusicMeta{}) << c.text;
+        EXPECT_FALSE(Files::anythingAt(path));
+        EXPECT_EQ(Files::readText(path + ".damaged"), c.text);
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_NE(log.errors()[0].find(c.problem), std::string::npos) << log.errors()[0];
+        EXPECT_NE(log.errors()[0].find("kept as " + path + ".damaged"), std::string::npos);
+    }
+
+    LogCapture log;
+    const std::string folder = dir.file("folder.msm");
+    Files::createDirectory(folder);
+    EXPECT_EQ(FileParser::loadMetaOrRecover(folder), MusicMeta{});
+    EXPECT_TRUE(Files::directoryExists(folder));
+    EXPECT_FALSE(Files::anythingAt(folder + ".damaged"));
+    EXPECT_EQ(log.errors().size(), 1u);
+
+    log.clear();
+    MusicMeta good;
+    good.id = "3";
+    good.progress = 12;
+    const std::string path = dir.file("good.msm");
+    FileParser::saveMeta(good, path);
+    EXPECT_EQ(FileParser::loadMetaOrRecover(path), good);
+    EXPECT_EQ(FileParser::loadMetaOrRecover(dir.file("new.msm")), MusicMeta{});
+    EXPECT_FALSE(Files::anythingAt(dir.file("new.msm")));
+    EXPECT_TRUE(log.lines().empty());
+}
+
 TEST_F(FileParserTest, UnreadableOrNonObjectFilesFailNamingTheFile) {
     const std::string missing = dir.file("missing.msc");
     const std::string broken = write("broken.msc", R"({"notes": [)");
@@ -227,6 +337,8 @@ TEST_F(FileParserTest, UnreadableOrNonObjectFilesFailNamingTheFile) {
         EXPECT_NE(message.find(path), std::string::npos) << message;
     }
     EXPECT_EQ(failureOf([&] { FileParser::load(list); }), list + ": not a JSON object");
+    EXPECT_EQ(failureOf([&] { FileParser::load(dir.path()); }),
+              "cannot read " + dir.path() + ": Is a directory");
 }
 
 TEST_F(FileParserTest, FailedSaveNamesThePath) {

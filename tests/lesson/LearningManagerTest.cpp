@@ -3,14 +3,17 @@
 #include "data/FileParser.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -309,29 +312,131 @@ TEST_F(LearningManagerTest, NegativeSkipJoinsNoNotesAndHugeSkipStopsAtTheEnd) {
     }
 }
 
-TEST_F(LearningManagerTest, FailedWriteLeavesTheLessonAsItWas) {
-    const std::string folder = dir.file("later");
-    const std::string path = folder + "/piece.msm";
+// A folder in the file's place: nothing can be read or written there.
+TEST_F(LearningManagerTest, LessonGoesOnWhileProgressCannotBeSavedAndSavesOnceItCan) {
+    Files::createDirectory(metaPath);
     MusicData music = piece(10);
-    LearningManager manager(music, path);
-    EXPECT_THROW(manager.increaseProgress(), std::runtime_error);
+    LearningManager manager(music, metaPath);
     EXPECT_EQ(manager.getLastLearningPart(), (LearningPart{0, 1, 10}));
-
-    Files::createDirectory(folder);
-    EXPECT_EQ(manager.increaseProgress(), (LearningPart{0, 2, 10}));
-    EXPECT_EQ(FileParser::loadMeta(path).progress, 2);
+    EXPECT_EQ(log.errors().size(), 1u) << "the unreadable file is reported once on opening";
+    for (int progress : {2, 3}) {
+        log.clear();
+        EXPECT_EQ(manager.increaseProgress(), (LearningPart{0, progress, 10}));
+        EXPECT_FALSE(manager.progressSaved());
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_EQ(log.errors()[0].rfind("progress not saved: cannot read " + metaPath, 0), 0u)
+            << log.errors()[0];
+    }
+    std::filesystem::remove(metaPath);
+    log.clear();
+    EXPECT_EQ(manager.increaseProgress(), (LearningPart{0, 4, 10}));
+    EXPECT_TRUE(manager.progressSaved());
+    EXPECT_TRUE(log.errors().empty());
+    EXPECT_EQ(stored().progress, 4);
 }
 
-TEST_F(LearningManagerTest, DamagedProgressFileFailsNamingIt) {
+TEST_F(LearningManagerTest, FullDiskKeepsTheStoredFileWhole) {
+    storeProgress(3);
+    const std::string before = Files::readText(metaPath);
+    MusicData music = piece(10);
+    LearningManager manager(music, metaPath);
+    {
+        test::FileSizeLimit fullDisk(16);
+        EXPECT_EQ(manager.increaseProgress(), (LearningPart{0, 4, 10}));
+        EXPECT_EQ(manager.increaseProgress(), (LearningPart{0, 5, 10}));
+    }
+    EXPECT_FALSE(manager.progressSaved());
+    EXPECT_EQ(log.errors().size(), 2u);
+    EXPECT_EQ(Files::readText(metaPath), before);
+    EXPECT_EQ(std::vector<std::string>{metaPath}, Files::listFiles(dir.path()));
+
+    EXPECT_EQ(manager.increaseProgress(), (LearningPart{0, 6, 10}));
+    EXPECT_TRUE(manager.progressSaved());
+    EXPECT_EQ(stored().progress, 6);
+}
+
+TEST_F(LearningManagerTest, DamagedProgressFileIsSetAsideAndThePieceStartsAnew) {
     Files::writeText(metaPath, "{\"progress\": ");
     MusicData music = piece(4);
-    try {
-        LearningManager manager(music, metaPath);
-        FAIL() << "a damaged progress file was accepted";
-    } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find(metaPath), std::string::npos);
+    LearningManager manager(music, metaPath);
+    EXPECT_EQ(manager.getLastLearningPart(), (LearningPart{0, 1, 4}));
+    EXPECT_EQ(Files::readText(metaPath + ".damaged"), "{\"progress\": ");
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find(metaPath), std::string::npos);
+
+    EXPECT_EQ(manager.increaseProgress(), (LearningPart{0, 2, 4}));
+    EXPECT_EQ(stored().progress, 2);
+}
+
+// The cut positions as the teaching rule states them: every pending skip is
+// counted down at every note. Gives the cuts and the log lines, and lowers
+// the skips of `music`.
+std::vector<int> referenceBreaks(MusicData& music, std::vector<std::string>& lines) {
+    constexpr int overlap = 2;
+    std::vector<int> cuts{0};
+    std::vector<Skip> pending;
+    for (int i = 0; i < static_cast<int>(music.notes.size()); ++i) {
+        lines.push_back("decreaseSkips");
+        for (Skip& s : pending) {
+            --s.skipLeft;
+        }
+        std::erase_if(pending, [](const Skip& s) { return s.skipLeft <= overlap; });
+        NoteData& note = music.notes[i];
+        if (note.skip != 0) {
+            pending.push_back({i, std::int64_t{note.skip} + 1});
+            lines.push_back("addSkip index=" + std::to_string(i) +
+                            "  skip=" + std::to_string(pending.back().skipLeft));
+        }
+        if (note.isBreak != 0) {
+            for (const Skip& s : pending) {
+                const std::int64_t diff = std::max<std::int64_t>(s.skipLeft - overlap, 0);
+                lines.push_back("fixSkip index=" + std::to_string(s.noteIndex) +
+                                "  diff=" + std::to_string(diff));
+                music.notes[s.noteIndex].skip -= static_cast<std::int32_t>(diff);
+            }
+            pending.clear();
+            cuts.push_back(i);
+        }
     }
-    EXPECT_EQ(Files::readText(metaPath), "{\"progress\": ");
+    cuts.push_back(static_cast<int>(music.notes.size()));
+    for (int cut : cuts) {
+        lines.push_back("breaks=" + std::to_string(cut));
+    }
+    return cuts;
+}
+
+MusicData randomPiece(std::mt19937& random) {
+    MusicData music = piece(std::uniform_int_distribution(0, 40)(random));
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_int_distribution<int> small(-3, 12);
+    std::uniform_int_distribution<int> below(0, 1000);
+    for (NoteData& note : music.notes) {
+        const int k = kind(random);
+        note.skip = k < 4   ? 0
+                    : k < 8 ? small(random)
+                    : k < 9 ? std::numeric_limits<std::int32_t>::max() - below(random)
+                            : std::numeric_limits<std::int32_t>::min() + below(random);
+        note.isBreak = kind(random) < 2 ? 1 : 0;
+    }
+    return music;
+}
+
+TEST_F(LearningManagerTest, BreakFindingAgreesWithTheRuleOnRandomPieces) {
+    MusicData none;
+    LearningManager manager(none, std::nullopt);
+    std::mt19937 random(77);
+    for (int round = 0; round < 3000; ++round) {
+        const MusicData original = randomPiece(random);
+        MusicData expected = original;
+        std::vector<std::string> expectedLines;
+        const std::vector<int> expectedCuts = referenceBreaks(expected, expectedLines);
+
+        MusicData music = original;
+        log.clear();
+        ASSERT_EQ(manager.findBreaks(music), expectedCuts) << "round " << round;
+        ASSERT_EQ(music, expected) << "round " << round;
+        ASSERT_EQ(log.infos(), expectedLines) << "round " << round;
+    }
 }
 
 } // namespace

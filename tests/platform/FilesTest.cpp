@@ -1,43 +1,59 @@
 #include "platform/Files.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace ks {
 namespace {
-
-// Limits the size of files this process may write while it lives, so that a
-// write fails half-way as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
 
 TEST(Files, WriteThatFailsHalfWayKeepsTheOldContentAndLeavesNoTemporaryFile) {
     test::TempDir dir;
     const std::string path = dir.file("progress.msm");
     Files::writeText(path, "old content");
     {
-        FileSizeLimit limit(64);
+        test::FileSizeLimit limit(64);
         EXPECT_THROW(Files::writeText(path, std::string(4096, 'x')), std::runtime_error);
     }
     EXPECT_EQ(Files::readText(path), "old content");
     EXPECT_EQ(Files::listFiles(dir.path()), std::vector<std::string>{path});
+}
+
+// A child process saves the same file over and over and is killed at some
+// point of a save, again and again; then one save runs to its end. Whatever
+// the kills left behind must be gone by then.
+TEST(Files, SavesKilledHalfWayLeaveNothingBehindAfterTheNextSave) {
+    test::TempDir dir;
+    const std::string path = dir.file("m_1.msm");
+    const std::string big(1 << 20, 'x');
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                Files::writeText(path, big);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 + round % 5));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    Files::writeText(path, "final");
+    EXPECT_EQ(Files::readText(path), "final");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        left.push_back(entry.path().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{path});
 }
 
 TEST(Files, WriteReplacesTheWholeFile) {
@@ -58,6 +74,26 @@ TEST(Files, FailuresNameThePath) {
         EXPECT_NE(std::string(error.what()).find(missing), std::string::npos);
     }
     EXPECT_THROW(Files::writeText(missing, "x"), std::runtime_error);
+}
+
+TEST(Files, FolderAndDanglingLinkAreSomethingButNoReadableFile) {
+    test::TempDir dir;
+    const std::string folder = dir.file("folder.msm");
+    const std::string dangling = dir.file("dangling.msm");
+    Files::createDirectory(folder);
+    std::filesystem::create_symlink(dir.file("gone"), dangling);
+    for (const std::string& path : {folder, dangling}) {
+        EXPECT_TRUE(Files::anythingAt(path)) << path;
+        EXPECT_FALSE(Files::exists(path)) << path;
+        try {
+            Files::readText(path);
+            ADD_FAILURE() << "read of " << path << " succeeded";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("cannot read " + path + ": ", 0), 0u)
+                << error.what();
+        }
+    }
+    EXPECT_FALSE(Files::anythingAt(dir.file("none")));
 }
 
 TEST(Files, ListsAllFilesOrThoseMatchingAPattern) {

@@ -32,5 +32,23 @@ TEST(Settings, DamagedFileIsReportedAndKeptUntilTheFirstChange) {
     EXPECT_EQ(Files::readText(path), "{ not json");
 }
 
+TEST(Settings, ValueThatIsNotA32BitIntegerIsReportedAndGivesTheDefault) {
+    test::TempDir dir;
+    const std::string path = dir.file("settings.json");
+    Files::writeText(path, R"({"isEasyMode": 4294967296, "a": -2147483649, "b": 1.5, "c": "0",
+                               "d": 18446744073709551615, "min": -2147483648, "max": 2147483647})");
+    LogCapture log;
+    Settings settings(path);
+    for (const char* key : {"isEasyMode", "a", "b", "c", "d"}) {
+        EXPECT_EQ(settings.getInt(key, 7), 7) << key;
+    }
+    EXPECT_EQ(settings.getInt("min", 7), -2147483647 - 1);
+    EXPECT_EQ(settings.getInt("max", 7), 2147483647);
+    ASSERT_EQ(log.errors().size(), 5u);
+    EXPECT_EQ(log.errors()[0],
+              "settings file " + path +
+                  R"(: "a" is not a 32-bit integer (-2147483649); its default is used)");
+}
+
 } // namespace
 } // namespace ks
