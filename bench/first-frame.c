@@ -75,6 +75,19 @@ static long status_field(pid_t pid, const char* field) {
     return value;
 }
 
+/* Ends the command's process group: politely, then for sure. */
+static void end_group(pid_t child) {
+    kill(-child, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(child, NULL, WNOHANG) != 0) {
+            return;
+        }
+        usleep(10000);
+    }
+    kill(-child, SIGKILL);
+    waitpid(child, NULL, 0);
+}
+
 int main(int argc, char** argv) {
     int verbose = argc > 1 && strcmp(argv[1], "-v") == 0;
     char** command = argv + 1 + verbose;
@@ -102,6 +115,7 @@ int main(int argc, char** argv) {
     const double start = now_ms();
     const pid_t child = fork();
     if (child == 0) {
+        setpgid(0, 0); /* its own group: what it starts ends with it */
         if (!verbose) { /* what it prints is not ours to show */
             freopen("/dev/null", "w", stdout);
             freopen("/dev/null", "w", stderr);
@@ -110,6 +124,7 @@ int main(int argc, char** argv) {
         perror("first-frame: exec");
         _exit(127);
     }
+    setpgid(child, child); /* whichever of the two runs first */
     int last = -1;
     double found = -1;
     long threads = -1, peakKiB = -1;
@@ -132,8 +147,7 @@ int main(int argc, char** argv) {
         }
         usleep(500);
     }
-    kill(child, SIGTERM);
-    waitpid(child, NULL, 0);
+    end_group(child);
     if (found < 0) {
         fprintf(stderr, "first-frame: no content on the screen\n");
         return 1;
