@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     const double start = now_ms();
     const pid_t child = fork();
     if (child == 0) {
-        setpgid(0, 0); /* its own group: what it starts ends with it */
+        setpgid(0, 0);  /* its own group: what it starts ends with it */
         if (!verbose) { /* what it prints is not ours to show */
             freopen("/dev/null", "w", stdout);
             freopen("/dev/null", "w", stderr);

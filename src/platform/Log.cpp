@@ -20,8 +20,8 @@ std::vector<SinkEntry>& sinks() {
     return all;
 }
 
-// Lines for stderr not yet written. Never destroyed, so that a line logged
-// while statics end is still kept; written by the exit handler.
+// Lines for stderr not yet written, and written by the exit handler at the
+// latest. Never destroyed, so that logging stays safe while statics end.
 std::string& pending() {
     static std::string& text = []() -> std::string& {
         std::atexit(Log::flush);
