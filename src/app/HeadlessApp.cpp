@@ -1,7 +1,7 @@
 #include "app/HeadlessApp.h"
 
 #include "app/AppPaths.h"
-#include "app/AppScreens.h"
+#include "app/AppSession.h"
 #include "app/ScriptRunner.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
@@ -12,7 +12,6 @@
 #include "platform/openal/LoopbackAudioDevice.h"
 #include "platform/openal/LoopbackClock.h"
 #include "platform/sdl/SoftwareCanvas.h"
-#include "platform/ui/EventSystem.h"
 
 #include <fstream>
 #include <iostream>
@@ -34,11 +33,10 @@ int HeadlessApp::run() {
         std::cerr << "cannot read the script " << *options_.script << '\n';
         return 2;
     }
-    Engine engine(std::make_unique<FixedStepTime>(options_.frameStep),
-                  AppPaths::dataDirectory(options_));
+    AppSession session(options_, std::make_unique<FixedStepTime>(options_.frameStep));
+    Engine& engine = session.engine();
     engine.screen() = {options_.width, options_.height, ScreenMetrics::dpiOrFallback(options_.dpi)};
     SoftwareCanvas canvas(engine, options_.width, options_.height, AppPaths::assetsDirectory());
-    EventSystem::install(engine);
 
     ScriptRunner* runner = nullptr;
     LoopbackClock mix(engine, std::make_unique<LoopbackAudioDevice>(),
@@ -57,8 +55,7 @@ int HeadlessApp::run() {
                                   canvas.savePng(path);
                               }});
     runner = &scriptRunner;
-    ScreenContext context;
-    AppScreens::registerAll(engine, context);
+    session.registerScreens();
     const int status = scriptRunner.run(script);
     if (options_.recordPath) {
         WavWriter::write(*options_.recordPath, mix.audio(), LoopbackAudioDevice::channels,

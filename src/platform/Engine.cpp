@@ -97,6 +97,7 @@ void Engine::step() {
     }
     routines_.resumeEndOfFrame(frame_, time_->time());
     finishFrame();
+    Log::flush();
 }
 
 RoutineId Engine::startRoutine(Component& host, Routine routine) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 namespace ks {
@@ -74,6 +75,37 @@ TEST_F(ScriptRunnerTest, CommandsThatCannotBeCarriedOutAreReportedAndFailTheRun)
                    "! run: not a duration: soon\n"
                    "! key: no key for note 'C4'\n"
                    "= active other true\n");
+}
+
+TEST_F(ScriptRunnerTest, EachRefusalNamesItsCommandAndReason) {
+    const struct {
+        const char* line;
+        const char* printed;
+    } cases[] = {
+        {"screen", "! screen: needs 1 argument(s)\n"},
+        {"lesson", "! lesson: needs 1 argument(s)\n"},
+        {"key C4", "! key: needs 2 argument(s)\n"},
+        {"key C4 sideways", "! key: expected down or up, not sideways\n"},
+        {"down key x", "! down: not a count: x\n"},
+        {"up nowhere", "! no object 'nowhere'\n"},
+        {"frames -1", "! frames: not a count: -1\n"},
+        {"text key", "! text: 'key' has no text\n"},
+        {"color label", "! color: 'label' has no image\n"},
+        {"editor x.msc", "! editor: screen 'MusicEditor' is not registered\n"},
+        {"keyup", "! keyup: needs 1 argument(s)\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(std::string(c.line) + "\n", 1), c.printed) << c.line;
+    }
+}
+
+TEST(ScriptRunnerUsage, TheReadmeListsEveryCommandAsTheRunnerTakesIt) {
+    std::ifstream file(KS_SOURCE_DIR "/README.md");
+    std::ostringstream readme;
+    readme << file.rdbuf();
+    for (const std::string& usage : ScriptRunner::usages()) {
+        EXPECT_NE(readme.str().find('`' + usage + '`'), std::string::npos) << usage;
+    }
 }
 
 } // namespace
