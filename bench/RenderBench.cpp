@@ -5,6 +5,7 @@
 #include "platform/null/FixedStepTime.h"
 #include "platform/sdl/SoftwareCanvas.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -77,6 +78,7 @@ struct LessonScreen {
     SoftwareCanvas canvas{engine, 1280, 800, KS_SOURCE_DIR "/assets"};
 
     LessonScreen() {
+        EventSystem::install(engine);
         engine.registerScreen("Game", buildLesson);
         engine.loadScreen("Game");
         engine.step();
@@ -87,7 +89,7 @@ struct LessonScreen {
 void BM_RenderLessonFrame(benchmark::State& state) {
     LessonScreen screen;
     for (auto _ : state) {
-        screen.canvas.render(screen.engine.root());
+        screen.canvas.render(screen.engine.makeDrawList());
     }
 }
 BENCHMARK(BM_RenderLessonFrame)->Unit(benchmark::kMillisecond);
@@ -100,7 +102,7 @@ void BM_RenderLessonFrameWithACountingLabel(benchmark::State& state) {
     int count = 0;
     for (auto _ : state) {
         counter->text = std::to_string(++count) + " / 120";
-        screen.canvas.render(screen.engine.root());
+        screen.canvas.render(screen.engine.makeDrawList());
     }
 }
 BENCHMARK(BM_RenderLessonFrameWithACountingLabel)->Unit(benchmark::kMillisecond);
