@@ -7,10 +7,10 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TracingAudioDevice.h"
-#include "platform/WavWriter.h"
 #include "platform/null/FixedStepTime.h"
 #include "platform/openal/LoopbackAudioDevice.h"
 #include "platform/openal/LoopbackClock.h"
+#include "platform/WavWriter.h"
 #include "platform/sdl/SoftwareCanvas.h"
 #include "platform/ui/EventSystem.h"
 
