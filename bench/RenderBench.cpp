@@ -1,7 +1,8 @@
 // Time to draw one frame of a lesson-like screen with the software renderer
 // at 1280x800: three octaves of keys with their labels, twenty labels and ten
-// rounded buttons.
+// rounded buttons; and what the same screen costs a window when it has not changed.
 #include "platform/Engine.h"
+#include "platform/FrameSignature.h"
 #include "platform/null/FixedStepTime.h"
 #include "platform/sdl/SoftwareCanvas.h"
 #include "platform/ui/Button.h"
@@ -106,6 +107,16 @@ void BM_RenderLessonFrameWithACountingLabel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderLessonFrameWithACountingLabel)->Unit(benchmark::kMillisecond);
+
+// What a window pays for a frame that looks like the last one: the screen is
+// laid out and listed, and the list's signature shows nothing to draw.
+void BM_ListAndSignAnUnchangedFrame(benchmark::State& state) {
+    LessonScreen screen;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FrameSignature::of(screen.engine.makeDrawList()));
+    }
+}
+BENCHMARK(BM_ListAndSignAnUnchangedFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
