@@ -51,7 +51,7 @@ int HeadlessApp::run() {
     }
 
     ScriptRunner scriptRunner(engine, std::cout, {[&](const std::string& path) {
-                                  canvas.render(engine.root());
+                                  canvas.render(engine.makeDrawList());
                                   canvas.savePng(path);
                               }});
     runner = &scriptRunner;

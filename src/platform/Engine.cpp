@@ -65,6 +65,10 @@ void Engine::setAudio(std::unique_ptr<AudioDevice> audio) {
     audio_ = std::move(audio);
 }
 
+const DrawList& Engine::makeDrawList() {
+    return ui_ ? ui_->makeDrawList() : noDrawing_;
+}
+
 void Engine::registerScreen(const std::string& name, ScreenBuilder builder) {
     screens_[name] = std::move(builder);
 }
@@ -88,12 +92,12 @@ void Engine::step() {
     for (auto& hook : frameStartHooks_) {
         guarded(hook);
     }
-    input_.deliver();
+    input_.deliver(ui_.get());
     startNewComponents();
     updateComponents();
     routines_.resumeDue(frame_, time_->time());
     if (renderer_) {
-        guarded([&] { renderer_->render(*root_); });
+        guarded([&] { renderer_->render(makeDrawList()); });
     }
     routines_.resumeEndOfFrame(frame_, time_->time());
     finishFrame();

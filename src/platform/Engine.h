@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Audio.h"
+#include "platform/DrawList.h"
 #include "platform/FrameRenderer.h"
 #include "platform/Input.h"
 #include "platform/Object.h"
@@ -8,6 +9,7 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/Settings.h"
 #include "platform/Time.h"
+#include "platform/UserInterface.h"
 
 #include <functional>
 #include <map>
@@ -25,7 +27,8 @@ namespace ks {
 //   3. start() of components that have not started and are active
 //   4. update() of all active components, in tree order
 //   5. resume due routines, in the order they were started
-//   6. render
+//   6. render: the UI layer lays out and lists what the frame draws, and
+//      the renderer draws that list
 //   7. resume end-of-frame routines
 //   8. destroys, component removals and a pending screen load
 class Engine {
@@ -52,6 +55,11 @@ public:
     // Hands the output over, e.g. to wrap it in a decorator and set that.
     std::unique_ptr<AudioDevice> takeAudio() { return std::move(audio_); }
     void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
+    // The UI layer: it gets the pointer events and makes each frame's draw list.
+    void setUserInterface(std::unique_ptr<UserInterface> ui) { ui_ = std::move(ui); }
+    // What the screen draws now, from the UI layer (empty without one); the
+    // render step hands it to the renderer.
+    const DrawList& makeDrawList();
     void addFrameStartHook(std::function<void()> hook) {
         frameStartHooks_.push_back(std::move(hook));
     }
@@ -92,6 +100,8 @@ private:
     RoutineScheduler routines_;
     std::unique_ptr<AudioDevice> audio_;
     FrameRenderer* renderer_ = nullptr;
+    std::unique_ptr<UserInterface> ui_;
+    DrawList noDrawing_;
     std::vector<std::function<void()>> frameStartHooks_;
     std::map<std::string, ScreenBuilder> screens_;
     std::optional<std::string> pendingScreen_;

@@ -1,5 +1,6 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/UserInterface.h"
 #include "support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +46,21 @@ Routine recordAtEndOfFrame(Recorder& recorder) {
 class RecordingRenderer : public FrameRenderer {
 public:
     explicit RecordingRenderer(Journal& journal) : journal_(journal) {}
-    void render(Object&) override { journal_.push_back("render"); }
+    void render(const DrawList&) override { journal_.push_back("render"); }
 
 private:
     Journal& journal_;
+};
+
+class RecordingUi : public UserInterface {
+public:
+    explicit RecordingUi(Journal& journal) : journal_(journal) {}
+    void handlePointer(const PointerEvent&) override { journal_.push_back("pointer"); }
+    const DrawList& makeDrawList() override { return list_; }
+
+private:
+    Journal& journal_;
+    DrawList list_;
 };
 
 TEST(Engine, FrameRunsItsStagesInTheDocumentedOrder) {
@@ -64,8 +76,7 @@ TEST(Engine, FrameRunsItsStagesInTheDocumentedOrder) {
     EXPECT_EQ(journal, (Journal{"render", "a.awake", "b.awake"}));
 
     journal.clear();
-    headless.engine().input().setPointerHandler(
-        [&](const PointerEvent&) { journal.push_back("pointer"); });
+    headless.engine().setUserInterface(std::make_unique<RecordingUi>(journal));
     headless.engine().input().queuePointer({});
     headless.frames(1);
     EXPECT_EQ(journal,

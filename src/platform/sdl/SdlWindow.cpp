@@ -1,9 +1,9 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include "platform/Engine.h"
+#include "platform/FrameSignature.h"
 #include "platform/Guard.h"
 #include "platform/Log.h"
-#include "platform/ui/FrameSignature.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -158,8 +158,8 @@ struct SdlWindow::State {
 
     ~State() { close(); }
 
-    void presentChanges(Object& root) {
-        const std::vector<SDL_Rect>& changed = renderer->renderChanges(root);
+    void presentChanges(const DrawList& list) {
+        const std::vector<SDL_Rect>& changed = renderer->renderChanges(list);
         if (changed.empty()) {
             return;
         }
@@ -337,10 +337,10 @@ void SdlWindow::pumpEvents() {
     }
 }
 
-void SdlWindow::render(Object& root) {
+void SdlWindow::render(const DrawList& list) {
     // An unchanged frame is not drawn again: a lesson waiting for the learner
     // then costs next to nothing.
-    const std::uint64_t signature = FrameSignature::of(root, state_->engine.screenRect());
+    const std::uint64_t signature = FrameSignature::of(list);
     if (!state_->needsRedraw && signature == state_->lastSignature) {
         return;
     }
@@ -348,9 +348,9 @@ void SdlWindow::render(Object& root) {
         state_->renderer->invalidate();
     }
     if (state_->intoWindowSurface) {
-        state_->presentChanges(root);
+        state_->presentChanges(list);
     } else {
-        state_->renderer->render(root);
+        state_->renderer->render(list);
         SDL_RenderPresent(state_->sdlRenderer);
     }
     state_->lastSignature = signature;
