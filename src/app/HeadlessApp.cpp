@@ -7,10 +7,10 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TracingAudioDevice.h"
+#include "platform/WavWriter.h"
 #include "platform/null/FixedStepTime.h"
 #include "platform/openal/LoopbackAudioDevice.h"
 #include "platform/openal/LoopbackClock.h"
-#include "platform/WavWriter.h"
 #include "platform/sdl/SoftwareCanvas.h"
 #include "platform/ui/EventSystem.h"
 
@@ -45,11 +45,13 @@ int HeadlessApp::run() {
                       options_.recordPath ? LoopbackClock::Keep::Audio
                                           : LoopbackClock::Keep::Nothing);
     if (options_.traceVoices) {
-        engine.setAudio(std::make_unique<TracingAudioDevice>(
-            engine.takeAudio(),
-            [&runner](bool play, const std::string& label, float volume, float pitch) {
-                runner->printStamped('V', voiceLine(play, label, volume, pitch));
-            }));
+        engine.wrapAudio([&runner](std::shared_ptr<AudioDevice> output) {
+            return std::make_shared<TracingAudioDevice>(
+                std::move(output),
+                [&runner](bool play, const std::string& label, float volume, float pitch) {
+                    runner->printStamped('V', voiceLine(play, label, volume, pitch));
+                });
+        });
     }
 
     ScriptRunner scriptRunner(engine, std::cout, {[&](const std::string& path) {
