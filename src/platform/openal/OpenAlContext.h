@@ -33,6 +33,15 @@ public:
     // The resampler the voices use: the cheapest sinc one, or -1 for the default.
     ALint resampler() const { return resampler_; }
 
+    // A new source for a voice, and its end; throws when none is left.
+    ALuint makeSource();
+    void deleteSource(ALuint source);
+    bool anyVoicePlaying() const;
+    // Stops the device's mixing (where OpenAL can) until resume(), which a
+    // voice calls before it plays.
+    void pause();
+    void resume();
+
 private:
     struct ClipBuffer {
         std::weak_ptr<const AudioClip> clip;
@@ -46,6 +55,9 @@ private:
     ALCcontext* context_ = nullptr;
     ALint resampler_ = -1;
     std::map<const AudioClip*, ClipBuffer> buffers_;
+    std::vector<ALuint> sources_;
+    bool canPause_ = false;
+    bool paused_ = false;
 };
 
 } // namespace ks
