@@ -105,8 +105,10 @@ bool OpenAlContext::anyVoicePlaying() const {
     });
 }
 
-void OpenAlContext::pause() {
-    if (canPause_ && !paused_) {
+// While paused no voice can be playing, as play() resumes first: the
+// sources need no look then.
+void OpenAlContext::pauseWhenIdle() {
+    if (canPause_ && !paused_ && !anyVoicePlaying()) {
         alcDevicePauseSOFT(device_);
         paused_ = true;
     }

@@ -36,10 +36,9 @@ public:
     // A new source for a voice, and its end; throws when none is left.
     ALuint makeSource();
     void deleteSource(ALuint source);
-    bool anyVoicePlaying() const;
-    // Stops the device's mixing (where OpenAL can) until resume(), which a
-    // voice calls before it plays.
-    void pause();
+    // Stops the device's mixing (where OpenAL can) while no voice plays,
+    // until resume(), which a voice calls before it plays.
+    void pauseWhenIdle();
     void resume();
 
 private:
@@ -49,6 +48,7 @@ private:
     };
     // A clip that has ended has no voice left that plays its buffer.
     void releaseEndedClips();
+    bool anyVoicePlaying() const;
     static ALint findSincResampler();
 
     ALCdevice* device_;

@@ -86,9 +86,7 @@ std::unique_ptr<Voice> OpenAlDevice::createVoice(std::string /*label*/) {
 }
 
 void OpenAlDevice::frameStarted() {
-    if (!context_->anyVoicePlaying()) {
-        context_->pause();
-    }
+    context_->pauseWhenIdle();
 }
 
 void OpenAlDevice::logTiming() const {
