@@ -28,7 +28,7 @@ public:
     OpenAlDevice();
 
     std::unique_ptr<Voice> createVoice(std::string label) override;
-    // Pauses the mixer when no voice sounds; a voice that plays resumes it.
+    // Pauses the mixer when no voice plays; a voice that plays resumes it.
     void frameStarted() override;
 
 private:
