@@ -43,11 +43,13 @@ int HeadlessApp::run() {
                       options_.recordPath ? LoopbackClock::Keep::Audio
                                           : LoopbackClock::Keep::Nothing);
     if (options_.traceVoices) {
-        engine.setAudio(std::make_unique<TracingAudioDevice>(
-            engine.takeAudio(),
-            [&runner](bool play, const std::string& label, float volume, float pitch) {
-                runner->printStamped('V', voiceLine(play, label, volume, pitch));
-            }));
+        engine.wrapAudio([&runner](std::shared_ptr<AudioDevice> output) {
+            return std::make_shared<TracingAudioDevice>(
+                std::move(output),
+                [&runner](bool play, const std::string& label, float volume, float pitch) {
+                    runner->printStamped('V', voiceLine(play, label, volume, pitch));
+                });
+        });
     }
 
     ScriptRunner scriptRunner(engine, std::cout, {[&](const std::string& path) {

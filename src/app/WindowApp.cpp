@@ -5,14 +5,12 @@
 #include "app/AppSession.h"
 #include "app/SoundOutput.h"
 #include "platform/Engine.h"
-#include "platform/Files.h"
 #include "platform/SystemTime.h"
 #include "platform/sdl/SdlWindow.h"
 #include "widgets/OnResizeListener.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace ks {
@@ -27,10 +25,6 @@ int WindowApp::run() {
                      {"keysprout", options_.width, options_.height, AppPaths::assetsDirectory()});
     window.setResizeCallback([](int, int) { OnResizeListener::callAll(); });
     engine.setRenderer(&window);
-    // OpenAL Soft takes its period from a settings file, not from the context
-    // attributes; ours asks for a short one unless the user has chosen a file.
-    ::setenv("ALSOFT_CONF", Files::join(AppPaths::assetsDirectory(), "openal/alsoft.conf").c_str(),
-             0);
     engine.setAudio(SoundOutput::soundCardOrSilence(engine.time()));
 
     session.registerScreens();

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ks {
@@ -194,6 +195,88 @@ TEST(Engine, ExceptionInACallbackIsLoggedOnceAndTheLoopGoesOn) {
     EXPECT_EQ(log.errors(), (std::vector<std::string>{"boom in update", "boom in update"}));
     EXPECT_EQ(thrower->updates, 2);
     EXPECT_EQ(journal, (Journal{"r.awake", "r.start", "r.update", "r.update"}));
+}
+
+// A hook lives as long as its handle, even when handles end while the hooks
+// run: one removes itself, one removes a later one, one adds another.
+TEST(EngineFrameHooks, RunWhileTheirHandlesLiveInTheOrderAdded) {
+    test::HeadlessEngine headless;
+    Engine& engine = headless.engine();
+    Journal journal;
+    FrameHooks::Handle first, second, third, added;
+    first = engine.addFrameStartHook([&] {
+        journal.push_back("first@" + logText(engine.time().time()));
+        first.reset();
+    });
+    bool hasAdded = false;
+    second = engine.addFrameStartHook([&] {
+        journal.push_back("second");
+        third.reset();
+        if (!std::exchange(hasAdded, true)) {
+            added = engine.addFrameStartHook([&] { journal.push_back("added"); });
+        }
+    });
+    third = engine.addFrameStartHook([&] { journal.push_back("third"); });
+
+    headless.frames(2);
+    EXPECT_EQ(journal, (Journal{"first@0.1", "second", "second", "added"}));
+
+    journal.clear();
+    second.reset();
+    FrameHooks::Handle moved = std::move(added);
+    headless.frames(1);
+    EXPECT_EQ(journal, Journal{"added"});
+    moved = FrameHooks::Handle();
+    headless.frames(1);
+    EXPECT_EQ(journal, Journal{"added"});
+}
+
+TEST(EngineFrameHooks, AHandleMayOutliveTheEngine) {
+    FrameHooks::Handle handle;
+    {
+        test::HeadlessEngine headless;
+        handle = headless.engine().addFrameStartHook([] {});
+    }
+    handle.reset();
+}
+
+// A decorator that counts the frames it is told of.
+class CountingOutput final : public AudioDevice {
+public:
+    explicit CountingOutput(std::shared_ptr<AudioDevice> inner = nullptr)
+        : inner_(std::move(inner)) {}
+    std::unique_ptr<Voice> createVoice(std::string label) override {
+        return inner_->createVoice(std::move(label));
+    }
+    void frameStarted() override { ++frames; }
+    std::shared_ptr<AudioDevice> inner_;
+    int frames = 0;
+};
+
+TEST(EngineAudio, WrapReplacesTheOutputAndKeepsItWhenWrappingFails) {
+    test::HeadlessEngine headless;
+    Engine& engine = headless.engine();
+    EXPECT_THROW(engine.wrapAudio([](auto output) { return output; }), std::logic_error);
+
+    auto inner = std::make_shared<CountingOutput>();
+    engine.setAudio(inner);
+    CountingOutput* outer = nullptr;
+    engine.wrapAudio([&](std::shared_ptr<AudioDevice> output) {
+        auto made = std::make_shared<CountingOutput>(std::move(output));
+        outer = made.get();
+        return made;
+    });
+    EXPECT_EQ(&engine.audio(), outer);
+    EXPECT_EQ(outer->inner_, inner);
+
+    EXPECT_THROW(engine.wrapAudio([](auto) { return std::shared_ptr<AudioDevice>(); }),
+                 std::invalid_argument);
+    EXPECT_THROW(engine.wrapAudio(
+                     [](auto) -> std::shared_ptr<AudioDevice> { throw std::runtime_error("no"); }),
+                 std::runtime_error);
+    EXPECT_EQ(&engine.audio(), outer);
+    headless.frames(3);
+    EXPECT_EQ(outer->frames, 3);
 }
 
 TEST(Object, SetParentKeepsTheLocalPlacementAndDeactivationFollowsTheParent) {
