@@ -46,10 +46,15 @@ Object& child(Object& parent, const char* name) {
 
 } // namespace
 
+int GameLayout::keyboardPercent(const ScreenMetrics& screen) {
+    return screen.heightPixels > screen.widthPixels ? 34 : 42;
+}
+
 void GameLayout::apply(const ScreenMetrics& screen) const {
     const UnitLayout u(screen);
-    const float keyboardHeight =
-        static_cast<float>(screen.heightPixels) * keyboardPercent / 100.0f / u.pixels(1.0f);
+    const int percent = keyboardPercent(screen);
+    const float keyboardHeight = static_cast<float>(screen.heightPixels) *
+                                 static_cast<float>(percent) / 100.0f / u.pixels(1.0f);
     const float upper = u.height() - keyboardHeight;
     if (u.portrait()) {
         arrangePortrait(u, upper);
@@ -58,7 +63,7 @@ void GameLayout::apply(const ScreenMetrics& screen) const {
     }
     sizeKeyboardArea(*keyboardArea, screen);
     placeCountdown(u, keyboardHeight);
-    placeReadyDialog(u, keyboardHeight);
+    placeReadyDialog(u, keyboardHeight, percent);
     placeDoneDialog(u);
 }
 
@@ -104,7 +109,9 @@ void GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     u.place(*noteCount, {0.5f, 0.0f}, {400.0f * s.text, countHeight}, {0.0f, countTop});
     u.font(textOf(*noteCount), fontOf(captionFont * k));
     const float handMiddle = (rowTop + rowHeight / 2.0f + countTop + countHeight / 2.0f) / 2.0f;
-    placeHand(u, k, 40.0f * k, handMiddle - 102.0f * k);
+    // As large as the room above the controls lets it be.
+    const float hand = std::min(k, std::min(handMiddle, controlsTop - handMiddle) / 102.0f);
+    placeHand(u, hand, 40.0f * k, handMiddle - 102.0f * hand);
     u.place(*controls, {0.5f, 0.0f}, {3.0f * 260.0f * s.text + 2.0f * 24.0f * s.text, buttonHeight},
             {0.0f, controlsTop});
     placeControls(u, s, 260.0f * s.text, 24.0f * s.text, false);
@@ -198,9 +205,9 @@ void GameLayout::placeControls(const UnitLayout& u, Scale s, float width, float 
 }
 
 void GameLayout::sizeKeyboardArea(Object& area, const ScreenMetrics& screen) {
-    area.rect = RectTransform::at(
-        {0.0f, 1.0f}, {static_cast<float>(screen.widthPixels),
-                       static_cast<float>(screen.heightPixels) * keyboardPercent / 100.0f});
+    const float height = static_cast<float>(screen.heightPixels) *
+                         static_cast<float>(keyboardPercent(screen)) / 100.0f;
+    area.rect = RectTransform::at({0.0f, 1.0f}, {static_cast<float>(screen.widthPixels), height});
 }
 
 void GameLayout::placeCountdown(const UnitLayout& u, float height) const {
@@ -210,11 +217,11 @@ void GameLayout::placeCountdown(const UnitLayout& u, float height) const {
     u.font(textOf(child(*countdown, "text")), fontOf(120.0f * k));
 }
 
-void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight) const {
+void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const {
     // The shade covers the keyboard only: the keys wait for the button, and
     // the buttons above stay in reach.
     RectTransform shade;
-    shade.anchorMin = {0.0f, 1.0f - keyboardPercent / 100.0f};
+    shade.anchorMin = {0.0f, 1.0f - static_cast<float>(percent) / 100.0f};
     shade.anchorMax = {1.0f, 1.0f};
     shade.sizeDelta = {};
     u.place(*readyDialog, shade);
@@ -223,9 +230,9 @@ void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight) con
     Object& hint = child(card, "hint");
     Object& button = child(card, "actionReadyToPlay");
     const float room = u.width() - 32.0f;
-    if (keyboardHeight >= 364.0f) {
+    if (u.portrait() || keyboardHeight >= 364.0f) {
         // Title, hint and button one under the other.
-        const float r = std::min({1.25f, room / 620.0f, (keyboardHeight - 24.0f) / 340.0f});
+        const float r = std::min({1.0f, room / 620.0f, (keyboardHeight - 24.0f) / 340.0f});
         const float t = textScale(r, 26.0f);
         u.place(card, {0.5f, 0.5f}, {620.0f * r, 340.0f * r});
         u.placeTopLeft(title, {620.0f * r, 80.0f * t}, {0.0f, 36.0f * r});

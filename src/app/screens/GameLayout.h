@@ -11,12 +11,14 @@ class UnitLayout;
 
 // The arrangements of the lesson screen: a landscape one (controls under a
 // row of upcoming notes) and a portrait one (the title on its own row, the
-// buttons stacked beside the hand). Both keep the keyboard's share of the
-// screen's height that the fitting was tuned for, and grow or shrink their
-// parts with the room they have, never below the smallest touch target or text.
+// buttons stacked beside the hand). Both grow or shrink their parts with the
+// room they have, never below the smallest touch target or text.
 class GameLayout {
 public:
-    static constexpr int keyboardPercent = 42;
+    // The keyboard's share of the screen's height: what the keyboard was
+    // tuned for on a landscape tablet; less on a tall screen, whose narrow
+    // keys need no more height and whose buttons need it.
+    static int keyboardPercent(const ScreenMetrics& screen);
 
     // The screen's objects, set by the screen's builder.
     Object* topBar = nullptr;
@@ -59,7 +61,7 @@ private:
     void placeHand(const UnitLayout& u, float scale, float right, float top) const;
     void placeControls(const UnitLayout& u, Scale s, float width, float gap, bool stacked) const;
     void placeCountdown(const UnitLayout& u, float keyboardHeight) const;
-    void placeReadyDialog(const UnitLayout& u, float keyboardHeight) const;
+    void placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const;
     void placeDoneDialog(const UnitLayout& u) const;
 };
 

@@ -12,6 +12,7 @@
 #include "widgets/ScreenArrangement.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ks {
 
@@ -28,12 +29,11 @@ struct HomeLayout {
 
     void apply(const ScreenMetrics& screen) const {
         const UnitLayout u(screen);
-        const float design = 324.0f + 112.0f * static_cast<float>(rows.size());
-        const float k = std::min({1.25f, u.width() / 1080.0f, u.height() / design});
+        const float k = std::min({1.25f, u.width() / 1080.0f, u.height() / 720.0f});
         const float t = std::max(k, theme::minFontSize / 22.0f);
-        u.place(*title, {0.5f, 0.0f}, {std::min(880.0f, u.width() - 32.0f), 120.0f * k},
+        u.place(*title, {0.5f, 0.0f}, {std::min(880.0f, u.width() - 32.0f), 120.0f * t},
                 {0.0f, 24.0f * k});
-        u.font(*title->getComponent<Text>(), std::max(theme::minFontSize, 48.0f * k));
+        u.font(*title->getComponent<Text>(), 48.0f * t);
         const float buttonHeight = std::max(theme::minTouchHeight, theme::buttonHeight * k);
         RectTransform list = RectTransform::fill();
         list.anchorMin = {0.0f, 0.0f};
@@ -41,29 +41,43 @@ struct HomeLayout {
         list.anchoredPosition = {0.0f, 160.0f * k};
         list.sizeDelta = {0.0f, -(200.0f * k + buttonHeight)};
         u.place(*this->list, list);
-        const float rowStep = std::max(112.0f * k, 80.0f);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            placeRow(u, *rows[i], k, t, {std::min(1000.0f, u.width() - 32.0f), rowStep - 16.0f},
-                     rowStep * static_cast<float>(i));
+        float top = 0.0f;
+        for (Object* row : rows) {
+            top += placeRow(u, *row, k, t, std::min(1000.0f, u.width() - 32.0f), top) + 16.0f * k;
         }
         u.placeButton(*freePlay, {0.5f, 1.0f}, {320.0f * t, buttonHeight}, {0.0f, -40.0f * k},
                       28.0f * t);
     }
 
-    static void placeRow(const UnitLayout& u, Object& row, float k, float t, Vec2 size, float top) {
-        u.place(row, {0.5f, 0.0f}, size, {0.0f, top});
-        u.corners(row, theme::cornerRadius);
-        const float openWidth = 200.0f * t;
-        const float textWidth = size.x - 56.0f * k - openWidth - 16.0f;
+    // Places a row at the top given, as wide as given; returns its height,
+    // which leaves room for as many lines as the name seems to need.
+    static float placeRow(const UnitLayout& u, Object& row, float k, float t, float width,
+                          float top) {
+        const float openWidth = 160.0f * t;
+        const float textWidth = width - 56.0f * k - openWidth - 16.0f;
         Object& name = *row.find("nameText");
-        u.place(name, {0.0f, 0.5f}, {textWidth, 40.0f * t}, {32.0f * k, -12.0f * t});
-        u.font(*name.getComponent<Text>(), 28.0f * t);
+        Text& nameText = *name.getComponent<Text>();
+        const float nameFont = 28.0f * t;
+        // A bold glyph of this font is about 0.65 of its size wide on average,
+        // and wrapping at spaces leaves some of each line empty.
+        const float lines =
+            std::ceil(static_cast<float>(nameText.text.size()) * 0.75f * nameFont / textWidth);
+        const float nameHeight = (1.2f * std::clamp(lines, 1.0f, 4.0f) + 0.2f) * nameFont;
+        const float progressHeight = 30.0f * t;
+        const float height = std::max(96.0f * k, nameHeight + progressHeight + 16.0f * k);
+        u.place(row, {0.5f, 0.0f}, {width, height}, {0.0f, top});
+        u.corners(row, theme::cornerRadius);
+        u.placeTopLeft(name, {textWidth, nameHeight},
+                       {32.0f * k, (height - nameHeight - progressHeight) / 2.0f});
+        u.font(nameText, nameFont);
         Object& progress = *row.find("progressText");
-        u.place(progress, {0.0f, 0.5f}, {textWidth, 30.0f * t}, {32.0f * k, 22.0f * t});
+        u.placeTopLeft(progress, {textWidth, progressHeight},
+                       {32.0f * k, (height + nameHeight - progressHeight) / 2.0f});
         u.font(*progress.getComponent<Text>(), 22.0f * t);
         u.placeButton(*row.find("openButton"), {1.0f, 0.5f},
                       {openWidth, std::max(theme::minTouchHeight, 72.0f * k)}, {-24.0f * k, 0.0f},
                       28.0f * t);
+        return height;
     }
 };
 
