@@ -271,7 +271,7 @@ protected:
         for (std::size_t i = 0; i < interactive.size(); ++i) {
             const Object& a = *interactive[i];
             const Rect ra = Layout::screenRect(a);
-            EXPECT_GE(ra.height / screen.unitsToPixels(1.0f), 48.0f - 0.01f)
+            EXPECT_GE(ra.height / screen.dpi * 25.4f, 9.0f - 0.01f)
                 << a.name() << " is too low to touch";
             if (!isKey(a)) {
                 // Keys run off the sides by design: the fitting picks which show.

@@ -28,8 +28,8 @@ inline const Color shade{0.0f, 0.0f, 0.0f, 0.45f};
 inline const Color white{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr float cornerRadius = 18.0f;
 inline constexpr float buttonHeight = 84.0f;
-// About 9 mm: a fingertip hits it without touching what lies beside it.
-inline constexpr float minTouchHeight = 48.0f;
+// 9 mm: a fingertip hits it without touching what lies beside it.
+inline constexpr float minTouchHeight = 57.0f;
 // About 2.5 mm, the smallest text read without effort.
 inline constexpr float minFontSize = 16.0f;
 } // namespace theme

@@ -132,23 +132,25 @@ void GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
     u.font(textOf(*title), titleFont);
 
     placeBand(u, barHeight, upper);
-    const float speaker = 112.0f * k;
+    const float countHeight = 44.0f * s.text;
+    const float buttonHeight = touch(theme::buttonHeight * k);
+    const float gap = margin;
+    const float controlsHeight = 3.0f * buttonHeight + 2.0f * gap;
+    // The speaker and the chips take what the stacked buttons leave of the height.
+    const float left = upper - barHeight - 2.0f * margin - 28.0f * k - countHeight - controlsHeight;
+    const float speaker = std::min(112.0f * k, left);
     u.place(*showPlaying, {0.0f, 0.0f}, {speaker, speaker}, {margin, margin});
     // The chips share what is left of the width beside the speaker.
-    const float c = std::min(k, (u.width() - 3.0f * margin - speaker) / 624.0f);
+    const float c = std::min({k, speaker / 112.0f, (u.width() - 3.0f * margin - speaker) / 624.0f});
     u.place(*nextNotesRow, {1.0f, 0.0f}, {624.0f * c, 112.0f * c},
             {-margin, margin + (speaker - 112.0f * c) / 2.0f});
     placeChips(u, c);
-    const float rowBottom = margin + std::max(speaker, 112.0f * c);
-    const float countHeight = 44.0f * s.text;
+    const float rowBottom = margin + speaker;
     u.place(*noteCount, {0.5f, 0.0f}, {400.0f * s.text, countHeight},
             {0.0f, rowBottom + 12.0f * k});
     u.font(textOf(*noteCount), fontOf(captionFont * k));
 
     const float controlsTop = rowBottom + 28.0f * k + countHeight;
-    const float buttonHeight = touch(theme::buttonHeight * k);
-    const float gap = margin;
-    const float controlsHeight = 3.0f * buttonHeight + 2.0f * gap;
     const float handWidth = 170.0f * k;
     placeHand(u, k, margin, controlsTop + (controlsHeight - 204.0f * k) / 2.0f);
     const float room = u.width() - 3.0f * margin - handWidth;
