@@ -42,7 +42,7 @@ void buildTopBar(Object& root, GameManager& manager, GameLayout& layout, bool fr
     layout.title = &title.object();
 
     Object& mode = bar.createChild("gameModeButton");
-    DesignKit::panel(mode, theme::white).cornerRadius = 0.0f;
+    mode.addComponent<Image>();
     auto& modeButton = mode.addComponent<MultiImageButton>();
     modeButton.sprites = {"pictures/mode-hard.png", "pictures/mode-easy.png"};
     mode.addComponent<Button>().addDesignAction([&modeButton] { modeButton.onClick(); });
