@@ -249,15 +249,16 @@ protected:
     // Whether a pointer on the middle of the object reaches it.
     bool reachable(Object& object) {
         const Rect rect = Layout::screenRect(object);
-        const Object* hit = EventSystem::hitTest(
-            headless.engine().root(), {rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f});
+        const Object* hit =
+            EventSystem::hitTest(headless.engine().makeDrawList(),
+                                 {rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f});
         return within(hit, object);
     }
 
     // Renders the frame and checks what a person could see or touch.
     void checkScreen(const std::string& state) {
         SCOPED_TRACE(state + " at " + nameOf(GetParam()));
-        canvas->render(headless.engine().root());
+        canvas->render(headless.engine().makeDrawList());
         keepPicture(state);
         const ScreenMetrics& screen = headless.engine().screen();
         const Rect screenRect = headless.engine().screenRect();
