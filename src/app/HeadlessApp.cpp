@@ -53,7 +53,8 @@ int HeadlessApp::run() {
     ScriptRunner scriptRunner(engine, std::cout, {[&](const std::string& path) {
                                   canvas.render(engine.root());
                                   canvas.savePng(path);
-                              }});
+                              }},
+                              {options_.frameStep});
     runner = &scriptRunner;
     session.registerScreens();
     const int status = scriptRunner.run(script);
