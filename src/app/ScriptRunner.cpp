@@ -62,15 +62,21 @@ std::string withoutComment(const std::string& line) {
     return line;
 }
 
-// A whole number or a duration in seconds, from 0 to the most; "nan" and
-// "inf" are not amounts.
-template <typename T> T parseAmount(const std::string& text, const char* what, T most) {
+// A whole number of at least 0, or a duration in seconds of at least 0;
+// "nan" and "inf" are not amounts.
+template <typename T> T parseAmount(const std::string& text, const char* what) {
     T value{};
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
         !std::isfinite(static_cast<double>(value)) || value < 0) {
         throw std::invalid_argument(std::string("not a ") + what + ": " + text);
     }
+    return value;
+}
+
+// A longer run would take hours of real time, or never end.
+template <typename T> T upToADay(const std::string& text, const char* what, T most) {
+    const T value = parseAmount<T>(text, what);
     if (value > most) {
         throw std::invalid_argument(std::string(what) + " " + text + " is more than a day");
     }
@@ -78,7 +84,7 @@ template <typename T> T parseAmount(const std::string& text, const char* what, T
 }
 
 int parseCount(const std::string& text) {
-    return parseAmount<int>(text, "count", std::numeric_limits<int>::max());
+    return parseAmount<int>(text, "count");
 }
 
 std::string colorText(const Color& color) {
@@ -247,7 +253,7 @@ void ScriptRunner::editor(const Words&) {
 }
 
 void ScriptRunner::runSeconds(const Words& words) {
-    const double seconds = parseAmount<double>(words[1], "duration", kMaxRunSeconds);
+    const double seconds = upToADay<double>(words[1], "duration", kMaxRunSeconds);
     const double end = engine_.time().time() + seconds - 1e-9;
     while (engine_.time().time() < end) {
         step();
@@ -256,7 +262,7 @@ void ScriptRunner::runSeconds(const Words& words) {
 
 void ScriptRunner::frames(const Words& words) {
     const auto most = static_cast<std::int64_t>(kMaxRunSeconds / limits_.frameStep);
-    for (auto i = parseAmount<std::int64_t>(words[1], "count", most); i > 0; --i) {
+    for (auto i = upToADay<std::int64_t>(words[1], "count", most); i > 0; --i) {
         step();
     }
 }
