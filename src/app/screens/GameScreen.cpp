@@ -170,7 +170,7 @@ void buildDoneDialog(Object& root, GameManager& manager, GameLayout& layout) {
 void buildSound(Object& root, GameManager& manager, const ScreenContext& context) {
     Object& sound = root.createChild("piano");
     auto& piano = sound.addComponent<Piano>();
-    piano.notes = context.pianoSamples;
+    piano.notes = context.pianoSamples.get();
     sound.addComponent<Musictest>().piano = &piano;
     manager.piano = &piano;
     manager.pianoPlayer = &sound.addComponent<PianoPlayer>();
