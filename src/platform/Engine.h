@@ -116,6 +116,7 @@ private:
     std::optional<std::string> pendingScreen_;
     std::string screenName_;
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> updateList_;
     bool building_ = false;
     std::int64_t frame_ = 0;
     // Declared last so that the objects end before everything they use.
