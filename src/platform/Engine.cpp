@@ -63,6 +63,13 @@ AudioDevice& Engine::audio() {
     return *audio_;
 }
 
+Web& Engine::web() {
+    if (!web_) {
+        throw std::runtime_error("no web access has been set up");
+    }
+    return *web_;
+}
+
 void Engine::setAudio(std::shared_ptr<AudioDevice> audio) {
     audio_ = std::move(audio);
 }
@@ -105,6 +112,9 @@ void Engine::step() {
     frameStartHooks_->runAll();
     if (audio_) {
         guarded([&] { audio_->frameStarted(); });
+    }
+    if (web_) {
+        guarded([&] { web_->poll(); });
     }
     input_.deliver(ui_.get());
     startNewComponents();
