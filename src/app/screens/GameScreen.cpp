@@ -24,7 +24,7 @@ namespace ks {
 
 namespace {
 
-constexpr int keyboardOctaves = 3;
+constexpr int keyboardOctaves = KeyboardBuilder::tableOctaves;
 constexpr int nextNoteLabels = 6;
 constexpr float topBarHeight = 104.0f;
 
