@@ -1,10 +1,12 @@
 // Time to draw one frame of a lesson-like screen with the software renderer
 // at 1280x800: three octaves of keys with their labels, twenty labels and ten
-// rounded buttons.
+// rounded buttons; and what the same screen costs a window when it has not changed.
 #include "platform/Engine.h"
+#include "platform/FrameSignature.h"
 #include "platform/null/FixedStepTime.h"
 #include "platform/sdl/SoftwareCanvas.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -77,6 +79,7 @@ struct LessonScreen {
     SoftwareCanvas canvas{engine, 1280, 800, KS_SOURCE_DIR "/assets"};
 
     LessonScreen() {
+        EventSystem::install(engine);
         engine.registerScreen("Game", buildLesson);
         engine.loadScreen("Game");
         engine.step();
@@ -87,7 +90,7 @@ struct LessonScreen {
 void BM_RenderLessonFrame(benchmark::State& state) {
     LessonScreen screen;
     for (auto _ : state) {
-        screen.canvas.render(screen.engine.root());
+        screen.canvas.render(screen.engine.makeDrawList());
     }
 }
 BENCHMARK(BM_RenderLessonFrame)->Unit(benchmark::kMillisecond);
@@ -100,10 +103,20 @@ void BM_RenderLessonFrameWithACountingLabel(benchmark::State& state) {
     int count = 0;
     for (auto _ : state) {
         counter->text = std::to_string(++count) + " / 120";
-        screen.canvas.render(screen.engine.root());
+        screen.canvas.render(screen.engine.makeDrawList());
     }
 }
 BENCHMARK(BM_RenderLessonFrameWithACountingLabel)->Unit(benchmark::kMillisecond);
+
+// What a window pays for a frame that looks like the last one: the screen is
+// laid out and listed, and the list's signature shows nothing to draw.
+void BM_ListAndSignAnUnchangedFrame(benchmark::State& state) {
+    LessonScreen screen;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FrameSignature::of(screen.engine.makeDrawList()));
+    }
+}
+BENCHMARK(BM_ListAndSignAnUnchangedFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -23,11 +23,15 @@ void AppScreens::registerAll(Engine& engine, ScreenContext& context) {
     if (GameManager::musicFile.empty()) {
         GameManager::musicFile = Files::join(AppPaths::catalogueDirectory(), demoPiece);
     }
-    const std::string samples = Files::join(AppPaths::assetsDirectory(), "samples");
-    try {
-        context.pianoSamples = AudioClipLoader::loadDirectory(samples);
-    } catch (const std::exception& error) {
-        Log::error("piano samples not loaded, the piano stays silent: ", error.what());
+    // A context that already holds the samples (one shared by many engines,
+    // as the script fuzzer's) keeps them.
+    if (context.pianoSamples.empty()) {
+        const std::string samples = Files::join(AppPaths::assetsDirectory(), "samples");
+        try {
+            context.pianoSamples = AudioClipLoader::loadDirectory(samples);
+        } catch (const std::exception& error) {
+            Log::error("piano samples not loaded, the piano stays silent: ", error.what());
+        }
     }
     const std::string music = Files::join(AppPaths::catalogueDirectory(), "music");
     const std::string data = engine.dataDirectory();

@@ -1,7 +1,7 @@
 #include "app/HeadlessApp.h"
 
 #include "app/AppPaths.h"
-#include "app/AppScreens.h"
+#include "app/AppSession.h"
 #include "app/ScriptRunner.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
@@ -12,7 +12,6 @@
 #include "platform/openal/LoopbackAudioDevice.h"
 #include "platform/openal/LoopbackClock.h"
 #include "platform/sdl/SoftwareCanvas.h"
-#include "platform/ui/EventSystem.h"
 
 #include <fstream>
 #include <iostream>
@@ -34,31 +33,32 @@ int HeadlessApp::run() {
         std::cerr << "cannot read the script " << *options_.script << '\n';
         return 2;
     }
-    Engine engine(std::make_unique<FixedStepTime>(options_.frameStep),
-                  AppPaths::dataDirectory(options_));
+    AppSession session(options_, std::make_unique<FixedStepTime>(options_.frameStep));
+    Engine& engine = session.engine();
     engine.screen() = {options_.width, options_.height, ScreenMetrics::dpiOrFallback(options_.dpi)};
     SoftwareCanvas canvas(engine, options_.width, options_.height, AppPaths::assetsDirectory());
-    EventSystem::install(engine);
 
     ScriptRunner* runner = nullptr;
     LoopbackClock mix(engine, std::make_unique<LoopbackAudioDevice>(),
                       options_.recordPath ? LoopbackClock::Keep::Audio
                                           : LoopbackClock::Keep::Nothing);
     if (options_.traceVoices) {
-        engine.setAudio(std::make_unique<TracingAudioDevice>(
-            engine.takeAudio(),
-            [&runner](bool play, const std::string& label, float volume, float pitch) {
-                runner->printStamped('V', voiceLine(play, label, volume, pitch));
-            }));
+        engine.wrapAudio([&runner](std::shared_ptr<AudioDevice> output) {
+            return std::make_shared<TracingAudioDevice>(
+                std::move(output),
+                [&runner](bool play, const std::string& label, float volume, float pitch) {
+                    runner->printStamped('V', voiceLine(play, label, volume, pitch));
+                });
+        });
     }
 
     ScriptRunner scriptRunner(engine, std::cout, {[&](const std::string& path) {
-                                  canvas.render(engine.root());
+                                  canvas.render(engine.makeDrawList());
                                   canvas.savePng(path);
-                              }});
+                              }},
+                              {options_.frameStep});
     runner = &scriptRunner;
-    ScreenContext context;
-    AppScreens::registerAll(engine, context);
+    session.registerScreens();
     const int status = scriptRunner.run(script);
     if (options_.recordPath) {
         WavWriter::write(*options_.recordPath, mix.audio(), LoopbackAudioDevice::channels,

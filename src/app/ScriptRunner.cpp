@@ -10,11 +10,15 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
+#include <string_view>
 
 namespace ks {
 
@@ -58,12 +62,23 @@ std::string withoutComment(const std::string& line) {
     return line;
 }
 
-// A whole number of at least 0, or a duration in seconds of at least 0.
+// A whole number of at least 0, or a duration in seconds of at least 0;
+// "nan" and "inf" are not amounts.
 template <typename T> T parseAmount(const std::string& text, const char* what) {
     T value{};
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 0) {
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        !std::isfinite(static_cast<double>(value)) || value < 0) {
         throw std::invalid_argument(std::string("not a ") + what + ": " + text);
+    }
+    return value;
+}
+
+// A longer run would take hours of real time, or never end.
+template <typename T> T upToADay(const std::string& text, const char* what, T most) {
+    const T value = parseAmount<T>(text, what);
+    if (value > most) {
+        throw std::invalid_argument(std::string(what) + " " + text + " is more than a day");
     }
     return value;
 }
@@ -84,10 +99,68 @@ const Text* textOf(const Object& object) {
     return object.getComponentInChildren<Text>(true);
 }
 
+// An object path that names nothing; reported without the command's name.
+class MissingObject : public std::runtime_error {
+public:
+    explicit MissingObject(const std::string& path)
+        : std::runtime_error("no object '" + path + "'") {}
+};
+
+// The arguments a usage asks for: its words after the name, but for [optional] ones.
+std::size_t requiredArguments(std::string_view usage) {
+    std::size_t count = 0;
+    std::size_t at = usage.find(' ');
+    while (at != std::string_view::npos) {
+        ++at;
+        if (usage[at] != '[') {
+            ++count;
+        }
+        at = usage.find(' ', at);
+    }
+    return count;
+}
+
+std::string_view nameOf(std::string_view usage) {
+    return usage.substr(0, usage.find(' '));
+}
+
 } // namespace
 
+const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
+    static const std::vector<Command> table = {
+        {"screen NAME", &ScriptRunner::screen},
+        {"lesson MUSIC [META] [NAME]", &ScriptRunner::lesson},
+        {"editor MUSIC", &ScriptRunner::editor},
+        {"run SECONDS", &ScriptRunner::runSeconds},
+        {"frames N", &ScriptRunner::frames},
+        {"tap PATH", &ScriptRunner::tap},
+        {"down PATH [ID]", &ScriptRunner::down},
+        {"up PATH [ID]", &ScriptRunner::up},
+        {"key NOTE down|up [ID]", &ScriptRunner::key},
+        {"keydown K", &ScriptRunner::keydown},
+        {"keyup K", &ScriptRunner::keyup},
+        {"text PATH", &ScriptRunner::text},
+        {"active PATH", &ScriptRunner::active},
+        {"color PATH", &ScriptRunner::color},
+        {"dump", &ScriptRunner::dump},
+        {"shot FILE.png", &ScriptRunner::shot},
+    };
+    return table;
+}
+
+std::vector<std::string> ScriptRunner::usages() {
+    std::vector<std::string> result;
+    for (const Command& command : commands()) {
+        result.emplace_back(command.usage);
+    }
+    return result;
+}
+
 ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out, Services services)
-    : engine_(engine), out_(out), services_(std::move(services)),
+    : ScriptRunner(engine, out, std::move(services), Limits{}) {}
+
+ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out, Services services, Limits limits)
+    : engine_(engine), out_(out), services_(std::move(services)), limits_(limits),
       logSink_(Log::addSink([this](LogLevel level, const std::string& text) {
           printStamped(level == LogLevel::Error ? 'E' : 'I', text);
       })) {}
@@ -111,6 +184,8 @@ int ScriptRunner::run(std::istream& script) {
         }
         try {
             execute(words);
+        } catch (const MissingObject& missing) {
+            fail(missing.what());
         } catch (const std::exception& error) {
             fail(words[0] + ": " + error.what());
         }
@@ -125,63 +200,42 @@ void ScriptRunner::fail(const std::string& reason) {
 }
 
 void ScriptRunner::execute(const Words& words) {
-    const std::string& command = words[0];
-    const auto needs = [&](std::size_t count) {
-        if (words.size() < count + 1) {
-            throw std::invalid_argument("needs " + std::to_string(count) + " argument(s)");
-        }
-    };
-    if (command == "screen") {
-        needs(1);
-        engine_.loadScreen(words[1]);
-        engine_.step();
-    } else if (command == "lesson") {
-        needs(1);
-        lesson(words);
-    } else if (command == "editor") {
-        needs(1);
-        fail("editor: screen 'MusicEditor' is not registered");
-    } else if (command == "run" || command == "frames") {
-        needs(1);
-        advance(words);
-    } else if (command == "tap") {
-        needs(1);
-        tap(words);
-    } else if (command == "down" || command == "up") {
-        needs(1);
-        pointerCommand(words, command == "down");
-    } else if (command == "key") {
-        needs(2);
-        keyboardKey(words);
-    } else if (command == "keydown" || command == "keyup") {
-        needs(1);
-        engine_.input().queueKey(words[1], command == "keydown");
-        engine_.step();
-    } else if (command == "text" || command == "active" || command == "color") {
-        needs(1);
-        query(words);
-    } else if (command == "dump") {
-        dump(engine_.root(), 0);
-    } else if (command == "shot") {
-        needs(1);
-        services_.screenshot(words[1]);
-    } else {
-        fail("unknown command '" + command + "'");
-    }
-}
-
-void ScriptRunner::advance(const Words& words) {
-    if (words[0] == "frames") {
-        for (int i = parseCount(words[1]); i > 0; --i) {
-            engine_.step();
-        }
+    const auto& table = commands();
+    const auto command = std::find_if(table.begin(), table.end(), [&](const Command& entry) {
+        return nameOf(entry.usage) == words[0];
+    });
+    if (command == table.end()) {
+        fail("unknown command '" + words[0] + "'");
         return;
     }
-    const double seconds = parseAmount<double>(words[1], "duration");
-    const double end = engine_.time().time() + seconds - 1e-9;
-    while (engine_.time().time() < end) {
-        engine_.step();
+    const std::size_t needed = requiredArguments(command->usage);
+    if (words.size() < needed + 1) {
+        throw std::invalid_argument("needs " + std::to_string(needed) + " argument(s)");
     }
+    (this->*command->handler)(words);
+}
+
+void ScriptRunner::step() {
+    if (framesStepped_ >= limits_.frameBudget) {
+        throw std::runtime_error("the script's " + std::to_string(limits_.frameBudget) +
+                                 " frames are spent");
+    }
+    ++framesStepped_;
+    engine_.step();
+}
+
+void ScriptRunner::showScreen(const std::string& name) {
+    // The engine would log the unknown name and stay where it is; a script
+    // that asked for it cannot go on as written.
+    if (!engine_.hasScreen(name)) {
+        throw std::runtime_error("screen '" + name + "' is not registered");
+    }
+    engine_.loadScreen(name);
+    step();
+}
+
+void ScriptRunner::screen(const Words& words) {
+    showScreen(words[1]);
 }
 
 void ScriptRunner::lesson(const Words& words) {
@@ -190,46 +244,69 @@ void ScriptRunner::lesson(const Words& words) {
         meta = words[2];
     }
     GameManager::init(words[1], meta, words.size() > 3 ? words[3] : "");
-    engine_.loadScreen("Game");
-    engine_.step();
+    showScreen("Game");
 }
 
-Object* ScriptRunner::target(const std::string& path) {
+void ScriptRunner::editor(const Words&) {
+    // The music editor is not part of the app yet: its screen is refused as unregistered.
+    showScreen("MusicEditor");
+}
+
+void ScriptRunner::runSeconds(const Words& words) {
+    const double seconds = upToADay<double>(words[1], "duration", kMaxRunSeconds);
+    const double end = engine_.time().time() + seconds - 1e-9;
+    while (engine_.time().time() < end) {
+        step();
+    }
+}
+
+void ScriptRunner::frames(const Words& words) {
+    const auto most = static_cast<std::int64_t>(kMaxRunSeconds / limits_.frameStep);
+    for (auto i = upToADay<std::int64_t>(words[1], "count", most); i > 0; --i) {
+        step();
+    }
+}
+
+Object& ScriptRunner::target(const std::string& path) {
     Object* object = ObjectPath::resolve(engine_.root(), path);
     if (!object) {
-        fail("no object '" + path + "'");
+        throw MissingObject(path);
     }
-    return object;
+    return *object;
 }
 
-void ScriptRunner::pointer(Object& object, int phase, int id) {
+void ScriptRunner::pointer(Object& object, PointerPhase phase, int id) {
     PointerEvent event;
     event.id = id;
-    event.phase = static_cast<PointerPhase>(phase);
+    event.phase = phase;
     event.position = Layout::screenRect(object).centre();
     engine_.input().queuePointer(event);
-    engine_.step();
+    step();
 }
 
 void ScriptRunner::tap(const Words& words) {
-    if (Object* object = target(words[1])) {
-        if (!object->activeInHierarchy()) {
-            fail("tap: '" + words[1] + "' is not visible");
-            return;
-        }
-        pointer(*object, static_cast<int>(PointerPhase::Down), 0);
-        pointer(*object, static_cast<int>(PointerPhase::Up), 0);
+    Object& object = target(words[1]);
+    if (!object.activeInHierarchy()) {
+        throw std::runtime_error("'" + words[1] + "' is not visible");
     }
+    pointer(object, PointerPhase::Down, 0);
+    pointer(object, PointerPhase::Up, 0);
 }
 
-void ScriptRunner::pointerCommand(const Words& words, bool down) {
+void ScriptRunner::pointerAt(const Words& words, PointerPhase phase) {
     const int id = words.size() > 2 ? parseCount(words[2]) : 0;
-    if (Object* object = target(words[1])) {
-        pointer(*object, static_cast<int>(down ? PointerPhase::Down : PointerPhase::Up), id);
-    }
+    pointer(target(words[1]), phase, id);
 }
 
-void ScriptRunner::keyboardKey(const Words& words) {
+void ScriptRunner::down(const Words& words) {
+    pointerAt(words, PointerPhase::Down);
+}
+
+void ScriptRunner::up(const Words& words) {
+    pointerAt(words, PointerPhase::Up);
+}
+
+void ScriptRunner::key(const Words& words) {
     const std::string& note = words[1];
     const bool down = words[2] == "down";
     if (!down && words[2] != "up") {
@@ -238,40 +315,55 @@ void ScriptRunner::keyboardKey(const Words& words) {
     const int id = words.size() > 3 ? parseCount(words[3]) : 0;
     UIPiano* keyboard = engine_.root().getComponentInChildren<UIPiano>(true);
     if (!keyboard || !keyboard->keys.contains(note)) {
-        fail("key: no key for note '" + note + "'");
-        return;
+        throw std::runtime_error("no key for note '" + note + "'");
     }
-    pointer(keyboard->keys.at(note)->object(),
-            static_cast<int>(down ? PointerPhase::Down : PointerPhase::Up), id);
+    Object& keyObject = keyboard->keys.at(note)->object();
+    // A hidden key gets no input, as a hidden button gets no tap.
+    if (!keyObject.activeInHierarchy()) {
+        throw std::runtime_error("the key for note '" + note + "' is not visible");
+    }
+    pointer(keyObject, down ? PointerPhase::Down : PointerPhase::Up, id);
 }
 
-void ScriptRunner::query(const Words& words) {
-    Object* object = target(words[1]);
-    if (!object) {
-        return;
-    }
-    const std::string& what = words[0];
-    if (what == "active") {
-        out_ << "= active " << words[1] << ' ' << (object->activeInHierarchy() ? "true" : "false")
-             << '\n';
-    } else if (what == "text") {
-        const Text* text = textOf(*object);
-        if (!text) {
-            fail("text: '" + words[1] + "' has no text");
-            return;
-        }
-        out_ << "= text " << words[1] << " \"" << text->text << "\"\n";
-    } else {
-        const Image* image = object->getComponent<Image>();
-        if (!image) {
-            fail("color: '" + words[1] + "' has no image");
-            return;
-        }
-        out_ << "= color " << words[1] << ' ' << colorText(image->color) << '\n';
-    }
+void ScriptRunner::computerKey(const Words& words, bool down) {
+    engine_.input().queueKey(words[1], down);
+    step();
 }
 
-void ScriptRunner::dump(const Object& object, int depth) {
+void ScriptRunner::keydown(const Words& words) {
+    computerKey(words, true);
+}
+
+void ScriptRunner::keyup(const Words& words) {
+    computerKey(words, false);
+}
+
+void ScriptRunner::text(const Words& words) {
+    const Text* text = textOf(target(words[1]));
+    if (!text) {
+        throw std::runtime_error("'" + words[1] + "' has no text");
+    }
+    out_ << "= text " << words[1] << " \"" << text->text << "\"\n";
+}
+
+void ScriptRunner::active(const Words& words) {
+    const bool active = target(words[1]).activeInHierarchy();
+    out_ << "= active " << words[1] << ' ' << (active ? "true" : "false") << '\n';
+}
+
+void ScriptRunner::color(const Words& words) {
+    const Image* image = target(words[1]).getComponent<Image>();
+    if (!image) {
+        throw std::runtime_error("'" + words[1] + "' has no image");
+    }
+    out_ << "= color " << words[1] << ' ' << colorText(image->color) << '\n';
+}
+
+void ScriptRunner::dump(const Words&) {
+    dumpObject(engine_.root(), 0);
+}
+
+void ScriptRunner::dumpObject(const Object& object, int depth) {
     out_ << "= " << std::string(static_cast<std::size_t>(depth) * 2, ' ') << object.name()
          << (object.activeSelf() ? "" : " (inactive)");
     if (const Text* text = object.getComponent<Text>()) {
@@ -279,8 +371,12 @@ void ScriptRunner::dump(const Object& object, int depth) {
     }
     out_ << '\n';
     for (const auto& child : object.children()) {
-        dump(*child, depth + 1);
+        dumpObject(*child, depth + 1);
     }
+}
+
+void ScriptRunner::shot(const Words& words) {
+    services_.screenshot(words[1]);
 }
 
 } // namespace ks

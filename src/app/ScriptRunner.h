@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/Input.h"
+
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,7 +23,20 @@ public:
         std::function<void(const std::string& path)> screenshot;
     };
 
+    struct Limits {
+        // The engine's frame step: `frames` may advance no more time than `run`.
+        double frameStep = 1.0 / 60.0;
+        // Frames the whole script may advance; past it every command that
+        // steps the engine is refused. Only the fuzzer sets it, to keep each
+        // input cheap.
+        std::int64_t frameBudget = std::numeric_limits<std::int64_t>::max();
+    };
+
+    // The longest `run` or `frames` one line may ask for, in seconds: a day.
+    static constexpr double kMaxRunSeconds = 86400.0;
+
     ScriptRunner(Engine& engine, std::ostream& out, Services services);
+    ScriptRunner(Engine& engine, std::ostream& out, Services services, Limits limits);
     ~ScriptRunner();
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
@@ -30,23 +47,51 @@ public:
     // "<t> <kind> <text>", t being the engine time in seconds.
     void printStamped(char kind, const std::string& text);
 
+    // Every command's usage, e.g. "key NOTE down|up [ID]", in the order of the table.
+    static std::vector<std::string> usages();
+
 private:
     using Words = std::vector<std::string>;
+    // One line of the command table: the usage gives the name and, by its
+    // words outside brackets, how many arguments the command needs.
+    struct Command {
+        const char* usage;
+        void (ScriptRunner::*handler)(const Words& words);
+    };
+    static const std::vector<Command>& commands();
+
     void execute(const Words& words);
     void fail(const std::string& reason);
-    Object* target(const std::string& path);
-    void pointer(Object& object, int phase, int id);
-    void tap(const Words& words);
-    void pointerCommand(const Words& words, bool down);
-    void keyboardKey(const Words& words);
-    void query(const Words& words);
-    void dump(const Object& object, int depth);
+    void step();
+    void showScreen(const std::string& name);
+    Object& target(const std::string& path);
+    void pointer(Object& object, PointerPhase phase, int id);
+    void pointerAt(const Words& words, PointerPhase phase);
+    void computerKey(const Words& words, bool down);
+
+    void screen(const Words& words);
     void lesson(const Words& words);
-    void advance(const Words& words);
+    void editor(const Words& words);
+    void runSeconds(const Words& words);
+    void frames(const Words& words);
+    void tap(const Words& words);
+    void down(const Words& words);
+    void up(const Words& words);
+    void key(const Words& words);
+    void keydown(const Words& words);
+    void keyup(const Words& words);
+    void text(const Words& words);
+    void active(const Words& words);
+    void color(const Words& words);
+    void dump(const Words& words);
+    void dumpObject(const Object& object, int depth);
+    void shot(const Words& words);
 
     Engine& engine_;
     std::ostream& out_;
     Services services_;
+    Limits limits_;
+    std::int64_t framesStepped_ = 0;
     int logSink_;
     bool failed_ = false;
 };

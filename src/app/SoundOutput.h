@@ -11,8 +11,8 @@ namespace ks {
 // The window app's choice of sound output.
 class SoundOutput {
 public:
-    // The sound card, or, when none can be opened, one error log line and an
-    // output without sound on the engine's clock.
+    // The sound card with a short mixing period, or, when none can be opened,
+    // one error log line and an output without sound on the engine's clock.
     static std::unique_ptr<AudioDevice> soundCardOrSilence(const Time& time,
                                                            const std::string& deviceName = "");
 };

@@ -2,23 +2,22 @@
 
 #include "app/AppPaths.h"
 #include "app/AppScreens.h"
+#include "app/AppSession.h"
 #include "app/SoundOutput.h"
 #include "platform/Engine.h"
-#include "platform/Files.h"
 #include "platform/SystemTime.h"
 #include "platform/sdl/SdlWindow.h"
-#include "platform/ui/EventSystem.h"
 #include "widgets/OnResizeListener.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace ks {
 
 int WindowApp::run() {
-    Engine engine(std::make_unique<SystemTime>(), AppPaths::dataDirectory(options_));
+    AppSession session(options_, std::make_unique<SystemTime>());
+    Engine& engine = session.engine();
     // The desktop window can be resized: it is the development preview, in
     // which the sizers re-apply their percentages.
     engine.platform().isDevelopmentPreview = true;
@@ -26,15 +25,9 @@ int WindowApp::run() {
                      {"keysprout", options_.width, options_.height, AppPaths::assetsDirectory()});
     window.setResizeCallback([](int, int) { OnResizeListener::callAll(); });
     engine.setRenderer(&window);
-    // OpenAL Soft takes its period from a settings file, not from the context
-    // attributes; ours asks for a short one unless the user has chosen a file.
-    ::setenv("ALSOFT_CONF", Files::join(AppPaths::assetsDirectory(), "openal/alsoft.conf").c_str(),
-             0);
     engine.setAudio(SoundOutput::soundCardOrSilence(engine.time()));
-    EventSystem::install(engine);
 
-    ScreenContext context;
-    AppScreens::registerAll(engine, context);
+    session.registerScreens();
     AppScreens::openFirst(engine, options_);
     // Vsync paces the frames where the display has it; elsewhere (a virtual
     // display) the loop must not spin, so frames never come faster than 60 a second.

@@ -1,6 +1,7 @@
 #include "app/AppOptions.h"
 #include "app/HeadlessApp.h"
 #include "app/WindowApp.h"
+#include "platform/Log.h"
 
 #include <exception>
 #include <iostream>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     try {
         return options.headless ? ks::HeadlessApp(options).run() : ks::WindowApp(options).run();
     } catch (const std::exception& error) {
+        ks::Log::flush(); // the lines that led up to it come first
         std::cerr << "keysprout: " << error.what() << '\n';
         return 1;
     }

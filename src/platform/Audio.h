@@ -44,6 +44,9 @@ public:
     // The label names what the voice is for (a note name); it lets a tracing
     // output report each play and stop.
     virtual std::unique_ptr<Voice> createVoice(std::string label) = 0;
+    // Called by the engine at the start of every frame, after time advances
+    // (e.g. to rest a sound card while nothing sounds).
+    virtual void frameStarted() {}
 };
 
 // The volume that reaches the mix: a fade can take the stored volume below 0.

@@ -61,8 +61,23 @@ AudioDevice& Engine::audio() {
     return *audio_;
 }
 
-void Engine::setAudio(std::unique_ptr<AudioDevice> audio) {
+void Engine::setAudio(std::shared_ptr<AudioDevice> audio) {
     audio_ = std::move(audio);
+}
+
+const DrawList& Engine::makeDrawList() {
+    return ui_ ? ui_->makeDrawList() : noDrawing_;
+}
+
+void Engine::wrapAudio(const AudioWrapper& wrap) {
+    if (!audio_) {
+        throw std::logic_error("no audio output to wrap");
+    }
+    auto wrapped = wrap(audio_);
+    if (!wrapped) {
+        throw std::invalid_argument("wrapping the audio output made no output");
+    }
+    audio_ = std::move(wrapped);
 }
 
 void Engine::registerScreen(const std::string& name, ScreenBuilder builder) {
@@ -85,18 +100,20 @@ Rect Engine::screenRect() const {
 void Engine::step() {
     ++frame_;
     time_->advance();
-    for (auto& hook : frameStartHooks_) {
-        guarded(hook);
+    frameStartHooks_->runAll();
+    if (audio_) {
+        guarded([&] { audio_->frameStarted(); });
     }
-    input_.deliver();
+    input_.deliver(ui_.get());
     startNewComponents();
     updateComponents();
     routines_.resumeDue(frame_, time_->time());
     if (renderer_) {
-        guarded([&] { renderer_->render(*root_); });
+        guarded([&] { renderer_->render(makeDrawList()); });
     }
     routines_.resumeEndOfFrame(frame_, time_->time());
     finishFrame();
+    Log::flush();
 }
 
 RoutineId Engine::startRoutine(Component& host, Routine routine) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/Audio.h"
+#include "platform/DrawList.h"
+#include "platform/FrameHooks.h"
 #include "platform/FrameRenderer.h"
 #include "platform/Input.h"
 #include "platform/Object.h"
@@ -8,6 +10,7 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/Settings.h"
 #include "platform/Time.h"
+#include "platform/UserInterface.h"
 
 #include <functional>
 #include <map>
@@ -20,12 +23,14 @@ namespace ks {
 
 // The frame loop with its screens. Each call of step() runs one frame in this
 // order:
-//   1. advance time (then the frame-start hooks, e.g. a loopback mix)
+//   1. advance time (then the frame-start hooks, e.g. a loopback mix, and the
+//      audio output's frameStarted())
 //   2. input events (pointer down/up, keys)
 //   3. start() of components that have not started and are active
 //   4. update() of all active components, in tree order
 //   5. resume due routines, in the order they were started
-//   6. render
+//   6. render: the UI layer lays out and lists what the frame draws, and
+//      the renderer draws that list
 //   7. resume end-of-frame routines
 //   8. destroys, component removals and a pending screen load
 class Engine {
@@ -46,14 +51,26 @@ public:
     PlatformInfo& platform() { return platform_; }
     RoutineScheduler& routines() { return routines_; }
 
-    // The sound output; throws when none has been set.
+    using AudioWrapper =
+        std::function<std::shared_ptr<AudioDevice>(std::shared_ptr<AudioDevice> output)>;
+
+    // The sound output; throws when none has been set. It is shared: whoever
+    // drives an output (a loopback clock) keeps it while it does.
     AudioDevice& audio();
-    void setAudio(std::unique_ptr<AudioDevice> audio);
-    // Hands the output over, e.g. to wrap it in a decorator and set that.
-    std::unique_ptr<AudioDevice> takeAudio() { return std::move(audio_); }
+    void setAudio(std::shared_ptr<AudioDevice> audio);
+    // Replaces the output with what `wrap` makes of it, e.g. a decorator
+    // around it. Throws, keeping the output, when there is none or `wrap`
+    // fails or makes none.
+    void wrapAudio(const AudioWrapper& wrap);
     void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
-    void addFrameStartHook(std::function<void()> hook) {
-        frameStartHooks_.push_back(std::move(hook));
+    // The UI layer: it gets the pointer events and makes each frame's draw list.
+    void setUserInterface(std::unique_ptr<UserInterface> ui) { ui_ = std::move(ui); }
+    // What the screen draws now, from the UI layer (empty without one); the
+    // render step hands it to the renderer.
+    const DrawList& makeDrawList();
+    // Runs after time advances, until the handle ends.
+    [[nodiscard]] FrameHooks::Handle addFrameStartHook(std::function<void()> hook) {
+        return frameStartHooks_->add(std::move(hook));
     }
 
     void registerScreen(const std::string& name, ScreenBuilder builder);
@@ -90,9 +107,11 @@ private:
     ScreenMetrics screen_;
     PlatformInfo platform_;
     RoutineScheduler routines_;
-    std::unique_ptr<AudioDevice> audio_;
+    std::shared_ptr<AudioDevice> audio_;
     FrameRenderer* renderer_ = nullptr;
-    std::vector<std::function<void()>> frameStartHooks_;
+    std::unique_ptr<UserInterface> ui_;
+    DrawList noDrawing_;
+    std::shared_ptr<FrameHooks> frameStartHooks_ = std::make_shared<FrameHooks>();
     std::map<std::string, ScreenBuilder> screens_;
     std::optional<std::string> pendingScreen_;
     std::string screenName_;

@@ -2,13 +2,13 @@
 
 namespace ks {
 
-class Object;
+struct DrawList;
 
-// Draws a screen's object tree once a frame.
+// Draws a frame's draw list once a frame.
 class FrameRenderer {
 public:
     virtual ~FrameRenderer() = default;
-    virtual void render(Object& root) = 0;
+    virtual void render(const DrawList& list) = 0;
 };
 
 } // namespace ks

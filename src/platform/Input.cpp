@@ -1,10 +1,11 @@
 #include "platform/Input.h"
 
 #include "platform/Guard.h"
+#include "platform/UserInterface.h"
 
 namespace ks {
 
-void Input::deliver() {
+void Input::deliver(UserInterface* ui) {
     downThisFrame_.clear();
     upThisFrame_.clear();
     while (!keyQueue_.empty()) {
@@ -15,8 +16,8 @@ void Input::deliver() {
     while (!pointerQueue_.empty()) {
         const PointerEvent event = pointerQueue_.front();
         pointerQueue_.pop_front();
-        if (pointerHandler_) {
-            guarded([&] { pointerHandler_(event); });
+        if (ui) {
+            guarded([&] { ui->handlePointer(event); });
         }
     }
 }

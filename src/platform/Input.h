@@ -3,11 +3,12 @@
 #include "platform/Geometry.h"
 
 #include <deque>
-#include <functional>
 #include <set>
 #include <string>
 
 namespace ks {
+
+class UserInterface;
 
 enum class PointerPhase { Down, Move, Up, Wheel };
 
@@ -32,13 +33,10 @@ public:
     bool keyDown(const std::string& key) const { return downThisFrame_.contains(key); }
     bool keyUp(const std::string& key) const { return upThisFrame_.contains(key); }
 
-    // The UI layer receives the pointer events.
-    void setPointerHandler(std::function<void(const PointerEvent&)> handler) {
-        pointerHandler_ = std::move(handler);
-    }
-
-    // Called by the engine at the start of a frame.
-    void deliver();
+    // Called by the engine at the start of a frame: the queued keys become
+    // this frame's, and the pointer events go to the UI layer (if any) in the
+    // order they came.
+    void deliver(UserInterface* ui);
 
 private:
     struct KeyEvent {
@@ -49,7 +47,6 @@ private:
     std::deque<KeyEvent> keyQueue_;
     std::set<std::string> downThisFrame_;
     std::set<std::string> upThisFrame_;
-    std::function<void(const PointerEvent&)> pointerHandler_;
 };
 
 } // namespace ks

@@ -1,7 +1,9 @@
 #include "platform/Log.h"
 
 #include <algorithm>
-#include <iostream>
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
 #include <utility>
 
 namespace ks {
@@ -18,11 +20,44 @@ std::vector<SinkEntry>& sinks() {
     return all;
 }
 
+// Lines for stderr not yet written, and written by the exit handler at the
+// latest. Never destroyed, so that logging stays safe while statics end.
+std::string& pending() {
+    static std::string& text = []() -> std::string& {
+        std::atexit(Log::flush);
+        return *new std::string;
+    }();
+    return text;
+}
+
+// A frame that logs a great deal is written in pieces of this size.
+constexpr std::size_t maxPending = 64 * 1024;
+
+void writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return; // stderr is gone; nothing else can be told
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
 } // namespace
 
 void Log::write(LogLevel level, const std::string& line) {
     if (sinks().empty()) {
-        std::cerr << (level == LogLevel::Error ? "E " : "I ") << line << '\n';
+        std::string& text = pending();
+        text += level == LogLevel::Error ? "E " : "I ";
+        text += line;
+        text += '\n';
+        if (level == LogLevel::Error || text.size() >= maxPending) {
+            flush();
+        }
         return;
     }
     // A sink may add or remove sinks; walk a copy.
@@ -30,6 +65,12 @@ void Log::write(LogLevel level, const std::string& line) {
     for (auto& entry : current) {
         entry.sink(level, line);
     }
+}
+
+void Log::flush() {
+    std::string& text = pending();
+    writeAll(STDERR_FILENO, text.data(), text.size());
+    text.clear();
 }
 
 int Log::addSink(Sink sink) {

@@ -29,7 +29,8 @@ template <typename T> std::string logText(const T& value) {
 }
 
 // The app's log. Lines go to every installed sink; with none installed they go
-// to stderr.
+// to stderr, gathered and written at once when flushed: once a frame, at exit
+// and with every error line (so an error is seen even if the app dies next).
 class Log {
 public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
@@ -41,6 +42,8 @@ public:
         write(LogLevel::Error, (std::string() + ... + logText(parts)));
     }
     static void write(LogLevel level, const std::string& line);
+    // Writes the lines gathered for stderr.
+    static void flush();
 
     // Installs a sink; returns its id for removeSink.
     static int addSink(Sink sink);

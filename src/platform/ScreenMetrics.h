@@ -17,6 +17,9 @@ struct ScreenMetrics {
         return std::isfinite(reported) && reported > 0.0f ? reported : kFallbackDpi;
     }
 
+    // Density-independent units (1/160 inch each) in pixels of this screen.
+    float unitsToPixels(float units) const { return units * dpi / kFallbackDpi; }
+
     int widthPixels = 1280;
     int heightPixels = 800;
     float dpi = kFallbackDpi;

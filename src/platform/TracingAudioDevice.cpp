@@ -41,7 +41,7 @@ private:
 
 } // namespace
 
-TracingAudioDevice::TracingAudioDevice(std::unique_ptr<AudioDevice> inner, Listener listener)
+TracingAudioDevice::TracingAudioDevice(std::shared_ptr<AudioDevice> inner, Listener listener)
     : inner_(std::move(inner)), listener_(std::make_shared<const Listener>(std::move(listener))) {
     if (!inner_ || !*listener_) {
         throw std::invalid_argument("a tracing audio output needs an output and a listener");

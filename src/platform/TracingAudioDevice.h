@@ -15,13 +15,14 @@ public:
     using Listener =
         std::function<void(bool play, const std::string& label, float volume, float pitch)>;
 
-    TracingAudioDevice(std::unique_ptr<AudioDevice> inner, Listener listener);
+    TracingAudioDevice(std::shared_ptr<AudioDevice> inner, Listener listener);
 
     std::unique_ptr<Voice> createVoice(std::string label) override;
+    void frameStarted() override { inner_->frameStarted(); }
     AudioDevice& inner() { return *inner_; }
 
 private:
-    std::unique_ptr<AudioDevice> inner_;
+    std::shared_ptr<AudioDevice> inner_;
     // Shared with the voices, which may outlive this device.
     std::shared_ptr<const Listener> listener_;
 };

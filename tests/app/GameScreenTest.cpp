@@ -47,7 +47,7 @@ protected:
     }
 
     Color pixelAt(const Object& object, Vec2 fraction) {
-        canvas.render(headless.engine().root());
+        canvas.render(headless.engine().makeDrawList());
         const Rect rect = Layout::screenRect(object);
         return canvas.pixel(static_cast<int>(rect.x + fraction.x * rect.width),
                             static_cast<int>(rect.y + fraction.y * rect.height));

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace ks {
 namespace {
 
@@ -21,6 +23,18 @@ TEST(SoundOutputTest, TheDefaultDeviceIsTheSoundCard) {
     auto device = SoundOutput::soundCardOrSilence(time);
     EXPECT_NE(dynamic_cast<OpenAlDevice*>(device.get()), nullptr);
     EXPECT_TRUE(log.errors().empty());
+}
+
+// OpenAL reads its settings once a process: the device opens in one of its own.
+TEST(SoundOutputTest, TheSoundCardMixesInShortPeriods) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FixedStepTime time;
+            SoundOutput::soundCardOrSilence(time);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "update period 5.8 ms");
 }
 
 TEST(SoundOutputTest, WithoutADeviceTheAppGoesOnSilentlyWithOneErrorLine) {

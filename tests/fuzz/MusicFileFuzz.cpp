@@ -1,24 +1,7 @@
-// A music file either loads whole or fails with an error; what loads writes
-// out as text that loads again to the same piece.
 #include "FuzzInput.h"
 #include "data/FileParser.h"
 
-#include <cstdlib>
-#include <stdexcept>
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static ks::fuzz::InputFile input;
-    ks::MusicData music;
-    try {
-        music = ks::FileParser::load(input.write(data, size));
-    } catch (const std::runtime_error&) {
-        return 0;
-    }
-    const std::string text = ks::FileParser::musicToJson(music);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const ks::MusicData again = ks::FileParser::load(input.write(bytes, text.size()));
-    if (ks::FileParser::musicToJson(again) != text) {
-        std::abort();
-    }
+    ks::fuzz::checkRoundTrip(data, size, ks::FileParser::load, ks::FileParser::musicToJson);
     return 0;
 }

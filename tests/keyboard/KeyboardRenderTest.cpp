@@ -39,7 +39,7 @@ struct DrawnKeyboard {
     Color at(Vec2 point) {
         return canvas.pixel(static_cast<int>(point.x), static_cast<int>(point.y));
     }
-    void draw() { canvas.render(scene.engine().root()); }
+    void draw() { canvas.render(scene.engine().makeDrawList()); }
 
     KeyboardScene scene;
     SoftwareCanvas canvas;

@@ -1,11 +1,13 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/UserInterface.h"
 #include "support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ks {
@@ -45,10 +47,21 @@ Routine recordAtEndOfFrame(Recorder& recorder) {
 class RecordingRenderer : public FrameRenderer {
 public:
     explicit RecordingRenderer(Journal& journal) : journal_(journal) {}
-    void render(Object&) override { journal_.push_back("render"); }
+    void render(const DrawList&) override { journal_.push_back("render"); }
 
 private:
     Journal& journal_;
+};
+
+class RecordingUi : public UserInterface {
+public:
+    explicit RecordingUi(Journal& journal) : journal_(journal) {}
+    void handlePointer(const PointerEvent&) override { journal_.push_back("pointer"); }
+    const DrawList& makeDrawList() override { return list_; }
+
+private:
+    Journal& journal_;
+    DrawList list_;
 };
 
 TEST(Engine, FrameRunsItsStagesInTheDocumentedOrder) {
@@ -64,8 +77,7 @@ TEST(Engine, FrameRunsItsStagesInTheDocumentedOrder) {
     EXPECT_EQ(journal, (Journal{"render", "a.awake", "b.awake"}));
 
     journal.clear();
-    headless.engine().input().setPointerHandler(
-        [&](const PointerEvent&) { journal.push_back("pointer"); });
+    headless.engine().setUserInterface(std::make_unique<RecordingUi>(journal));
     headless.engine().input().queuePointer({});
     headless.frames(1);
     EXPECT_EQ(journal,
@@ -183,6 +195,88 @@ TEST(Engine, ExceptionInACallbackIsLoggedOnceAndTheLoopGoesOn) {
     EXPECT_EQ(log.errors(), (std::vector<std::string>{"boom in update", "boom in update"}));
     EXPECT_EQ(thrower->updates, 2);
     EXPECT_EQ(journal, (Journal{"r.awake", "r.start", "r.update", "r.update"}));
+}
+
+// A hook lives as long as its handle, even when handles end while the hooks
+// run: one removes itself, one removes a later one, one adds another.
+TEST(EngineFrameHooks, RunWhileTheirHandlesLiveInTheOrderAdded) {
+    test::HeadlessEngine headless;
+    Engine& engine = headless.engine();
+    Journal journal;
+    FrameHooks::Handle first, second, third, added;
+    first = engine.addFrameStartHook([&] {
+        journal.push_back("first@" + logText(engine.time().time()));
+        first.reset();
+    });
+    bool hasAdded = false;
+    second = engine.addFrameStartHook([&] {
+        journal.push_back("second");
+        third.reset();
+        if (!std::exchange(hasAdded, true)) {
+            added = engine.addFrameStartHook([&] { journal.push_back("added"); });
+        }
+    });
+    third = engine.addFrameStartHook([&] { journal.push_back("third"); });
+
+    headless.frames(2);
+    EXPECT_EQ(journal, (Journal{"first@0.1", "second", "second", "added"}));
+
+    journal.clear();
+    second.reset();
+    FrameHooks::Handle moved = std::move(added);
+    headless.frames(1);
+    EXPECT_EQ(journal, Journal{"added"});
+    moved = FrameHooks::Handle();
+    headless.frames(1);
+    EXPECT_EQ(journal, Journal{"added"});
+}
+
+TEST(EngineFrameHooks, AHandleMayOutliveTheEngine) {
+    FrameHooks::Handle handle;
+    {
+        test::HeadlessEngine headless;
+        handle = headless.engine().addFrameStartHook([] {});
+    }
+    handle.reset();
+}
+
+// A decorator that counts the frames it is told of.
+class CountingOutput final : public AudioDevice {
+public:
+    explicit CountingOutput(std::shared_ptr<AudioDevice> inner = nullptr)
+        : inner_(std::move(inner)) {}
+    std::unique_ptr<Voice> createVoice(std::string label) override {
+        return inner_->createVoice(std::move(label));
+    }
+    void frameStarted() override { ++frames; }
+    std::shared_ptr<AudioDevice> inner_;
+    int frames = 0;
+};
+
+TEST(EngineAudio, WrapReplacesTheOutputAndKeepsItWhenWrappingFails) {
+    test::HeadlessEngine headless;
+    Engine& engine = headless.engine();
+    EXPECT_THROW(engine.wrapAudio([](auto output) { return output; }), std::logic_error);
+
+    auto inner = std::make_shared<CountingOutput>();
+    engine.setAudio(inner);
+    CountingOutput* outer = nullptr;
+    engine.wrapAudio([&](std::shared_ptr<AudioDevice> output) {
+        auto made = std::make_shared<CountingOutput>(std::move(output));
+        outer = made.get();
+        return made;
+    });
+    EXPECT_EQ(&engine.audio(), outer);
+    EXPECT_EQ(outer->inner_, inner);
+
+    EXPECT_THROW(engine.wrapAudio([](auto) { return std::shared_ptr<AudioDevice>(); }),
+                 std::invalid_argument);
+    EXPECT_THROW(engine.wrapAudio(
+                     [](auto) -> std::shared_ptr<AudioDevice> { throw std::runtime_error("no"); }),
+                 std::runtime_error);
+    EXPECT_EQ(&engine.audio(), outer);
+    headless.frames(3);
+    EXPECT_EQ(outer->frames, 3);
 }
 
 TEST(Object, SetParentKeepsTheLocalPlacementAndDeactivationFollowsTheParent) {

@@ -1,9 +1,15 @@
 #include "platform/Log.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 namespace ks {
 namespace {
@@ -28,6 +34,60 @@ TEST(Log, CaptureEndsWithItsScope) {
     }
     Log::info("outer only");
     EXPECT_EQ(outer.infos(), (std::vector<std::string>{"both", "outer only"}));
+}
+
+// Points stderr at a file while it lives, so that what the log has written so
+// far can be read back.
+class StderrFile {
+public:
+    StderrFile() : saved_(::dup(STDERR_FILENO)) {
+        Log::flush(); // lines of earlier tests go to the real stderr
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~StderrFile() {
+        Log::flush();
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    StderrFile(const StderrFile&) = delete;
+    StderrFile& operator=(const StderrFile&) = delete;
+
+    std::string written() const {
+        std::ifstream in(path_);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    test::TempDir dir_;
+    std::string path_ = dir_.file("stderr.txt");
+    int saved_;
+};
+
+TEST(LogToStderr, LinesWaitForTheFlushAndAnErrorLineFlushesAtOnce) {
+    StderrFile stderrFile;
+    Log::info("first");
+    Log::info("second");
+    EXPECT_EQ(stderrFile.written(), "");
+    Log::flush();
+    EXPECT_EQ(stderrFile.written(), "I first\nI second\n");
+    Log::info("third");
+    Log::error("broken");
+    EXPECT_EQ(stderrFile.written(), "I first\nI second\nI third\nE broken\n");
+}
+
+TEST(LogToStderr, AFrameOfManyLinesKeepsThemAllInOrder) {
+    StderrFile stderrFile;
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        Log::info("decreaseSkips ", i);
+        expected += "I decreaseSkips " + std::to_string(i) + "\n";
+    }
+    Log::flush();
+    EXPECT_EQ(stderrFile.written(), expected);
 }
 
 } // namespace

@@ -13,42 +13,35 @@ Image& DesignKit::panel(Object& object, const Color& color, float cornerRadius) 
     return image;
 }
 
-Text& DesignKit::label(Object& parent, const std::string& name, const RectTransform& rect,
-                       const std::string& text, float fontSize, const Color& color,
-                       HorizontalAlign align, bool bold) {
+Text& DesignKit::label(Object& parent, const std::string& name, const std::string& text,
+                       const Color& color, HorizontalAlign align, bool bold) {
     Object& object = parent.createChild(name);
-    object.rect = rect;
     Text& label = object.addComponent<Text>();
     label.text = text;
-    label.fontSize = fontSize;
     label.color = color;
     label.horizontalAlign = align;
     label.bold = bold;
     return label;
 }
 
-Button& DesignKit::button(Object& parent, const std::string& name, const RectTransform& rect,
-                          const std::string& caption, const Color& fill, const Color& ink,
-                          std::function<void()> action) {
+Button& DesignKit::button(Object& parent, const std::string& name, const std::string& caption,
+                          const Color& fill, const Color& ink, std::function<void()> action) {
     Object& object = parent.createChild(name);
-    object.rect = rect;
-    panel(object, fill, theme::cornerRadius);
+    panel(object, fill);
     Button& button = object.addComponent<Button>();
     button.addDesignAction(std::move(action));
     if (!caption.empty()) {
-        label(object, "caption", RectTransform::fill(), caption, 28.0f, ink,
-              HorizontalAlign::Center, true);
+        label(object, "caption", caption, ink, HorizontalAlign::Center, true).object().rect =
+            RectTransform::fill();
     }
     return button;
 }
 
-Object& DesignKit::dialog(Object& parent, const std::string& name, Vec2 cardSize) {
+Object& DesignKit::dialog(Object& parent, const std::string& name) {
     Object& shade = parent.createChild(name);
-    shade.rect = RectTransform::fill();
     panel(shade, theme::shade);
     Object& card = shade.createChild("card");
-    card.rect = RectTransform::at({0.5f, 0.5f}, cardSize);
-    panel(card, theme::card, theme::cornerRadius * 1.5f);
+    panel(card, theme::card);
     shade.setActive(false);
     return shade;
 }

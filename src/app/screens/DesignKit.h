@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/Geometry.h"
-#include "platform/RectTransform.h"
 #include "platform/ui/Text.h"
 
 #include <functional>
@@ -14,7 +13,8 @@ class Image;
 class Object;
 
 // The look shared by the app's screens: one palette, rounded cards, large
-// touch targets and text that reads at arm's length on a tablet.
+// touch targets and text that reads at arm's length on a tablet. Sizes are
+// density-independent units (1/160 inch).
 namespace theme {
 inline const Color background{0.976f, 0.957f, 0.925f, 1.0f};
 inline const Color card{1.0f, 1.0f, 1.0f, 1.0f};
@@ -28,21 +28,26 @@ inline const Color shade{0.0f, 0.0f, 0.0f, 0.45f};
 inline const Color white{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr float cornerRadius = 18.0f;
 inline constexpr float buttonHeight = 84.0f;
+// 9 mm: a fingertip hits it without touching what lies beside it.
+inline constexpr float minTouchHeight = 57.0f;
+// About 2.5 mm, the smallest text read without effort.
+inline constexpr float minFontSize = 16.0f;
 } // namespace theme
 
+// The screens' objects; where they lie and how large their text is, the
+// screens' arrangements decide (see UnitLayout).
 class DesignKit {
 public:
     // A plain coloured rectangle, optionally rounded.
     static Image& panel(Object& object, const Color& color, float cornerRadius = 0.0f);
-    static Text& label(Object& parent, const std::string& name, const RectTransform& rect,
-                       const std::string& text, float fontSize, const Color& color,
-                       HorizontalAlign align = HorizontalAlign::Center, bool bold = false);
+    static Text& label(Object& parent, const std::string& name, const std::string& text,
+                       const Color& color, HorizontalAlign align = HorizontalAlign::Center,
+                       bool bold = false);
     // A rounded button with a centred caption; the action is design data.
-    static Button& button(Object& parent, const std::string& name, const RectTransform& rect,
-                          const std::string& caption, const Color& fill, const Color& ink,
-                          std::function<void()> action);
-    // A full-screen shade with a centred card, hidden at first.
-    static Object& dialog(Object& parent, const std::string& name, Vec2 cardSize);
+    static Button& button(Object& parent, const std::string& name, const std::string& caption,
+                          const Color& fill, const Color& ink, std::function<void()> action);
+    // A shade with a card on it, hidden at first.
+    static Object& dialog(Object& parent, const std::string& name);
 };
 
 } // namespace ks

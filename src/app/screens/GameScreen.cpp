@@ -1,10 +1,12 @@
 #include "app/screens/GameScreen.h"
 
 #include "app/screens/DesignKit.h"
+#include "app/screens/GameLayout.h"
 #include "app/screens/ScreenContext.h"
 #include "keyboard/KeyboardBuilder.h"
 #include "keyboard/UIPiano.h"
 #include "lesson/GameManager.h"
+#include "platform/Engine.h"
 #include "platform/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -13,11 +15,10 @@
 #include "sound/PianoPlayer.h"
 #include "widgets/MultiImageButton.h"
 #include "widgets/NotificationManager.h"
+#include "widgets/ScreenArrangement.h"
 #include "widgets/UICountdown.h"
 #include "widgets/UIHand.h"
-#include "widgets/UiSizer.h"
 
-#include <array>
 #include <string>
 
 namespace ks {
@@ -25,172 +26,145 @@ namespace ks {
 namespace {
 
 constexpr int keyboardOctaves = KeyboardBuilder::tableOctaves;
-constexpr int nextNoteLabels = 6;
-constexpr float topBarHeight = 104.0f;
 
-// Where the fingertips lie on the hand picture, as fractions of its size
-// (thumb first: the right hand as the learner sees it over the keys).
-constexpr std::array<Vec2, 5> fingertips{
-    {{0.155f, 0.546f}, {0.310f, 0.229f}, {0.510f, 0.146f}, {0.705f, 0.208f}, {0.850f, 0.358f}}};
-
-RectTransform topLeft(Vec2 size, Vec2 position) {
-    return RectTransform::at({0.0f, 0.0f}, size, position);
-}
-
-void buildTopBar(Object& root, GameManager& manager, bool freePlay) {
+void buildTopBar(Object& root, GameManager& manager, GameLayout& layout, bool freePlay) {
     Object& bar = root.createChild("topBar");
-    bar.rect = RectTransform::fill();
-    bar.rect.anchorMax = {1.0f, 0.0f};
-    bar.rect.pivot = {0.5f, 0.0f};
-    bar.rect.sizeDelta = {0.0f, topBarHeight};
     DesignKit::panel(bar, theme::card);
+    layout.topBar = &bar;
 
-    DesignKit::button(bar, "toMenu",
-                      RectTransform::at({0.0f, 0.5f}, {200.0f, 68.0f}, {24.0f, 0.0f}), "< Library",
-                      theme::accentSoft, theme::ink, [&manager] { manager.toMenu(); });
-    Text& title = DesignKit::label(
-        bar, "musicNameText", RectTransform::at({0.5f, 0.5f}, {640.0f, 80.0f}),
-        freePlay ? "Free play" : "", 32.0f, theme::ink, HorizontalAlign::Center, true);
+    layout.toMenu =
+        &DesignKit::button(bar, "toMenu", "< Library", theme::accentSoft, theme::ink, [&manager] {
+             manager.toMenu();
+         }).object();
+    Text& title = DesignKit::label(bar, "musicNameText", freePlay ? "Free play" : "", theme::ink,
+                                   HorizontalAlign::Center, true);
     manager.musicNameText = freePlay ? nullptr : &title;
+    layout.title = &title.object();
 
     Object& mode = bar.createChild("gameModeButton");
-    mode.rect = RectTransform::at({1.0f, 0.5f}, {80.0f, 80.0f}, {-24.0f, 0.0f});
     mode.addComponent<Image>();
     auto& modeButton = mode.addComponent<MultiImageButton>();
     modeButton.sprites = {"pictures/mode-hard.png", "pictures/mode-easy.png"};
     mode.addComponent<Button>().addDesignAction([&modeButton] { modeButton.onClick(); });
     manager.gameModeButton = &modeButton;
-    DesignKit::label(bar, "modeCaption",
-                     RectTransform::at({1.0f, 0.5f}, {120.0f, 40.0f}, {-112.0f, 0.0f}), "Mode",
-                     20.0f, theme::mutedInk, HorizontalAlign::Right);
+    layout.modeButton = &mode;
+    layout.modeCaption =
+        &DesignKit::label(bar, "modeCaption", "Mode", theme::mutedInk, HorizontalAlign::Right)
+             .object();
     mode.setActive(!freePlay);
+    layout.modeCaption->setActive(!freePlay);
 }
 
-void buildNextNotes(Object& band, GameManager& manager) {
+void buildNextNotes(Object& band, GameManager& manager, GameLayout& layout) {
     Object& row = band.createChild("nextNotesRow");
-    row.rect = RectTransform::at({0.5f, 0.28f}, {nextNoteLabels * 104.0f, 112.0f});
-    for (int i = 0; i < nextNoteLabels; ++i) {
+    layout.nextNotesRow = &row;
+    for (std::size_t i = 0; i < layout.chips.size(); ++i) {
         Object& chip = row.createChild("nextNoteChip" + std::to_string(i));
-        chip.rect = topLeft({i == 0 ? 104.0f : 88.0f, i == 0 ? 104.0f : 88.0f},
-                            {i * 104.0f + (i == 0 ? 0.0f : 8.0f), i == 0 ? 4.0f : 12.0f});
-        DesignKit::panel(chip, i == 0 ? theme::accent : theme::card, 44.0f);
+        DesignKit::panel(chip, i == 0 ? theme::accent : theme::card);
         Text& label =
-            DesignKit::label(chip, "nextNotes" + std::to_string(i), RectTransform::fill(), "",
-                             i == 0 ? 44.0f : 34.0f, i == 0 ? theme::white : theme::ink,
-                             HorizontalAlign::Center, true);
+            DesignKit::label(chip, "nextNotes" + std::to_string(i), "",
+                             i == 0 ? theme::white : theme::ink, HorizontalAlign::Center, true);
+        label.object().rect = RectTransform::fill();
         manager.nextNotes.push_back(&label);
+        layout.chips[i] = &chip;
     }
-    Text& count =
-        DesignKit::label(band, "noteCountText", RectTransform::at({0.5f, 0.53f}, {400.0f, 44.0f}),
-                         "", 28.0f, theme::mutedInk);
+    Text& count = DesignKit::label(band, "noteCountText", "", theme::mutedInk);
     manager.noteCountText = &count;
+    layout.noteCount = &count.object();
 }
 
-void buildHand(Object& band, GameManager& manager) {
+void buildHand(Object& band, GameManager& manager, GameLayout& layout) {
     Object& hand = band.createChild("uiHand");
-    hand.rect = RectTransform::at({1.0f, 0.4f}, {170.0f, 204.0f}, {-40.0f, 0.0f});
     hand.addComponent<Image>().picture = "pictures/hand.png";
     auto& uiHand = hand.addComponent<UIHand>();
-    for (int finger = 1; finger <= 5; ++finger) {
-        Object& marker = hand.createChild("finger" + std::to_string(finger));
-        marker.rect =
-            RectTransform::at(fingertips[static_cast<std::size_t>(finger - 1)], {44.0f, 44.0f});
-        marker.rect.pivot = {0.5f, 0.5f};
-        DesignKit::panel(marker, theme::accent, 22.0f);
-        DesignKit::label(marker, "number", RectTransform::fill(), std::to_string(finger), 24.0f,
-                         theme::white, HorizontalAlign::Center, true);
+    for (std::size_t finger = 0; finger < layout.fingers.size(); ++finger) {
+        Object& marker = hand.createChild("finger" + std::to_string(finger + 1));
+        DesignKit::panel(marker, theme::accent);
+        DesignKit::label(marker, "number", std::to_string(finger + 1), theme::white,
+                         HorizontalAlign::Center, true)
+            .object()
+            .rect = RectTransform::fill();
         uiHand.fingers.push_back(&marker);
+        layout.fingers[finger] = &marker;
     }
     manager.uiHand = &uiHand;
+    layout.hand = &hand;
 }
 
-void buildLessonBand(Object& root, GameManager& manager) {
+void buildLessonBand(Object& root, GameManager& manager, GameLayout& layout) {
     Object& band = root.createChild("lessonBand");
-    band.rect = RectTransform::fill();
-    band.rect.anchorMin = {0.0f, 0.0f};
-    band.rect.anchorMax = {1.0f, 0.58f};
-    band.rect.sizeDelta = {0.0f, -topBarHeight};
-    band.rect.pivot = {0.5f, 1.0f};
+    layout.band = &band;
 
     Object& playing = band.createChild("showPlaying");
-    playing.rect = RectTransform::at({0.0f, 0.28f}, {112.0f, 112.0f}, {40.0f, 0.0f});
     manager.showPlaying = &playing.addComponent<Image>();
     manager.showPlayingON = "pictures/playing-on.png";
     manager.showPlayingOFF = "pictures/playing-off.png";
     manager.showPlaying->picture = manager.showPlayingOFF;
+    layout.showPlaying = &playing;
 
-    buildNextNotes(band, manager);
-    buildHand(band, manager);
+    buildNextNotes(band, manager, layout);
+    buildHand(band, manager, layout);
 
     Object& controls = band.createChild("controls");
-    controls.rect = RectTransform::at({0.5f, 1.0f}, {3 * 260.0f + 2 * 24.0f, theme::buttonHeight},
-                                      {0.0f, -16.0f});
-    const auto place = [](int i) {
-        return topLeft({260.0f, theme::buttonHeight}, {i * 284.0f, 0.0f});
-    };
-    DesignKit::button(controls, "actionReplay", place(0), "Replay", theme::card, theme::ink,
-                      [&manager] { manager.actionReplay(); });
-    DesignKit::button(controls, "actionStartLessonFromBegin", place(1), "From the start",
-                      theme::card, theme::ink,
-                      [&manager] { manager.actionStartLessonFromBegin(); });
-    DesignKit::button(controls, "actionMoreMaxNote", place(2), "More notes", theme::calm,
-                      theme::white, [&manager] { manager.actionMoreMaxNote(); });
+    layout.controls = &controls;
+    layout.buttons = {&DesignKit::button(controls, "actionReplay", "Replay", theme::card,
+                                         theme::ink, [&manager] { manager.actionReplay(); })
+                           .object(),
+                      &DesignKit::button(controls, "actionStartLessonFromBegin", "From the start",
+                                         theme::card, theme::ink,
+                                         [&manager] { manager.actionStartLessonFromBegin(); })
+                           .object(),
+                      &DesignKit::button(controls, "actionMoreMaxNote", "More notes", theme::calm,
+                                         theme::white, [&manager] { manager.actionMoreMaxNote(); })
+                           .object()};
 }
 
-void buildKeyboard(Object& root, GameManager& manager) {
-    // The fitting needs a parent whose explicit size is its size: coinciding
-    // anchors, sized to a share of the screen by the sizer.
+void buildKeyboard(Object& root, GameManager& manager, GameLayout& layout) {
     Object& area = root.createChild("keyboardArea");
-    area.rect = RectTransform::at({0.0f, 1.0f}, {1280.0f, 336.0f});
-    auto& sizer = area.addComponent<UiSizer>();
-    sizer.widthPercent = 100;
-    sizer.heightPercent = 42;
     DesignKit::panel(area, KeyboardBuilder::backgroundColor);
+    layout.keyboardArea = &area;
+    // The keys are built to fill the area's explicit size.
+    GameLayout::sizeKeyboardArea(area, root.engine().screen());
     manager.uiPiano = &KeyboardBuilder::buildKeyboard(area, keyboardOctaves);
 
     Object& countdown = root.createChild("uiCountdown");
-    countdown.rect = RectTransform::at({0.5f, 0.78f}, {420.0f, 200.0f});
-    DesignKit::panel(countdown, theme::card, theme::cornerRadius * 2.0f);
+    DesignKit::panel(countdown, theme::card);
     auto& uiCountdown = countdown.addComponent<UICountdown>();
-    uiCountdown.text = &DesignKit::label(countdown, "text", RectTransform::fill(), "", 120.0f,
-                                         theme::accent, HorizontalAlign::Center, true);
+    Text& text =
+        DesignKit::label(countdown, "text", "", theme::accent, HorizontalAlign::Center, true);
+    text.object().rect = RectTransform::fill();
+    uiCountdown.text = &text;
     countdown.setActive(false);
     manager.uiCountdown = &uiCountdown;
+    layout.countdown = &countdown;
 }
 
-void buildReadyDialog(Object& root, GameManager& manager) {
-    Object& dialog = DesignKit::dialog(root, "readyDialog", {620.0f, 340.0f});
+void buildReadyDialog(Object& root, GameManager& manager, GameLayout& layout) {
+    Object& dialog = DesignKit::dialog(root, "readyDialog");
     Object& card = *dialog.find("card");
-    DesignKit::label(card, "title", topLeft({620.0f, 80.0f}, {0.0f, 36.0f}), "Your turn!", 44.0f,
-                     theme::ink, HorizontalAlign::Center, true);
-    DesignKit::label(card, "hint", topLeft({540.0f, 80.0f}, {40.0f, 116.0f}),
-                     "The keys hide during the countdown. Play it from memory.", 26.0f,
+    DesignKit::label(card, "title", "Your turn!", theme::ink, HorizontalAlign::Center, true);
+    DesignKit::label(card, "hint", "The keys hide during the countdown. Play it from memory.",
                      theme::mutedInk);
-    DesignKit::button(
-        card, "actionReadyToPlay",
-        RectTransform::at({0.5f, 1.0f}, {300.0f, theme::buttonHeight}, {0.0f, -32.0f}), "I'm ready",
-        theme::success, theme::white, [&manager] { manager.actionReadyToPlay(); });
+    DesignKit::button(card, "actionReadyToPlay", "I'm ready", theme::success, theme::white,
+                      [&manager] { manager.actionReadyToPlay(); });
     manager.readyDialog = &dialog;
+    layout.readyDialog = &dialog;
 }
 
-void buildDoneDialog(Object& root, GameManager& manager) {
-    Object& dialog = DesignKit::dialog(root, "doneDialog", {680.0f, 360.0f});
+void buildDoneDialog(Object& root, GameManager& manager, GameLayout& layout) {
+    Object& dialog = DesignKit::dialog(root, "doneDialog");
     Object& card = *dialog.find("card");
-    DesignKit::label(card, "title", topLeft({680.0f, 80.0f}, {0.0f, 40.0f}), "Well done!", 48.0f,
-                     theme::success, HorizontalAlign::Center, true);
-    DesignKit::label(card, "message", topLeft({600.0f, 70.0f}, {40.0f, 120.0f}),
-                     "You have learned the whole piece.", 28.0f, theme::ink);
-    const auto place = [](float x) {
-        return RectTransform::at({0.5f, 1.0f}, {280.0f, theme::buttonHeight}, {x, -36.0f});
-    };
-    DesignKit::button(card, "toMenu", place(-150.0f), "Back to library", theme::accentSoft,
-                      theme::ink, [&manager] { manager.toMenu(); });
-    DesignKit::button(card, "practiseAgain", place(150.0f), "Practise again", theme::calm,
-                      theme::white, [&manager, &dialog] {
+    DesignKit::label(card, "title", "Well done!", theme::success, HorizontalAlign::Center, true);
+    DesignKit::label(card, "message", "You have learned the whole piece.", theme::ink);
+    DesignKit::button(card, "toMenu", "Back to library", theme::accentSoft, theme::ink,
+                      [&manager] { manager.toMenu(); });
+    DesignKit::button(card, "practiseAgain", "Practise again", theme::calm, theme::white,
+                      [&manager, &dialog] {
                           dialog.setActive(false);
                           manager.actionStartLessonFromBegin();
                       });
     manager.doneDialog = &dialog;
+    layout.doneDialog = &dialog;
 }
 
 void buildSound(Object& root, GameManager& manager, const ScreenContext& context) {
@@ -211,15 +185,17 @@ void GameScreen::build(Object& root, const ScreenContext& context, bool freePlay
     manager.freePlay = freePlay;
     root.createChild("notificationManager").addComponent<NotificationManager>();
 
-    buildTopBar(root, manager, freePlay);
-    buildLessonBand(root, manager);
-    if (freePlay) {
-        root.find("lessonBand")->setActive(false);
-    }
-    buildKeyboard(root, manager);
+    GameLayout layout;
+    buildTopBar(root, manager, layout, freePlay);
+    buildLessonBand(root, manager, layout);
+    layout.band->setActive(!freePlay);
+    buildKeyboard(root, manager, layout);
     buildSound(root, manager, context);
-    buildReadyDialog(root, manager);
-    buildDoneDialog(root, manager);
+    buildReadyDialog(root, manager, layout);
+    buildDoneDialog(root, manager, layout);
+    root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
+        layout.apply(screen);
+    };
 }
 
 } // namespace ks

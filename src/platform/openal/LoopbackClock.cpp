@@ -11,11 +11,11 @@ LoopbackClock::LoopbackClock(Engine& engine, std::unique_ptr<LoopbackAudioDevice
         throw std::invalid_argument("a loopback clock needs a loopback device");
     }
     state_ = std::make_shared<State>();
-    state_->device = device.get();
+    state_->device = std::move(device);
     state_->time = &engine.time();
     state_->keep = keep;
-    engine.setAudio(std::move(device));
-    engine.addFrameStartHook([state = state_] { state->renderToNow(); });
+    engine.setAudio(state_->device);
+    hook_ = engine.addFrameStartHook([state = state_] { state->renderToNow(); });
 }
 
 std::int64_t LoopbackClock::frameAt(double time) {

@@ -12,9 +12,10 @@ namespace ks {
 // Drives a loopback mix from the engine's clock: it becomes the engine's
 // audio output, and at the start of every frame the mix is rendered up to
 // that frame's time. A voice started during a frame is thus heard from that
-// frame's time on, as on a sound card with no delay. The device must stay
-// the engine's output (or wrapped in it, e.g. by a tracing output) for as
-// long as the engine runs frames.
+// frame's time on, as on a sound card with no delay. The clock shares the
+// device with the engine and renders it for as long as the clock lives,
+// whatever later becomes of the engine's output (e.g. wrapped by a tracing
+// output with Engine::wrapAudio).
 class LoopbackClock {
 public:
     enum class Keep { Nothing, Audio };
@@ -31,9 +32,9 @@ public:
     static std::int64_t frameAt(double time);
 
 private:
-    // Shared with the engine's frame-start hook, which may outlive this object.
+    // Shared with the engine's frame-start hook.
     struct State {
-        LoopbackAudioDevice* device = nullptr;
+        std::shared_ptr<LoopbackAudioDevice> device;
         const Time* time = nullptr;
         Keep keep = Keep::Audio;
         std::int64_t renderedFrames = 0;
@@ -41,6 +42,7 @@ private:
         void renderToNow();
     };
     std::shared_ptr<State> state_;
+    FrameHooks::Handle hook_;
 };
 
 } // namespace ks

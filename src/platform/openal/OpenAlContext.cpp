@@ -3,7 +3,9 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace ks {
@@ -19,6 +21,7 @@ OpenAlContext::OpenAlContext(ALCdevice* device, const std::vector<ALCint>& attri
     }
     makeCurrent();
     resampler_ = findSincResampler();
+    canPause_ = alcIsExtensionPresent(device_, "ALC_SOFT_pause_device");
 }
 
 OpenAlContext::~OpenAlContext() {
@@ -71,6 +74,51 @@ void OpenAlContext::releaseEndedClips() {
         alDeleteBuffers(1, &item.second.buffer);
         return true;
     });
+}
+
+ALuint OpenAlContext::makeSource() {
+    makeCurrent();
+    alGetError();
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
+        throw std::runtime_error("OpenAL has no sound source left for another voice (error " +
+                                 std::to_string(error) + ")");
+    }
+    sources_.push_back(source);
+    return source;
+}
+
+void OpenAlContext::deleteSource(ALuint source) {
+    makeCurrent();
+    alSourceStop(source);
+    alDeleteSources(1, &source);
+    std::erase(sources_, source);
+}
+
+bool OpenAlContext::anyVoicePlaying() const {
+    makeCurrent();
+    return std::ranges::any_of(sources_, [](ALuint source) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING;
+    });
+}
+
+// While paused no voice can be playing, as play() resumes first: the
+// sources need no look then.
+void OpenAlContext::pauseWhenIdle() {
+    if (canPause_ && !paused_ && !anyVoicePlaying()) {
+        alcDevicePauseSOFT(device_);
+        paused_ = true;
+    }
+}
+
+void OpenAlContext::resume() {
+    if (paused_) {
+        alcDeviceResumeSOFT(device_);
+        paused_ = false;
+    }
 }
 
 ALint OpenAlContext::findSincResampler() {

@@ -33,6 +33,14 @@ public:
     // The resampler the voices use: the cheapest sinc one, or -1 for the default.
     ALint resampler() const { return resampler_; }
 
+    // A new source for a voice, and its end; throws when none is left.
+    ALuint makeSource();
+    void deleteSource(ALuint source);
+    // Stops the device's mixing (where OpenAL can) while no voice plays,
+    // until resume(), which a voice calls before it plays.
+    void pauseWhenIdle();
+    void resume();
+
 private:
     struct ClipBuffer {
         std::weak_ptr<const AudioClip> clip;
@@ -40,12 +48,16 @@ private:
     };
     // A clip that has ended has no voice left that plays its buffer.
     void releaseEndedClips();
+    bool anyVoicePlaying() const;
     static ALint findSincResampler();
 
     ALCdevice* device_;
     ALCcontext* context_ = nullptr;
     ALint resampler_ = -1;
     std::map<const AudioClip*, ClipBuffer> buffers_;
+    std::vector<ALuint> sources_;
+    bool canPause_ = false;
+    bool paused_ = false;
 };
 
 } // namespace ks

@@ -6,29 +6,66 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace ks {
 
 namespace {
 
-// 200 updates a second: a 5 ms period. Some OpenAL versions keep their own
-// period for sound cards; the log line tells which one is in use.
-constexpr ALCint requestedRefresh = 200;
+// OpenAL Soft (1.19 at least) ignores ALC_REFRESH for a sound card and takes
+// the period from its settings files, which it reads once, at the first
+// device open. For that open, unless the user has named a settings file of
+// their own, a file holding the period is named to it in ALSOFT_CONF; the
+// file and the variable end once the device is open.
+class PeriodSettings {
+public:
+    explicit PeriodSettings(int periodFrames) {
+        if (periodFrames <= 0 || std::getenv("ALSOFT_CONF")) {
+            return;
+        }
+        std::string path =
+            (std::filesystem::temp_directory_path() / "keysprout-alsoft-XXXXXX").string();
+        const int fd = ::mkstemp(path.data());
+        if (fd < 0) {
+            return;
+        }
+        ::close(fd);
+        path_ = std::move(path);
+        std::ofstream(path_) << "[general]\nperiod_size = " << periodFrames << "\n";
+        ::setenv("ALSOFT_CONF", path_.c_str(), 1);
+    }
+    PeriodSettings(const PeriodSettings&) = delete;
+    PeriodSettings& operator=(const PeriodSettings&) = delete;
+    ~PeriodSettings() {
+        if (!path_.empty()) {
+            ::unsetenv("ALSOFT_CONF");
+            std::error_code ignored;
+            std::filesystem::remove(path_, ignored);
+        }
+    }
 
-ALCdevice* openNamed(const std::string& deviceName) {
-    ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+private:
+    std::string path_;
+};
+
+ALCdevice* openDevice(const OpenAlDevice::Options& options) {
+    const PeriodSettings settings(options.periodFrames);
+    const std::string& name = options.deviceName;
+    ALCdevice* device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
     if (!device) {
-        throw std::runtime_error(deviceName.empty()
-                                     ? std::string("no sound device can be opened")
-                                     : "the sound device '" + deviceName + "' cannot be opened");
+        throw std::runtime_error(name.empty() ? std::string("no sound device can be opened")
+                                              : "the sound device '" + name + "' cannot be opened");
     }
     return device;
 }
 
-const std::vector<ALCint> deviceAttributes = {
-    ALC_REFRESH, requestedRefresh, ALC_MONO_SOURCES, 255, ALC_STEREO_SOURCES, 1, 0};
+const std::vector<ALCint> deviceAttributes = {ALC_MONO_SOURCES, 255, ALC_STEREO_SOURCES, 1, 0};
 
 // Milliseconds to one decimal, for the log.
 double roundedMilliseconds(double seconds) {
@@ -37,13 +74,19 @@ double roundedMilliseconds(double seconds) {
 
 } // namespace
 
-OpenAlDevice::OpenAlDevice(const std::string& deviceName)
-    : context_(std::make_shared<OpenAlContext>(openNamed(deviceName), deviceAttributes)) {
+OpenAlDevice::OpenAlDevice(const Options& options)
+    : context_(std::make_shared<OpenAlContext>(openDevice(options), deviceAttributes)) {
     logTiming();
 }
 
+OpenAlDevice::OpenAlDevice() : OpenAlDevice(Options{}) {}
+
 std::unique_ptr<Voice> OpenAlDevice::createVoice(std::string /*label*/) {
     return std::make_unique<OpenAlVoice>(context_);
+}
+
+void OpenAlDevice::frameStarted() {
+    context_->pauseWhenIdle();
 }
 
 void OpenAlDevice::logTiming() const {

@@ -3,20 +3,12 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
 
-#include <stdexcept>
-#include <string>
 #include <utility>
 
 namespace ks {
 
-OpenAlVoice::OpenAlVoice(std::shared_ptr<OpenAlContext> context) : context_(std::move(context)) {
-    context_->makeCurrent();
-    alGetError();
-    alGenSources(1, &source_);
-    if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
-        throw std::runtime_error("OpenAL has no sound source left for another voice (error " +
-                                 std::to_string(error) + ")");
-    }
+OpenAlVoice::OpenAlVoice(std::shared_ptr<OpenAlContext> context)
+    : context_(std::move(context)), source_(context_->makeSource()) {
     // Heard from the listener's place: no distance fall-off, no panning.
     alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source_, AL_POSITION, 0.0f, 0.0f, 0.0f);
@@ -26,9 +18,7 @@ OpenAlVoice::OpenAlVoice(std::shared_ptr<OpenAlContext> context) : context_(std:
 }
 
 OpenAlVoice::~OpenAlVoice() {
-    context_->makeCurrent();
-    alSourceStop(source_);
-    alDeleteSources(1, &source_);
+    context_->deleteSource(source_);
 }
 
 void OpenAlVoice::setClip(std::shared_ptr<const AudioClip> clip) {
@@ -62,6 +52,7 @@ void OpenAlVoice::play() {
     if (!clip_) {
         return;
     }
+    context_->resume();
     context_->makeCurrent();
     // Playing a playing source restarts it from the beginning.
     alSourcePlay(source_);

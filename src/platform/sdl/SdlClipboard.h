@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Clipboard.h"
+#include "platform/Clipboard.h"
 
 namespace ks {
 

@@ -1,15 +1,10 @@
 #include "platform/sdl/SdlRenderer.h"
 
-#include "platform/Engine.h"
+#include "platform/DrawList.h"
 #include "platform/Files.h"
+#include "platform/FrameSignature.h"
 #include "platform/Log.h"
-#include "platform/Object.h"
 #include "platform/sdl/DirtyRegions.h"
-#include "platform/ui/FrameSignature.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Layout.h"
-#include "platform/ui/ScrollList.h"
-#include "platform/ui/Text.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -47,12 +42,6 @@ SDL_Rect pixelRect(const Rect& rect) {
     const int top = static_cast<int>(std::lround(rect.y));
     return {left, top, static_cast<int>(std::lround(rect.x + rect.width)) - left,
             static_cast<int>(std::lround(rect.y + rect.height)) - top};
-}
-
-// Lists scroll vertically, so what they cut off lies above or below them.
-// Edges count as inside, so that an empty rectangle at a row still draws its text.
-bool verticallyWithin(const Rect& rect, const Rect& clip) {
-    return rect.y <= clip.y + clip.height && clip.y <= rect.y + rect.height;
 }
 
 // The first lines of a text. Every line is at least one line on screen, so
@@ -155,10 +144,11 @@ struct TextTexture {
     std::int64_t lastUsed = 0;
 };
 
-// One visible object's drawing in a frame.
+// One item's drawing in a frame.
 struct Drawn {
-    Object* object;
-    Rect rect;
+    const void* id;
+    // Where the item is in this frame's list.
+    std::size_t index;
     std::optional<SDL_Rect> clip;
     // The pixels it can touch, inside the clip.
     SDL_Rect bounds;
@@ -180,16 +170,16 @@ struct SdlRenderer::State {
     std::vector<Font> fonts;
     std::unordered_map<std::string, SDL_Surface*> pictureSources; // null when unreadable
     std::map<std::tuple<std::string, int, int>, ScaledPicture> scaledPictures; // by name and size
-    // Keyed by the label; the key's contents decide whether the texture still fits.
-    std::unordered_map<const Text*, TextTexture> texts;
+    // Keyed by the item's id; the key's contents decide whether the texture still fits.
+    std::unordered_map<const void*, TextTexture> texts;
     std::unordered_map<Uint32, SolidTexture> solids; // by 0xRRGGBBAA
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     SDL_Rect activeClip{0, 0, 0, 0};
-    // What the objects drew in this frame and in the last, in drawing order.
+    // What the items drew in this frame and in the last, in drawing order.
     std::vector<Drawn> drawn;
     std::vector<Drawn> lastDrawn;
-    std::unordered_map<const Object*, std::size_t> lastIndex;
+    std::unordered_map<const void*, std::size_t> lastIndex;
     std::vector<bool> kept;
     DirtyRegions regions;
     bool everything = true;
@@ -227,60 +217,39 @@ struct SdlRenderer::State {
         }
     }
 
-    // Lists what each visible object draws, in drawing order.
-    void collect(Object& object, const Rect& parentRect, const std::optional<Rect>& clip) {
-        if (!object.activeSelf()) {
-            return;
-        }
-        if (auto* list = object.getComponent<ScrollList>()) {
-            list->layoutContent();
-        }
-        const Rect rect = object.rect.resolve(parentRect);
-        if (!clip || verticallyWithin(rect, *clip)) {
+    // Lists the pixels that each item can touch, inside its clip.
+    void collect(const DrawList& list) {
+        for (std::size_t i = 0; i < list.items.size(); ++i) {
+            const DrawItem& item = list.items[i];
             const std::optional<SDL_Rect> pixelClip =
-                clip ? std::optional<SDL_Rect>(pixelRect(*clip)) : std::nullopt;
-            SDL_Rect bounds = extent(object, rect);
+                item.clip ? std::optional<SDL_Rect>(pixelRect(*item.clip)) : std::nullopt;
+            SDL_Rect bounds = extent(item);
             if (pixelClip) {
                 SDL_IntersectRect(&bounds, &*pixelClip, &bounds);
             }
             if (!SDL_RectEmpty(&bounds)) {
-                drawn.push_back(
-                    {&object, rect, pixelClip, bounds, FrameSignature::look(object, rect, clip)});
+                drawn.push_back({item.id, i, pixelClip, bounds, FrameSignature::look(item)});
             }
-        }
-        const std::optional<Rect> inner = Layout::childClip(object, rect, clip);
-        for (const auto& child : object.children()) {
-            collect(*child, rect, inner);
         }
     }
 
-    // The pixels that an object's images and texts can touch; a pixel more
-    // around images, where the edge of a triangle may fall.
-    SDL_Rect extent(const Object& object, const Rect& rect) {
-        SDL_Rect all{0, 0, 0, 0};
-        for (const auto& component : object.components()) {
-            SDL_Rect part{0, 0, 0, 0};
-            if (component->isRemoved()) {
-                continue;
-            }
-            if (const auto* image = dynamic_cast<const Image*>(component.get())) {
-                if (image->color.a > 0.0f) {
-                    const SDL_Rect inside = pixelRect(rect);
-                    part = {inside.x - 1, inside.y - 1, inside.w + 2, inside.h + 2};
-                }
-            } else if (const auto* label = dynamic_cast<const Text*>(component.get())) {
-                if (const auto placed = placeText(*label, rect)) {
-                    part = placed->target;
-                }
-            }
-            SDL_UnionRect(&all, &part, &all);
+    // The pixels that an item can touch; a pixel more around shapes, where
+    // the edge of a triangle may fall.
+    SDL_Rect extent(const DrawItem& item) {
+        if (item.kind == DrawItem::Kind::Text) {
+            const auto placed = placeText(item);
+            return placed ? placed->target : SDL_Rect{0, 0, 0, 0};
         }
-        return all;
+        if (!item.draws() || item.color.a <= 0.0f) {
+            return {0, 0, 0, 0};
+        }
+        const SDL_Rect inside = pixelRect(item.rect);
+        return {inside.x - 1, inside.y - 1, inside.w + 2, inside.h + 2};
     }
 
-    // Objects that the last frame drew alike, and in the same order among
+    // Items that the last frame drew alike, and in the same order among
     // themselves, still show as they did wherever nothing else changed; every
-    // other object is drawn again where it was and where it is now.
+    // other item is drawn again where it was and where it is now.
     void findChanges(const SDL_Rect& output, const Color& background) {
         regions.clear();
         const bool sameTarget =
@@ -291,12 +260,12 @@ struct SdlRenderer::State {
         }
         lastIndex.clear();
         for (std::size_t i = 0; i < lastDrawn.size(); ++i) {
-            lastIndex.emplace(lastDrawn[i].object, i);
+            lastIndex.emplace(lastDrawn[i].id, i);
         }
         kept.assign(lastDrawn.size(), false);
         std::size_t next = 0;
         for (const Drawn& item : drawn) {
-            const auto before = lastIndex.find(item.object);
+            const auto before = lastIndex.find(item.id);
             if (before != lastIndex.end() && before->second >= next &&
                 lastDrawn[before->second].look == item.look) {
                 kept[before->second] = true;
@@ -319,10 +288,10 @@ struct SdlRenderer::State {
         }
     }
 
-    // Each region is cleared and every object that reaches into it drawn
+    // Each region is cleared and every item that reaches into it drawn
     // again, cut to the region: drawing is the same pixel by pixel whatever
     // the clip, so the region ends up as a whole frame would draw it.
-    void drawRegions(const Color& background) {
+    void drawRegions(const DrawList& list, const Color& background) {
         const SDL_Color clear = sdlColor(background);
         for (const SDL_Rect& region : regions.rects()) {
             useClip(region);
@@ -334,7 +303,7 @@ struct SdlRenderer::State {
                 if (SDL_HasIntersection(&item.bounds, &region) &&
                     (!item.clip || SDL_IntersectRect(&*item.clip, &region, &cut))) {
                     useClip(cut);
-                    drawComponents(*item.object, item.rect);
+                    draw(list.items[item.index]);
                 }
             }
         }
@@ -347,27 +316,32 @@ struct SdlRenderer::State {
         }
     }
 
-    void drawComponents(const Object& object, const Rect& rect) {
-        for (const auto& component : object.components()) {
-            if (component->isRemoved()) {
-                continue;
-            }
-            if (const auto* image = dynamic_cast<const Image*>(component.get())) {
-                drawImage(*image, rect);
-            } else if (const auto* label = dynamic_cast<const Text*>(component.get())) {
-                drawText(*label, rect);
-            }
+    void draw(const DrawItem& item) {
+        switch (item.kind) {
+        case DrawItem::Kind::HitArea:
+            break;
+        case DrawItem::Kind::Fill:
+        case DrawItem::Kind::RoundedFill:
+        case DrawItem::Kind::Picture:
+            drawShape(item);
+            break;
+        case DrawItem::Kind::Text:
+            drawText(item);
+            break;
         }
     }
 
-    void drawImage(const Image& image, const Rect& rect) {
-        if (image.color.a <= 0.0f) {
+    // A picture that cannot be read leaves its colour.
+    void drawShape(const DrawItem& item) {
+        if (item.color.a <= 0.0f) {
             return;
         }
+        const Rect& rect = item.rect;
         const SDL_Rect target = pixelRect(rect);
-        SDL_Texture* texture = image.picture.empty() ? nullptr : picture(image.picture, target);
-        const SDL_Color color = sdlColor(image.color);
-        const float radius = std::min({image.cornerRadius, rect.width / 2, rect.height / 2});
+        SDL_Texture* texture =
+            item.kind == DrawItem::Kind::Picture ? picture(item.picture, target) : nullptr;
+        const SDL_Color color = sdlColor(item.color);
+        const float radius = std::min({item.cornerRadius, rect.width / 2, rect.height / 2});
         if (radius >= 0.5f && texture) {
             mapRounded(rect, radius, color, texture);
             return;
@@ -500,7 +474,8 @@ struct SdlRenderer::State {
     // The picture scaled to the size it is drawn at; null when it cannot be
     // read. A texture drawn at its own size is cut by a clip pixel for pixel,
     // where a stretched one would be sampled differently.
-    SDL_Texture* picture(const std::string& name, const SDL_Rect& size) {
+    SDL_Texture* picture(std::string_view path, const SDL_Rect& size) {
+        const std::string name(path);
         SDL_Surface* source = pictureSource(name);
         if (!source || SDL_RectEmpty(&size)) {
             return nullptr;
@@ -566,10 +541,11 @@ struct SdlRenderer::State {
     }
 
     // Where a text's texture goes; none when it draws nothing.
-    std::optional<TextPlacement> placeText(const Text& label, const Rect& rect) {
+    std::optional<TextPlacement> placeText(const DrawItem& label) {
         if (label.text.empty()) {
             return std::nullopt;
         }
+        const Rect& rect = label.rect;
         const int size = std::max(1, static_cast<int>(std::lround(label.fontSize)));
         TTF_Font* face = font(size, label.bold);
         if (!face) {
@@ -594,8 +570,8 @@ struct SdlRenderer::State {
         return TextPlacement{entry->texture, {0, 0, entry->width, height}, target};
     }
 
-    void drawText(const Text& label, const Rect& rect) {
-        const auto placed = placeText(label, rect);
+    void drawText(const DrawItem& label) {
+        const auto placed = placeText(label);
         if (!placed) {
             return;
         }
@@ -605,9 +581,9 @@ struct SdlRenderer::State {
         SDL_RenderCopy(renderer, placed->texture, &placed->source, &placed->target);
     }
 
-    const TextTexture* textTexture(const Text& label, TTF_Font* face, int size, int wrapWidth,
+    const TextTexture* textTexture(const DrawItem& label, TTF_Font* face, int size, int wrapWidth,
                                    int lines) {
-        TextTexture& entry = texts[&label];
+        TextTexture& entry = texts[label.id];
         entry.lastUsed = frame;
         // Glyphs are rendered in their colour: tinting a texture when it is
         // drawn takes the software renderer's slow path, eight times slower.
@@ -658,23 +634,23 @@ std::int64_t SdlRenderer::textRenderCount() const {
     return state_->textRenders;
 }
 
-void SdlRenderer::render(Object& root) {
+void SdlRenderer::render(const DrawList& list) {
     invalidate();
-    renderChanges(root);
+    renderChanges(list);
 }
 
-const std::vector<SDL_Rect>& SdlRenderer::renderChanges(Object& root) {
+const std::vector<SDL_Rect>& SdlRenderer::renderChanges(const DrawList& list) {
     State& state = *state_;
     ++state.frame;
     SDL_Rect output{0, 0, 0, 0};
     SDL_GetRendererOutputSize(state.renderer, &output.w, &output.h);
     std::swap(state.drawn, state.lastDrawn);
     state.drawn.clear();
-    state.collect(root, root.engine().screenRect(), std::nullopt);
+    state.collect(list);
     state.findChanges(output, background);
     // Whatever clip the renderer was left with is set anew.
     state.activeClip = {0, 0, 0, 0};
-    state.drawRegions(background);
+    state.drawRegions(list, background);
     state.everything = false;
     state.lastOutput = output;
     state.lastBackground = background;

@@ -14,11 +14,9 @@ struct SDL_Renderer;
 
 namespace ks {
 
-// Draws a screen's object tree through an SDL renderer, in tree order
-// (children over their parents, later siblings over earlier ones): images as
-// filled, optionally rounded rectangles with an optional tinted picture, and
-// texts with the bundled font. The same code draws into a window and into a
-// software surface. Rendered texts and pictures are cached, so a frame whose
+// Draws a frame's draw list through an SDL renderer, in list order: fills,
+// optionally rounded, tinted pictures, and texts with the bundled font. The same code draws into a
+// window and into a software surface. Rendered texts and pictures are cached, so a frame whose
 // labels have not changed renders no glyphs.
 class SdlRenderer final : public FrameRenderer {
 public:
@@ -30,13 +28,13 @@ public:
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-    // Clears to the background and draws the tree; presenting is the caller's.
-    void render(Object& root) override;
+    // Clears to the background and draws the list; presenting is the caller's.
+    void render(const DrawList& list) override;
     // Draws only what looks different from the last frame, into a target
     // that keeps its pixels from frame to frame; the first frame, and the
     // first after invalidate(), is drawn whole. Returns the regions drawn
     // (in pixels, apart from each other): empty when nothing changed.
-    const std::vector<SDL_Rect>& renderChanges(Object& root);
+    const std::vector<SDL_Rect>& renderChanges(const DrawList& list);
     // The target's pixels were lost or changed behind this renderer's back:
     // the next frame is drawn whole.
     void invalidate();

@@ -1,15 +1,17 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include "platform/Engine.h"
+#include "platform/FrameSignature.h"
 #include "platform/Guard.h"
 #include "platform/Log.h"
-#include "platform/ui/FrameSignature.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string_view>
@@ -68,6 +70,28 @@ bool rasterisesOnCpu(const std::string& glRenderer) {
         [&glRenderer](const char* known) { return glRenderer.find(known) != std::string::npos; });
 }
 
+// Why GL can only be a rasteriser on the CPU here, found without building a
+// renderer (which loads the whole GL stack, and a CPU rasteriser's threads,
+// only to be thrown away); empty when a GPU may be there. On Linux a GPU
+// driver needs a device node: DRM's, or NVIDIA's own, and Mesa can be told
+// to rasterise on the CPU.
+std::string cpuOnlyGlReason() {
+#ifdef __linux__
+    const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (forced && *forced && std::string_view(forced) != "0" &&
+        std::string_view(forced) != "false") {
+        return "LIBGL_ALWAYS_SOFTWARE is set";
+    }
+    std::error_code error;
+    const bool drm = std::filesystem::directory_iterator("/dev/dri", error) !=
+                     std::filesystem::directory_iterator();
+    if (!drm && !std::filesystem::exists("/dev/nvidiactl", error)) {
+        return "no GPU device";
+    }
+#endif
+    return {};
+}
+
 SDL_Renderer* openRenderer(SDL_Window* window) {
     // X11 shows a window surface from shared memory; SDL would otherwise hand
     // it to an accelerated renderer each frame (the emulated one, here).
@@ -75,6 +99,12 @@ SDL_Renderer* openRenderer(SDL_Window* window) {
     if (driver && std::string_view(driver) == "x11") {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+    if (const std::string reason = cpuOnlyGlReason(); !reason.empty()) {
+        Log::info("the window is drawn by the software renderer (", reason, ")");
+        return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    // A device is there, but its GL may still be a CPU rasteriser (an
+    // unsupported GPU, a remote display): only the renderer can tell.
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     const std::string glRenderer = renderer ? glRendererName(renderer) : "";
@@ -128,8 +158,8 @@ struct SdlWindow::State {
 
     ~State() { close(); }
 
-    void presentChanges(Object& root) {
-        const std::vector<SDL_Rect>& changed = renderer->renderChanges(root);
+    void presentChanges(const DrawList& list) {
+        const std::vector<SDL_Rect>& changed = renderer->renderChanges(list);
         if (changed.empty()) {
             return;
         }
@@ -307,10 +337,10 @@ void SdlWindow::pumpEvents() {
     }
 }
 
-void SdlWindow::render(Object& root) {
+void SdlWindow::render(const DrawList& list) {
     // An unchanged frame is not drawn again: a lesson waiting for the learner
     // then costs next to nothing.
-    const std::uint64_t signature = FrameSignature::of(root, state_->engine.screenRect());
+    const std::uint64_t signature = FrameSignature::of(list);
     if (!state_->needsRedraw && signature == state_->lastSignature) {
         return;
     }
@@ -318,9 +348,9 @@ void SdlWindow::render(Object& root) {
         state_->renderer->invalidate();
     }
     if (state_->intoWindowSurface) {
-        state_->presentChanges(root);
+        state_->presentChanges(list);
     } else {
-        state_->renderer->render(root);
+        state_->renderer->render(list);
         SDL_RenderPresent(state_->sdlRenderer);
     }
     state_->lastSignature = signature;

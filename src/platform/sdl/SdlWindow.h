@@ -39,8 +39,8 @@ public:
     // Takes the events that arrived since the last call (call once a frame,
     // before the engine's step).
     void pumpEvents();
-    // Draws the tree and presents it; with vsync this paces the frames.
-    void render(Object& root) override;
+    // Draws the list and presents it; with vsync this paces the frames.
+    void render(const DrawList& list) override;
 
     // The user asked to close the window.
     bool quitRequested() const;

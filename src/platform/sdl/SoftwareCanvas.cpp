@@ -76,14 +76,14 @@ SoftwareCanvas::SoftwareCanvas(Engine& engine, int width, int height, std::strin
 
 SoftwareCanvas::~SoftwareCanvas() = default;
 
-void SoftwareCanvas::render(Object& root) {
-    state_->renderer->render(root);
+void SoftwareCanvas::render(const DrawList& list) {
+    state_->renderer->render(list);
     // The software renderer queues its drawing; the surface is complete after a flush.
     SDL_RenderFlush(state_->sdlRenderer);
 }
 
-const std::vector<SDL_Rect>& SoftwareCanvas::renderChanges(Object& root) {
-    const std::vector<SDL_Rect>& changed = state_->renderer->renderChanges(root);
+const std::vector<SDL_Rect>& SoftwareCanvas::renderChanges(const DrawList& list) {
+    const std::vector<SDL_Rect>& changed = state_->renderer->renderChanges(list);
     SDL_RenderFlush(state_->sdlRenderer);
     return changed;
 }

@@ -24,11 +24,11 @@ public:
     SoftwareCanvas(const SoftwareCanvas&) = delete;
     SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
 
-    // Draws the tree into the surface (can be the engine's renderer).
-    void render(Object& root) override;
+    // Draws the list into the surface (can be the engine's renderer).
+    void render(const DrawList& list) override;
     // Draws only what changed since the last frame; returns where (see
     // SdlRenderer::renderChanges).
-    const std::vector<SDL_Rect>& renderChanges(Object& root);
+    const std::vector<SDL_Rect>& renderChanges(const DrawList& list);
     // The colour of a pixel of the last frame, each channel 0..1; throws
     // std::out_of_range outside the canvas.
     Color pixel(int x, int y) const;

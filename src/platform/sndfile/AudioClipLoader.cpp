@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace ks {
 
@@ -16,7 +20,12 @@ namespace {
 
 class SoundFile {
 public:
-    explicit SoundFile(const std::string& path) : file_(sf_open(path.c_str(), SFM_READ, &info_)) {
+    explicit SoundFile(const std::string& path) {
+        // A failed open leaves its reason in libsndfile's one global error
+        // slot, so files are opened one at a time; they decode in parallel.
+        static std::mutex openMutex;
+        const std::scoped_lock lock(openMutex);
+        file_ = sf_open(path.c_str(), SFM_READ, &info_);
         if (!file_) {
             throw std::runtime_error("cannot decode audio file " + path + ": " +
                                      sf_strerror(nullptr));
@@ -31,7 +40,7 @@ public:
 
 private:
     SF_INFO info_{};
-    SNDFILE* file_;
+    SNDFILE* file_ = nullptr;
 };
 
 // Each frame becomes the mean of its channels.
@@ -59,6 +68,38 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
+// Each file is decoded by one task, on as many threads as there are cores;
+// the first file (in path order) that failed is the error, once all have ended.
+std::vector<std::shared_ptr<const AudioClip>> loadAll(const std::vector<std::string>& paths) {
+    std::vector<std::shared_ptr<const AudioClip>> clips(paths.size());
+    std::vector<std::exception_ptr> errors(paths.size());
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            try {
+                clips[i] = AudioClipLoader::load(paths[i]);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        }
+    };
+    {
+        const std::size_t threads =
+            std::min<std::size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
+        std::vector<std::jthread> helpers;
+        for (std::size_t i = 1; i < threads; ++i) {
+            helpers.emplace_back(work);
+        }
+        work();
+    }
+    for (const std::exception_ptr& error : errors) {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    }
+    return clips;
+}
+
 } // namespace
 
 std::shared_ptr<const AudioClip> AudioClipLoader::load(const std::string& path) {
@@ -79,12 +120,9 @@ std::shared_ptr<const AudioClip> AudioClipLoader::load(const std::string& path) 
 
 std::vector<std::shared_ptr<const AudioClip>>
 AudioClipLoader::loadDirectory(const std::string& directory) {
-    std::vector<std::shared_ptr<const AudioClip>> clips;
-    for (const std::string& path : Files::listFiles(directory)) {
-        if (isAudioFile(path)) {
-            clips.push_back(load(path));
-        }
-    }
+    std::vector<std::string> paths = Files::listFiles(directory);
+    std::erase_if(paths, [](const std::string& path) { return !isAudioFile(path); });
+    std::vector<std::shared_ptr<const AudioClip>> clips = loadAll(paths);
     std::ranges::sort(clips, {}, [](const auto& clip) -> const std::string& { return clip->name; });
     return clips;
 }

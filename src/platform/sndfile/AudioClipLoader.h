@@ -15,7 +15,8 @@ public:
     // Throws std::runtime_error naming the file when it cannot be decoded or
     // holds no samples.
     static std::shared_ptr<const AudioClip> load(const std::string& path);
-    // Every audio file of the directory, sorted by clip name.
+    // Every audio file of the directory, sorted by clip name; the files are
+    // decoded in parallel. Throws as load() for the first file that fails.
     static std::vector<std::shared_ptr<const AudioClip>>
     loadDirectory(const std::string& directory);
     static bool isAudioFile(const std::string& path);

@@ -3,58 +3,18 @@
 #include "platform/Engine.h"
 #include "platform/Guard.h"
 #include "platform/Object.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Layout.h"
+#include "platform/ui/DrawListBuilder.h"
 #include "platform/ui/PointerHandler.h"
+#include "platform/ui/ScreenUi.h"
 #include "platform/ui/ScrollList.h"
-#include "platform/ui/Text.h"
 
 #include <cmath>
 #include <functional>
-#include <optional>
+#include <ranges>
 
 namespace ks {
 
 namespace {
-
-bool takesInput(const Object& object) {
-    for (const auto& component : object.components()) {
-        if (component->isRemoved()) {
-            continue;
-        }
-        if (const auto* image = dynamic_cast<const Image*>(component.get())) {
-            if (image->raycastTarget) {
-                return true;
-            }
-        } else if (const auto* text = dynamic_cast<const Text*>(component.get())) {
-            if (text->raycastTarget) {
-                return true;
-            }
-        } else if (dynamic_cast<const PointerHandler*>(component.get())) {
-            return true;
-        }
-    }
-    return false;
-}
-
-Object* topMost(Object& object, const Rect& parentRect, const std::optional<Rect>& clip,
-                Vec2 point) {
-    if (!object.activeSelf() || object.isDestroyed()) {
-        return nullptr;
-    }
-    const Rect rect = object.rect.resolve(parentRect);
-    const std::optional<Rect> inner = Layout::childClip(object, rect, clip);
-    if (!inner || inner->contains(point)) {
-        const auto& children = object.children();
-        for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            if (Object* hit = topMost(**child, rect, inner, point)) {
-                return hit;
-            }
-        }
-    }
-    const bool visible = !clip || clip->contains(point);
-    return visible && rect.contains(point) && takesInput(object) ? &object : nullptr;
-}
 
 template <typename Wanted> std::vector<Wanted*> componentsOf(Object& object) {
     std::vector<Wanted*> found;
@@ -96,16 +56,27 @@ template <typename Targets, typename Call> void deliver(const Targets& targets, 
 } // namespace
 
 EventSystem& EventSystem::install(Engine& engine) {
-    auto system = std::make_shared<EventSystem>(engine);
-    engine.input().setPointerHandler(
-        [system](const PointerEvent& event) { system->handle(event); });
-    return *system;
+    auto ui = std::make_unique<ScreenUi>(engine);
+    EventSystem& system = ui->events();
+    engine.setUserInterface(std::move(ui));
+    return system;
 }
 
 EventSystem::EventSystem(Engine& engine) : engine_(engine) {}
 
-Object* EventSystem::hitTest(Object& root, Vec2 point) {
-    return topMost(root, root.engine().screenRect(), std::nullopt, point);
+Object* EventSystem::hitTest(const DrawList& list, Vec2 point) {
+    for (const DrawItem& item : std::views::reverse(list.items)) {
+        if (item.takesInput && item.rect.contains(point) &&
+            (!item.clip || item.clip->contains(point))) {
+            return item.source;
+        }
+    }
+    return nullptr;
+}
+
+Object* EventSystem::hitTest(Vec2 point) {
+    DrawListBuilder::build(engine_.root(), engine_.screenRect(), hitList_);
+    return hitTest(hitList_, point);
 }
 
 void EventSystem::handle(const PointerEvent& event) {
@@ -143,7 +114,7 @@ void EventSystem::press(const PointerEvent& event) {
         // The up of this pointer was lost; end the old press first.
         release({event.id, PointerPhase::Up, event.position});
     }
-    Object* hit = hitTest(engine_.root(), event.position);
+    Object* hit = hitTest(event.position);
     Object* owner = nearest(hit, [](const PointerHandler&) { return true; });
     Pointer pointer{targetsOn(owner), event};
     deliver(pointer.targets, [&](PointerHandler& handler) { handler.onPointerDown(event); });
@@ -197,8 +168,7 @@ void EventSystem::release(const PointerEvent& event) {
 }
 
 void EventSystem::wheel(const PointerEvent& event) {
-    for (Object* object = hitTest(engine_.root(), event.position); object;
-         object = object->parent()) {
+    for (Object* object = hitTest(event.position); object; object = object->parent()) {
         if (auto* list = object->getComponent<ScrollList>()) {
             guarded([&] { list->onWheel(event.wheelDelta); });
             return;

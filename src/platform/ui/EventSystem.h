@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/DrawList.h"
 #include "platform/Geometry.h"
 #include "platform/Input.h"
 
@@ -25,17 +26,18 @@ class PointerHandler;
 // the list under the pointer.
 class EventSystem {
 public:
-    // Makes a new event system receive the engine's pointer events. The
-    // engine keeps it; the reference is valid until the next install.
+    // Gives the engine a UI layer (a ScreenUi) whose event system receives
+    // the engine's pointer events. The engine keeps it; the reference is
+    // valid until the next install.
     static EventSystem& install(Engine& engine);
     explicit EventSystem(Engine& engine);
 
-    // The top-most visible object under the point that takes input, or null.
-    // Top-most is the last drawn: later siblings lie over earlier ones and
-    // children over their parents. An object takes input when it has an Image
-    // or a Text with raycastTarget, or a PointerHandler component; hidden
-    // objects with all below them, and whatever a list cuts off, are missed.
-    static Object* hitTest(Object& root, Vec2 point);
+    // The source of the top-most item of the list under the point that takes
+    // input, or null. Top-most is the last drawn: later siblings lie over
+    // earlier ones and children over their parents (see DrawListBuilder for
+    // what takes input); the list leaves out hidden objects with all below
+    // them, and a point outside an item's clip misses it.
+    static Object* hitTest(const DrawList& list, Vec2 point);
 
     void handle(const PointerEvent& event);
 
@@ -57,6 +59,8 @@ private:
     };
 
     static std::vector<Target> targetsOn(Object* object);
+    // The screen as it is now; the tree may have changed since the last frame.
+    Object* hitTest(Vec2 point);
     void press(const PointerEvent& event);
     void move(const PointerEvent& event);
     void release(const PointerEvent& event);
@@ -65,6 +69,7 @@ private:
 
     Engine& engine_;
     std::map<int, Pointer> pointers_;
+    DrawList hitList_;
 };
 
 } // namespace ks

@@ -1,9 +1,9 @@
 #include "platform/ui/InputField.h"
 
+#include "platform/Clipboard.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Object.h"
-#include "platform/ui/Clipboard.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Text.h"
 

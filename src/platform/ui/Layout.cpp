@@ -14,6 +14,18 @@ Rect Layout::screenRect(const Object& object) {
     return object.rect.resolve(parent);
 }
 
+void Layout::layOutLists(Object& root) {
+    if (!root.activeSelf()) {
+        return;
+    }
+    if (auto* list = root.getComponent<ScrollList>()) {
+        list->layoutContent();
+    }
+    for (const auto& child : root.children()) {
+        layOutLists(*child);
+    }
+}
+
 bool Layout::clipsChildren(const Object& object) {
     return object.getComponent<ScrollList>() != nullptr;
 }

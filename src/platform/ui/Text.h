@@ -1,14 +1,12 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/DrawList.h"
 #include "platform/Geometry.h"
 
 #include <string>
 
 namespace ks {
-
-enum class HorizontalAlign { Left, Center, Right };
-enum class VerticalAlign { Top, Middle, Bottom };
 
 // A text label drawn inside its object's rectangle.
 class Text : public Component {

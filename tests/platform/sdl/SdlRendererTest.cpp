@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlRenderer.h"
 
 #include "platform/sdl/SoftwareCanvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
@@ -113,11 +114,13 @@ int area(const std::vector<SDL_Rect>& regions) {
 class SdlRendererTest : public ::testing::Test {
 protected:
     SdlRendererTest() {
+        EventSystem::install(headless.engine());
         headless.build(buildScreen);
-        canvas.render(root());
+        canvas.render(frame());
     }
 
     Object& root() { return headless.engine().root(); }
+    const DrawList& frame() { return headless.engine().makeDrawList(); }
     Object& find(const char* path) {
         Object* found = root().find(path);
         if (!found) {
@@ -132,7 +135,7 @@ protected:
     ::testing::AssertionResult showsAWholeFrame() {
         SoftwareCanvas whole(headless.engine(), kWidth, kHeight, kAssets);
         whole.renderer().background = canvas.renderer().background;
-        whole.render(root());
+        whole.render(frame());
         int differing = 0;
         std::string first;
         for (int y = 0; y < kHeight; ++y) {
@@ -221,26 +224,26 @@ TEST_F(SdlRendererTest, RedrawingTheChangesGivesThePixelsOfAWholeFrame) {
     };
     for (const Change& change : changes) {
         change.apply();
-        canvas.renderChanges(root());
+        canvas.renderChanges(frame());
         EXPECT_TRUE(showsAWholeFrame()) << change.what;
     }
 }
 
 TEST_F(SdlRendererTest, OnlyWhatChangedIsDrawn) {
-    EXPECT_TRUE(canvas.renderChanges(root()).empty()) << "nothing changed";
+    EXPECT_TRUE(canvas.renderChanges(frame()).empty()) << "nothing changed";
 
     image("white3").color = {0.0f, 1.0f, 0.0f, 1.0f};
-    const std::vector<SDL_Rect> key = canvas.renderChanges(root());
+    const std::vector<SDL_Rect> key = canvas.renderChanges(frame());
     ASSERT_EQ(key.size(), 1u);
     EXPECT_LE(key[0].w, 72) << "the key and a pixel around it";
     EXPECT_EQ(key[0].y + key[0].h, kHeight);
 
     image("white0").color = {0.0f, 1.0f, 0.0f, 1.0f};
     image("white6").color = {0.0f, 1.0f, 0.0f, 1.0f};
-    EXPECT_EQ(canvas.renderChanges(root()).size(), 2u) << "keys far apart";
+    EXPECT_EQ(canvas.renderChanges(frame()).size(), 2u) << "keys far apart";
 
     canvas.renderer().invalidate();
-    const std::vector<SDL_Rect> all = canvas.renderChanges(root());
+    const std::vector<SDL_Rect> all = canvas.renderChanges(frame());
     EXPECT_EQ(area(all), kWidth * kHeight) << "drawn whole after invalidate()";
 }
 

@@ -1,6 +1,8 @@
 #include "platform/sdl/SdlWindow.h"
 
+#include "platform/UserInterface.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ScreenUi.h"
 #include "platform/ui/Text.h"
 #include "support/HeadlessEngine.h"
 
@@ -18,20 +20,23 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// Runs on SDL's dummy video driver: a real window without a display.
-class SdlWindowTest : public ::testing::Test {
-protected:
-    SdlWindowTest() {
-        headless.engine().input().setPointerHandler([this](const PointerEvent& event) {
-            std::ostringstream line;
-            line << event.id << " " << phaseName(event.phase) << " " << event.position.x << ","
-                 << event.position.y;
-            if (event.phase == PointerPhase::Wheel) {
-                line << " " << event.wheelDelta;
-            }
-            pointers.push_back(line.str());
-        });
+// The screen's UI layer, writing down the pointer events it gets.
+class RecordingUi final : public UserInterface {
+public:
+    RecordingUi(Engine& engine, std::vector<std::string>& pointers)
+        : screen_(engine), pointers_(pointers) {}
+    void handlePointer(const PointerEvent& event) override {
+        std::ostringstream line;
+        line << event.id << " " << phaseName(event.phase) << " " << event.position.x << ","
+             << event.position.y;
+        if (event.phase == PointerPhase::Wheel) {
+            line << " " << event.wheelDelta;
+        }
+        pointers_.push_back(line.str());
     }
+    const DrawList& makeDrawList() override { return screen_.makeDrawList(); }
+
+private:
     static const char* phaseName(PointerPhase phase) {
         switch (phase) {
         case PointerPhase::Down:
@@ -44,6 +49,18 @@ protected:
             return "wheel";
         }
         return "?";
+    }
+
+    ScreenUi screen_;
+    std::vector<std::string>& pointers_;
+};
+
+// Runs on SDL's dummy video driver: a real window without a display.
+class SdlWindowTest : public ::testing::Test {
+protected:
+    SdlWindowTest() {
+        headless.engine().setUserInterface(
+            std::make_unique<RecordingUi>(headless.engine(), pointers));
     }
     static void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
     static SDL_Event mouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
@@ -174,12 +191,12 @@ TEST_F(SdlWindowTest, AChangedFrameShowsWhatAWholeRedrawShowsAndAnExposeRedrawsA
         expose.window = {SDL_WINDOWEVENT, 0, 1, SDL_WINDOWEVENT_EXPOSED, 0, 0, 0, 0, 0};
         push(expose);
         window.pumpEvents();
-        window.render(headless.engine().root());
+        window.render(headless.engine().makeDrawList());
     };
-    Object& root = headless.engine().root();
-    window.render(root);
+    Engine& engine = headless.engine();
+    window.render(engine.makeDrawList());
     key->color = {0.0f, 1.0f, 0.0f, 1.0f};
-    window.render(root);
+    window.render(engine.makeDrawList());
     const std::vector<std::uint8_t> changed = pixels();
 
     exposeAndRender();

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/sdl/SdlRenderer.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
@@ -35,12 +36,14 @@ Image& addImage(Object& parent, const char* name, RectTransform rect, Color colo
 
 class SoftwareCanvasTest : public ::testing::Test {
 protected:
+    SoftwareCanvasTest() { EventSystem::install(headless.engine()); }
+
     test::HeadlessEngine headless;
     SoftwareCanvas canvas{headless.engine(), 200, 100, KS_SOURCE_DIR "/assets"};
 
     void draw(const std::function<void(Object&)>& builder) {
         headless.build(builder);
-        canvas.render(headless.engine().root());
+        canvas.render(headless.engine().makeDrawList());
     }
 };
 
@@ -149,14 +152,14 @@ TEST_F(SoftwareCanvasTest, TextIsAlignedAndWrappedInItsRectangle) {
     const auto [left, right] = inkSpan(0, 100);
     EXPECT_NEAR((left + right) / 2.0, 100.0, 3.0) << "centred";
     label->horizontalAlign = HorizontalAlign::Right;
-    canvas.render(headless.engine().root());
+    canvas.render(headless.engine().makeDrawList());
     EXPECT_GE(inkSpan(0, 100).second, 194);
     EXPECT_LT(inkSpan(0, 100).second, 200);
 
     label->text = "one two three four five six seven";
     label->horizontalAlign = HorizontalAlign::Left;
     label->verticalAlign = VerticalAlign::Top;
-    canvas.render(headless.engine().root());
+    canvas.render(headless.engine().makeDrawList());
     EXPECT_LT(inkSpan(0, 100).second, 200) << "wrapped within the width";
     EXPECT_GE(inkSpan(25, 50).second, 0) << "a second line";
 }
@@ -189,7 +192,7 @@ TEST_F(SoftwareCanvasTest, LinesBelowTheRectangleAreCutOffButOneLineAlwaysShows)
     EXPECT_LT(inkRows().second, 40) << "two lines of about 19 pixels fit";
     EXPECT_GT(inkRows().second, 20) << "the second line shows";
     holder->rect.sizeDelta.y = 5.0f;
-    canvas.render(headless.engine().root());
+    canvas.render(headless.engine().makeDrawList());
     EXPECT_GT(inkRows().second, 5) << "one line shows in a low rectangle";
     EXPECT_LT(inkRows().second, 20);
 }
@@ -207,7 +210,7 @@ TEST_F(SoftwareCanvasTest, UnchangedLabelsRenderNoGlyphs) {
     });
     const auto afterFirst = canvas.renderer().textRenderCount();
     EXPECT_EQ(afterFirst, 3);
-    canvas.render(headless.engine().root());
+    canvas.render(headless.engine().makeDrawList());
     EXPECT_EQ(canvas.renderer().textRenderCount(), afterFirst);
     struct Change {
         const char* what;
@@ -222,7 +225,7 @@ TEST_F(SoftwareCanvasTest, UnchangedLabelsRenderNoGlyphs) {
     auto count = afterFirst;
     for (const auto& change : changes) {
         change.apply();
-        canvas.render(headless.engine().root());
+        canvas.render(headless.engine().makeDrawList());
         EXPECT_EQ(canvas.renderer().textRenderCount(), ++count) << change.what;
     }
 }
@@ -245,13 +248,14 @@ TEST_F(SoftwareCanvasTest, ScrollListClipsItsRowsToTheViewport) {
 
 TEST(SoftwareCanvasPictures, PicturesAreStretchedAndTintedAndAScreenshotReloads) {
     test::HeadlessEngine headless;
+    EventSystem::install(headless.engine());
     const std::string dir = headless.dataDirectory();
     SoftwareCanvas painter(headless.engine(), 16, 8, dir);
     headless.build([](Object& root) {
         addImage(root, "left", RectTransform::at({0.0f, 0.0f}, {8.0f, 8.0f}), kRed);
         addImage(root, "right", RectTransform::at({1.0f, 0.0f}, {8.0f, 8.0f}), kWhite);
     });
-    painter.render(headless.engine().root());
+    painter.render(headless.engine().makeDrawList());
     const std::string path = Files::join(dir, "picture.png");
     painter.savePng(path);
     SDL_Surface* reloaded = IMG_Load(path.c_str());
@@ -272,8 +276,8 @@ TEST(SoftwareCanvasPictures, PicturesAreStretchedAndTintedAndAScreenshotReloads)
         addImage(root, "missing", RectTransform::at({0.5f, 1.0f}, {10.0f, 10.0f}), kBlue).picture =
             "nothing.png";
     });
-    canvas.render(headless.engine().root());
-    canvas.render(headless.engine().root());
+    canvas.render(headless.engine().makeDrawList());
+    canvas.render(headless.engine().makeDrawList());
     EXPECT_TRUE(sameColor(canvas.pixel(20, 50), kRed));
     EXPECT_TRUE(sameColor(canvas.pixel(80, 50), kWhite));
     EXPECT_TRUE(sameColor(canvas.pixel(120, 50), kBlack)) << "red tinted cyan";

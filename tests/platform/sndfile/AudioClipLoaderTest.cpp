@@ -98,5 +98,22 @@ TEST(AudioClipLoaderTest, LoadsTheAudioFilesOfADirectorySortedByName) {
     }
 }
 
+// The files decode on several threads; a broken one among them is still the
+// error, naming it, and the first in name order when several are broken.
+TEST(AudioClipLoaderTest, ADirectoryWithABrokenFileThrowsNamingTheFirst) {
+    test::TempDir dir;
+    for (const char* name : {"A1.ogg", "B1.ogg", "D1.ogg", "E1.ogg", "F1.ogg", "G1.ogg"}) {
+        writeSoundFile(dir.file(name), SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    }
+    Files::writeText(dir.file("C1.ogg"), "this is not audio");
+    Files::writeText(dir.file("C2.ogg"), "nor this");
+    try {
+        AudioClipLoader::loadDirectory(dir.path());
+        ADD_FAILURE() << "a broken directory loaded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), HasSubstr(dir.file("C1.ogg")));
+    }
+}
+
 } // namespace
 } // namespace ks

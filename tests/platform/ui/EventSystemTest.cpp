@@ -1,6 +1,7 @@
 #include "platform/ui/EventSystem.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/DrawListBuilder.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
@@ -19,7 +20,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // A screen of 400x400: a background image, a panel (with a child image and
-// a label) over it, a hidden cover over everything, and a clipping list.
+// a label) over it, a hidden cover over everything, a clipping list and a
+// button that draws nothing.
 class HitTestTest : public ::testing::Test {
 protected:
     HitTestTest() {
@@ -41,6 +43,7 @@ protected:
             list.addComponent<ScrollList>();
             Object& content = list.createChild("content");
             place(content, "row", {0, 0, 200, 100}).addComponent<Image>();
+            place(root, "pad", {250, 150, 50, 50}).addComponent<Button>();
         });
         headless.frames(1); // the list lays out its rows
     }
@@ -62,10 +65,13 @@ TEST_F(HitTestTest, FindsTheTopMostVisibleObjectThatTakesInput) {
         {{300, 200}, "background"}, // a later sibling over an earlier one
         {{250, 320}, "row"},        // a row inside the list's viewport
         {{250, 380}, "background"}, // the same row, cut off by the viewport
+        {{260, 160}, "pad"},        // a handler that draws nothing
         {{-5, 10}, "nothing"},      // off screen
     };
+    DrawList list;
+    DrawListBuilder::build(headless.engine().root(), headless.engine().screenRect(), list);
     for (const auto& c : cases) {
-        const Object* hit = EventSystem::hitTest(headless.engine().root(), c.point);
+        const Object* hit = EventSystem::hitTest(list, c.point);
         EXPECT_EQ(hit ? hit->name() : "nothing", c.expected)
             << "at " << c.point.x << "," << c.point.y;
     }

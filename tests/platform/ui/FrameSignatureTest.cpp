@@ -1,6 +1,9 @@
-#include "platform/ui/FrameSignature.h"
+#include "platform/FrameSignature.h"
 
+#include "platform/DrawList.h"
 #include "platform/Object.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DrawListBuilder.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "support/HeadlessEngine.h"
@@ -12,6 +15,49 @@
 namespace ks {
 namespace {
 
+TEST(FrameSignatureLook, AnItemsLookFollowsWhatItDrawsAndWhere) {
+    DrawItem item;
+    item.kind = DrawItem::Kind::Text;
+    item.rect = {0.0f, 0.0f, 200.0f, 100.0f};
+    item.text = "label";
+    const std::uint64_t before = FrameSignature::look(item);
+    DrawItem same = item;
+    same.id = &same;
+    same.takesInput = true;
+    EXPECT_EQ(FrameSignature::look(same), before) << "where it came from is no part of its look";
+
+    struct Change {
+        const char* what;
+        std::function<void(DrawItem&)> apply;
+    };
+    const Change changes[] = {
+        {"moved", [](DrawItem& i) { i.rect.x = 1.0f; }},
+        {"clipped", [](DrawItem& i) { i.clip = i.rect; }},
+        {"colour",
+         [](DrawItem& i) {
+             i.color = {0.0f, 0.0f, 1.0f, 1.0f};
+         }},
+        {"text", [](DrawItem& i) { i.text = "other"; }},
+        {"size", [](DrawItem& i) { i.fontSize = 30.0f; }},
+        {"bold", [](DrawItem& i) { i.bold = true; }},
+        {"wrap", [](DrawItem& i) { i.wrap = true; }},
+        {"alignment", [](DrawItem& i) { i.verticalAlign = VerticalAlign::Top; }},
+        {"highlight",
+         [](DrawItem& i) {
+             i.highlight = {0.0f, 0.0f, 1.0f, 1.0f};
+         }},
+        {"a picture instead", [](DrawItem& i) { i.kind = DrawItem::Kind::Picture; }},
+        {"another picture", [](DrawItem& i) { i.picture = "pictures/hand.png"; }},
+        {"rounded", [](DrawItem& i) { i.cornerRadius = 4.0f; }},
+    };
+    std::uint64_t last = before;
+    for (const Change& change : changes) {
+        change.apply(item);
+        EXPECT_NE(FrameSignature::look(item), last) << change.what;
+        last = FrameSignature::look(item);
+    }
+}
+
 class FrameSignatureTest : public ::testing::Test {
 protected:
     FrameSignatureTest() {
@@ -20,83 +66,61 @@ protected:
             parent.rect = RectTransform::at({0.0f, 0.0f}, {200.0f, 100.0f});
             image = &parent.addComponent<Image>();
             second = &parent.addComponent<Image>();
-            text = &parent.addComponent<Text>();
-            text->text = "label";
+            parent.addComponent<Text>().text = "label";
             child = &parent.createChild("child");
             child->addComponent<Image>();
             hidden = &root.createChild("hidden");
             hiddenImage = &hidden->addComponent<Image>();
             hidden->setActive(false);
         });
-        object = &image->object();
     }
 
-    std::uint64_t look(const Rect& rect = kRect, const std::optional<Rect>& clip = std::nullopt) {
-        return FrameSignature::look(*object, rect, clip);
-    }
     std::uint64_t frame() {
-        return FrameSignature::of(headless.engine().root(), headless.engine().screenRect());
+        DrawListBuilder::build(headless.engine().root(), headless.engine().screenRect(), list);
+        return FrameSignature::of(list);
     }
 
-    static constexpr Rect kRect{0.0f, 0.0f, 200.0f, 100.0f};
     test::HeadlessEngine headless;
-    Object* object = nullptr;
+    DrawList list;
     Image* image = nullptr;
     Image* second = nullptr;
-    Text* text = nullptr;
     Object* child = nullptr;
     Object* hidden = nullptr;
     Image* hiddenImage = nullptr;
 };
 
-TEST_F(FrameSignatureTest, AnObjectsLookFollowsWhatItDrawsAndWhere) {
-    const std::uint64_t before = look();
-    EXPECT_EQ(look(), before);
-    child->getComponent<Image>()->color = {1.0f, 0.0f, 0.0f, 1.0f};
-    EXPECT_EQ(look(), before) << "children draw themselves";
+TEST_F(FrameSignatureTest, AFrameFollowsTheVisibleDrawingOnly) {
+    const std::uint64_t before = frame();
+    EXPECT_EQ(frame(), before);
+    hiddenImage->color = {1.0f, 0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(frame(), before) << "a hidden object";
+    child->createChild("pad").addComponent<Button>();
+    EXPECT_EQ(frame(), before) << "a place that only takes input";
 
-    EXPECT_NE(look({1.0f, 0.0f, 200.0f, 100.0f}), before) << "moved";
-    EXPECT_NE(look(kRect, kRect), before) << "clipped";
     struct Change {
         const char* what;
         std::function<void()> apply;
     };
     const Change changes[] = {
-        {"colour",
+        {"a child",
          [&] {
-             image->color = {0.0f, 0.0f, 1.0f, 1.0f};
+             child->getComponent<Image>()->color = {1.0f, 0.0f, 0.0f, 1.0f};
          }},
-        {"the second image", [&] { second->cornerRadius = 4.0f; }},
-        {"picture", [&] { image->picture = "pictures/hand.png"; }},
-        {"text", [&] { text->text = "other"; }},
-        {"highlight",
-         [&] {
-             text->highlight = {0.0f, 0.0f, 1.0f, 1.0f};
-         }},
-        {"alignment", [&] { text->verticalAlign = VerticalAlign::Top; }},
+        {"an object shown", [&] { hidden->setActive(true); }},
+        {"the order of two images", [&] { std::swap(image->color, second->color); }},
         {"a removed component",
          [&] {
-             object->removeComponent(*second);
+             second->object().removeComponent(*second);
              headless.frames(1);
          }},
     };
-    std::uint64_t last = before;
+    second->color = {0.0f, 1.0f, 0.0f, 1.0f};
+    std::uint64_t last = frame();
     for (const Change& change : changes) {
         change.apply();
-        EXPECT_NE(look(), last) << change.what;
-        last = look();
+        EXPECT_NE(frame(), last) << change.what;
+        last = frame();
     }
-}
-
-TEST_F(FrameSignatureTest, AFrameFollowsTheVisibleObjectsOnly) {
-    const std::uint64_t before = frame();
-    hiddenImage->color = {1.0f, 0.0f, 0.0f, 1.0f};
-    EXPECT_EQ(frame(), before) << "a hidden object";
-    child->getComponent<Image>()->color = {1.0f, 0.0f, 0.0f, 1.0f};
-    EXPECT_NE(frame(), before) << "a child";
-    const std::uint64_t withChild = frame();
-    hidden->setActive(true);
-    EXPECT_NE(frame(), withChild) << "an object shown";
 }
 
 } // namespace

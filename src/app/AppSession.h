@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/AppOptions.h"
+#include "app/screens/ScreenContext.h"
+#include "platform/Engine.h"
+
+#include <memory>
+
+namespace ks {
+
+// What the window app and the headless app set up alike: the engine on the
+// data directory, its event system, and the screens with what they share.
+// Each app adds its own output (window or software canvas, sound card or
+// loopback mix) between the two steps.
+class AppSession {
+public:
+    AppSession(const AppOptions& options, std::unique_ptr<Time> time);
+    AppSession(const AppSession&) = delete;
+    AppSession& operator=(const AppSession&) = delete;
+
+    Engine& engine() { return engine_; }
+    // Loads the screen context and registers the screens by name; the first
+    // one is for the app to open.
+    void registerScreens();
+
+private:
+    // Declared first: the screens, which use it, end with the engine.
+    ScreenContext context_;
+    Engine engine_;
+};
+
+} // namespace ks

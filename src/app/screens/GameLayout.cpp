@@ -1,0 +1,301 @@
+#include "app/screens/GameLayout.h"
+
+#include "app/screens/DesignKit.h"
+#include "app/screens/UnitLayout.h"
+#include "platform/Object.h"
+#include "platform/ui/Text.h"
+
+#include <algorithm>
+
+namespace ks {
+
+namespace {
+
+// Where the fingertips lie on the hand picture, as fractions of its size
+// (thumb first: the right hand as the learner sees it over the keys).
+constexpr std::array<Vec2, 5> fingertips{
+    {{0.155f, 0.546f}, {0.310f, 0.229f}, {0.510f, 0.146f}, {0.705f, 0.208f}, {0.850f, 0.358f}}};
+
+// The upper part's design size in each arrangement, and how far it may grow
+// on a large screen.
+constexpr Vec2 landscapeDesign{1280.0f, 464.0f};
+constexpr Vec2 portraitDesign{480.0f, 696.0f};
+constexpr float largest = 1.5f;
+// The design sizes of the texts that set how far their boxes may shrink.
+constexpr float captionFont = 28.0f;
+
+float touch(float height) {
+    return std::max(theme::minTouchHeight, height);
+}
+
+float fontOf(float size) {
+    return std::max(theme::minFontSize, size);
+}
+
+float textScale(float k, float designFont) {
+    return std::max(k, theme::minFontSize / designFont);
+}
+
+Text& textOf(Object& object) {
+    return *object.getComponent<Text>();
+}
+
+Object& child(Object& parent, const char* name) {
+    return *parent.find(name);
+}
+
+} // namespace
+
+int GameLayout::keyboardPercent(const ScreenMetrics& screen) {
+    return screen.heightPixels > screen.widthPixels ? 34 : 42;
+}
+
+void GameLayout::apply(const ScreenMetrics& screen) const {
+    const UnitLayout u(screen);
+    const int percent = keyboardPercent(screen);
+    const float keyboardHeight = static_cast<float>(screen.heightPixels) *
+                                 static_cast<float>(percent) / 100.0f / u.pixels(1.0f);
+    const float upper = u.height() - keyboardHeight;
+    if (u.portrait()) {
+        arrangePortrait(u, upper);
+    } else {
+        arrangeLandscape(u, upper);
+    }
+    sizeKeyboardArea(*keyboardArea, screen);
+    placeCountdown(u, keyboardHeight);
+    placeReadyDialog(u, keyboardHeight, percent);
+    placeDoneDialog(u);
+}
+
+void GameLayout::placeBarButtons(const UnitLayout& u, Scale s, float rowHeight) const {
+    const float backHeight = touch(68.0f * s.k);
+    u.placeButton(*toMenu, {0.0f, 0.0f}, {200.0f * s.text, backHeight},
+                  {24.0f * s.k, (rowHeight - backHeight) / 2.0f}, captionFont * s.text);
+    const float mode = touch(80.0f * s.k);
+    u.place(*modeButton, {1.0f, 0.0f}, {mode, mode}, {-24.0f * s.k, (rowHeight - mode) / 2.0f});
+    const Vec2 caption{120.0f * s.text, 40.0f * s.text};
+    u.place(*modeCaption, {1.0f, 0.0f}, caption,
+            {-(32.0f * s.k + mode), (rowHeight - caption.y) / 2.0f});
+    u.font(textOf(*modeCaption), fontOf(20.0f * s.text));
+}
+
+void GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
+    const float k = std::min({largest, upper / landscapeDesign.y, u.width() / landscapeDesign.x});
+    const Scale s{k, textScale(k, captionFont)};
+    const float barHeight = std::max(104.0f * k, theme::minTouchHeight + 16.0f);
+    u.place(*topBar, {0.0f, 0.0f}, {u.width(), barHeight});
+    placeBarButtons(u, s, barHeight);
+    const float sideLeft = 24.0f * k + 200.0f * s.text;
+    const float sideRight = 32.0f * k + touch(80.0f * k) + 120.0f * s.text;
+    const float side = std::max(sideLeft, sideRight) + 16.0f * k;
+    u.place(*title, {0.5f, 0.5f}, {u.width() - 2.0f * side, barHeight - 8.0f});
+    u.font(textOf(*title), fontOf(32.0f * k));
+
+    placeBand(u, barHeight, upper);
+    const float bandHeight = upper - barHeight;
+    const float rowHeight = 112.0f * k;
+    const float countHeight = 44.0f * s.text;
+    const float buttonHeight = touch(theme::buttonHeight * k);
+    // The spare height is shared out as the tablet design spaces its rows.
+    const float spare =
+        std::max(0.0f, bandHeight - rowHeight - countHeight - buttonHeight) / 120.0f;
+    const float rowTop = 44.0f * spare;
+    const float countTop = rowTop + rowHeight + 13.0f * spare;
+    const float controlsTop = countTop + countHeight + 47.0f * spare;
+
+    u.place(*nextNotesRow, {0.5f, 0.0f}, {624.0f * k, rowHeight}, {0.0f, rowTop});
+    placeChips(u, k);
+    u.place(*showPlaying, {0.0f, 0.0f}, {rowHeight, rowHeight}, {40.0f * k, rowTop});
+    u.place(*noteCount, {0.5f, 0.0f}, {400.0f * s.text, countHeight}, {0.0f, countTop});
+    u.font(textOf(*noteCount), fontOf(captionFont * k));
+    const float handMiddle = (rowTop + rowHeight / 2.0f + countTop + countHeight / 2.0f) / 2.0f;
+    // As large as the room above the controls lets it be.
+    const float hand = std::min(k, std::min(handMiddle, controlsTop - handMiddle) / 102.0f);
+    placeHand(u, hand, 40.0f * k, handMiddle - 102.0f * hand);
+    u.place(*controls, {0.5f, 0.0f}, {3.0f * 260.0f * s.text + 2.0f * 24.0f * s.text, buttonHeight},
+            {0.0f, controlsTop});
+    placeControls(u, s, 260.0f * s.text, 24.0f * s.text, false);
+}
+
+void GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
+    const float k = std::min({largest, upper / portraitDesign.y, u.width() / portraitDesign.x});
+    const Scale s{k, textScale(k, captionFont)};
+    const float margin = 16.0f * k;
+    const float rowHeight = std::max(104.0f * k, theme::minTouchHeight + 16.0f);
+    const float titleFont = fontOf(32.0f * s.text);
+    // Room for a title of two lines.
+    const float titleHeight = 2.6f * titleFont;
+    const float barHeight = rowHeight + titleHeight + 8.0f * k;
+    u.place(*topBar, {0.0f, 0.0f}, {u.width(), barHeight});
+    placeBarButtons(u, s, rowHeight);
+    u.place(*title, {0.5f, 0.0f}, {u.width() - 3.0f * margin, titleHeight}, {0.0f, rowHeight});
+    u.font(textOf(*title), titleFont);
+
+    placeBand(u, barHeight, upper);
+    const float countHeight = 44.0f * s.text;
+    const float buttonHeight = touch(theme::buttonHeight * k);
+    const float gap = margin;
+    const float controlsHeight = 3.0f * buttonHeight + 2.0f * gap;
+    // The speaker and the chips take what the stacked buttons leave of the height.
+    const float left = upper - barHeight - 2.0f * margin - 28.0f * k - countHeight - controlsHeight;
+    const float speaker = std::min(112.0f * k, left);
+    u.place(*showPlaying, {0.0f, 0.0f}, {speaker, speaker}, {margin, margin});
+    // The chips share what is left of the width beside the speaker.
+    const float c = std::min({k, speaker / 112.0f, (u.width() - 3.0f * margin - speaker) / 624.0f});
+    u.place(*nextNotesRow, {1.0f, 0.0f}, {624.0f * c, 112.0f * c},
+            {-margin, margin + (speaker - 112.0f * c) / 2.0f});
+    placeChips(u, c);
+    const float rowBottom = margin + speaker;
+    u.place(*noteCount, {0.5f, 0.0f}, {400.0f * s.text, countHeight},
+            {0.0f, rowBottom + 12.0f * k});
+    u.font(textOf(*noteCount), fontOf(captionFont * k));
+
+    const float controlsTop = rowBottom + 28.0f * k + countHeight;
+    const float handWidth = 170.0f * k;
+    placeHand(u, k, margin, controlsTop + (controlsHeight - 204.0f * k) / 2.0f);
+    const float room = u.width() - 3.0f * margin - handWidth;
+    const float width = std::min(400.0f * s.text, room);
+    u.place(*controls, {0.0f, 0.0f}, {width, controlsHeight},
+            {margin + (room - width) / 2.0f, controlsTop});
+    placeControls(u, s, width, gap, true);
+}
+
+void GameLayout::placeBand(const UnitLayout& u, float top, float upper) const {
+    RectTransform rect;
+    rect.anchorMin = {0.0f, 0.0f};
+    rect.anchorMax = {1.0f, 0.0f};
+    rect.pivot = {0.5f, 0.0f};
+    rect.anchoredPosition = {0.0f, top};
+    rect.sizeDelta = {0.0f, upper - top};
+    u.place(*band, rect);
+}
+
+void GameLayout::placeChips(const UnitLayout& u, float c) const {
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+        const bool next = i == 0;
+        const float size = (next ? 104.0f : 88.0f) * c;
+        const float x = static_cast<float>(i) * 104.0f * c + (next ? 0.0f : 8.0f * c);
+        u.placeTopLeft(*chips[i], {size, size}, {x, (next ? 4.0f : 12.0f) * c});
+        u.corners(*chips[i], size / 2.0f);
+        u.font(textOf(child(*chips[i], ("nextNotes" + std::to_string(i)).c_str())),
+               fontOf((next ? 44.0f : 34.0f) * c));
+    }
+}
+
+void GameLayout::placeHand(const UnitLayout& u, float scale, float right, float top) const {
+    u.place(*hand, {1.0f, 0.0f}, {170.0f * scale, 204.0f * scale}, {-right, top});
+    // Only one marker shows at a time, so they may be larger than the gaps
+    // between the fingertips.
+    const float marker = std::max(28.0f, 44.0f * scale);
+    for (std::size_t i = 0; i < fingers.size(); ++i) {
+        RectTransform rect = RectTransform::at(fingertips[i], {marker, marker});
+        rect.pivot = {0.5f, 0.5f};
+        u.place(*fingers[i], rect);
+        u.corners(*fingers[i], marker / 2.0f);
+        u.font(textOf(child(*fingers[i], "number")), fontOf(24.0f * scale));
+    }
+}
+
+void GameLayout::placeControls(const UnitLayout& u, Scale s, float width, float gap,
+                               bool stacked) const {
+    const float height = touch(theme::buttonHeight * s.k);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const float step = static_cast<float>(i) * ((stacked ? height : width) + gap);
+        u.placeButton(*buttons[i], {0.0f, 0.0f}, {width, height},
+                      stacked ? Vec2{0.0f, step} : Vec2{step, 0.0f}, captionFont * s.text);
+    }
+}
+
+void GameLayout::sizeKeyboardArea(Object& area, const ScreenMetrics& screen) {
+    const float height = static_cast<float>(screen.heightPixels) *
+                         static_cast<float>(keyboardPercent(screen)) / 100.0f;
+    area.rect = RectTransform::at({0.0f, 1.0f}, {static_cast<float>(screen.widthPixels), height});
+}
+
+void GameLayout::placeCountdown(const UnitLayout& u, float height) const {
+    const float k = std::min({1.0f, height * 0.8f / 200.0f, u.width() * 0.8f / 420.0f});
+    u.place(*countdown, {0.5f, 0.78f}, {420.0f * k, 200.0f * k});
+    u.corners(*countdown, 2.0f * theme::cornerRadius * k);
+    u.font(textOf(child(*countdown, "text")), fontOf(120.0f * k));
+}
+
+void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const {
+    // The shade covers the keyboard only: the keys wait for the button, and
+    // the buttons above stay in reach.
+    RectTransform shade;
+    shade.anchorMin = {0.0f, 1.0f - static_cast<float>(percent) / 100.0f};
+    shade.anchorMax = {1.0f, 1.0f};
+    shade.sizeDelta = {};
+    u.place(*readyDialog, shade);
+    Object& card = child(*readyDialog, "card");
+    Object& title = child(card, "title");
+    Object& hint = child(card, "hint");
+    Object& button = child(card, "actionReadyToPlay");
+    const float room = u.width() - 32.0f;
+    if (u.portrait() || keyboardHeight >= 364.0f) {
+        // Title, hint and button one under the other.
+        const float r = std::min({1.0f, room / 620.0f, (keyboardHeight - 24.0f) / 340.0f});
+        const float t = textScale(r, 26.0f);
+        u.place(card, {0.5f, 0.5f}, {620.0f * r, 340.0f * r});
+        u.placeTopLeft(title, {620.0f * r, 80.0f * t}, {0.0f, 36.0f * r});
+        u.placeTopLeft(hint, {540.0f * r, 80.0f * t}, {40.0f * r, 116.0f * r});
+        u.placeButton(button, {0.5f, 1.0f}, {300.0f * t, touch(theme::buttonHeight * r)},
+                      {0.0f, -32.0f * r}, captionFont * t);
+        u.font(textOf(title), fontOf(44.0f * t));
+        u.font(textOf(hint), fontOf(26.0f * t));
+        u.corners(card, 1.5f * theme::cornerRadius * r);
+        return;
+    }
+    // A low keyboard: the texts beside the button.
+    const float r = std::min({1.0f, room / 800.0f, (keyboardHeight - 24.0f) / 220.0f});
+    const float t = textScale(r, 24.0f);
+    const Vec2 size{800.0f * r, 220.0f * r};
+    const float pad = 32.0f * r;
+    const float buttonWidth = 260.0f * t;
+    const float textWidth = size.x - 3.0f * pad - buttonWidth;
+    const float titleHeight = 56.0f * t;
+    u.place(card, {0.5f, 0.5f}, size);
+    u.placeTopLeft(title, {textWidth, titleHeight}, {pad, 16.0f * r});
+    u.placeTopLeft(hint, {textWidth, size.y - titleHeight - 32.0f * r},
+                   {pad, 16.0f * r + titleHeight});
+    u.placeButton(button, {1.0f, 0.5f}, {buttonWidth, touch(theme::buttonHeight * r)}, {-pad, 0.0f},
+                  captionFont * t);
+    u.font(textOf(title), fontOf(40.0f * t));
+    u.font(textOf(hint), fontOf(24.0f * t));
+    u.corners(card, 1.5f * theme::cornerRadius * r);
+}
+
+void GameLayout::placeDoneDialog(const UnitLayout& u) const {
+    u.place(*doneDialog, RectTransform::fill());
+    Object& card = child(*doneDialog, "card");
+    Object& title = child(card, "title");
+    Object& message = child(card, "message");
+    Object& back = child(card, "toMenu");
+    Object& again = child(card, "practiseAgain");
+    const Vec2 room{u.width() - 32.0f, u.height() - 32.0f};
+    const bool wide = room.x >= 560.0f;
+    // Wide: the buttons side by side; narrow: one under the other.
+    const Vec2 design = wide ? Vec2{680.0f, 360.0f} : Vec2{420.0f, 500.0f};
+    const float r = std::min({1.25f, room.x / design.x, room.y / design.y});
+    const float t = textScale(r, captionFont);
+    const float buttonHeight = touch(theme::buttonHeight * r);
+    u.place(card, {0.5f, 0.5f}, {design.x * r, design.y * r});
+    u.corners(card, 1.5f * theme::cornerRadius * r);
+    u.placeTopLeft(title, {design.x * r, 80.0f * t}, {0.0f, 36.0f * r});
+    const float messageHeight = (wide ? 70.0f : 100.0f) * t;
+    u.placeTopLeft(message, {design.x * r - 80.0f * r, messageHeight},
+                   {40.0f * r, 36.0f * r + 80.0f * t});
+    u.font(textOf(title), fontOf(48.0f * t));
+    u.font(textOf(message), fontOf(captionFont * t));
+    if (wide) {
+        const Vec2 size{280.0f * t, buttonHeight};
+        u.placeButton(back, {0.5f, 1.0f}, size, {-150.0f * t, -36.0f * r}, captionFont * t);
+        u.placeButton(again, {0.5f, 1.0f}, size, {150.0f * t, -36.0f * r}, captionFont * t);
+        return;
+    }
+    const Vec2 size{design.x * r - 60.0f * r, buttonHeight};
+    u.placeButton(back, {0.5f, 1.0f}, size, {0.0f, -(56.0f * r + buttonHeight)}, captionFont * t);
+    u.placeButton(again, {0.5f, 1.0f}, size, {0.0f, -36.0f * r}, captionFont * t);
+}
+
+} // namespace ks

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/ScreenMetrics.h"
+
+#include <array>
+
+namespace ks {
+
+class Object;
+class UnitLayout;
+
+// The arrangements of the lesson screen: a landscape one (controls under a
+// row of upcoming notes) and a portrait one (the title on its own row, the
+// buttons stacked beside the hand). Both grow or shrink their parts with the
+// room they have, never below the smallest touch target or text.
+class GameLayout {
+public:
+    // The keyboard's share of the screen's height: what the keyboard was
+    // tuned for on a landscape tablet; less on a tall screen, whose narrow
+    // keys need no more height and whose buttons need it.
+    static int keyboardPercent(const ScreenMetrics& screen);
+
+    // The screen's objects, set by the screen's builder.
+    Object* topBar = nullptr;
+    Object* toMenu = nullptr;
+    Object* title = nullptr;
+    Object* modeButton = nullptr;
+    Object* modeCaption = nullptr;
+    Object* band = nullptr;
+    Object* showPlaying = nullptr;
+    Object* nextNotesRow = nullptr;
+    std::array<Object*, 6> chips{};
+    Object* noteCount = nullptr;
+    Object* hand = nullptr;
+    std::array<Object*, 5> fingers{};
+    Object* controls = nullptr;
+    std::array<Object*, 3> buttons{};
+    Object* keyboardArea = nullptr;
+    Object* countdown = nullptr;
+    Object* readyDialog = nullptr;
+    Object* doneDialog = nullptr;
+
+    void apply(const ScreenMetrics& screen) const;
+    // The keyboard's area spans the screen's width in whole pixels, at the
+    // bottom; its explicit size is its size, as the fitting needs.
+    static void sizeKeyboardArea(Object& area, const ScreenMetrics& screen);
+
+private:
+    // How much the parts are scaled: k for shapes, text for what carries text
+    // (it stops shrinking where the text would drop below the smallest size).
+    struct Scale {
+        float k;
+        float text;
+    };
+
+    void arrangeLandscape(const UnitLayout& u, float upper) const;
+    void arrangePortrait(const UnitLayout& u, float upper) const;
+    void placeBarButtons(const UnitLayout& u, Scale s, float rowHeight) const;
+    void placeBand(const UnitLayout& u, float top, float upper) const;
+    void placeChips(const UnitLayout& u, float c) const;
+    void placeHand(const UnitLayout& u, float scale, float right, float top) const;
+    void placeControls(const UnitLayout& u, Scale s, float width, float gap, bool stacked) const;
+    void placeCountdown(const UnitLayout& u, float keyboardHeight) const;
+    void placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const;
+    void placeDoneDialog(const UnitLayout& u) const;
+};
+
+} // namespace ks

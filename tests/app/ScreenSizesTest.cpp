@@ -1,0 +1,423 @@
+#include "app/AppPaths.h"
+#include "app/AppScreens.h"
+#include "data/FileParser.h"
+#include "keyboard/UIPianoKey.h"
+#include "lesson/GameManager.h"
+#include "platform/Engine.h"
+#include "platform/null/SilentAudioDevice.h"
+#include "platform/sdl/SoftwareCanvas.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Text.h"
+#include "support/HeadlessEngine.h"
+#include "widgets/OnResizeListener.h"
+
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ks {
+namespace {
+
+struct ScreenShape {
+    int width;
+    int height;
+    float dpi;
+};
+
+std::string nameOf(const ScreenShape& shape) {
+    return std::to_string(shape.width) + "x" + std::to_string(shape.height) + "@" +
+           std::to_string(static_cast<int>(shape.dpi));
+}
+
+// Measures texts with the font the renderer draws them with.
+class FontMeter {
+public:
+    FontMeter() { TTF_Init(); }
+    ~FontMeter() {
+        for (auto& [key, font] : fonts_) {
+            TTF_CloseFont(font);
+        }
+        TTF_Quit();
+    }
+    FontMeter(const FontMeter&) = delete;
+    FontMeter& operator=(const FontMeter&) = delete;
+
+    // Why the label's text does not fit its rectangle, or empty: one line, or
+    // the lines the font's wrapping makes, each no wider and all no taller.
+    std::string misfit(const Text& label, const Rect& rect) {
+        const int size = std::max(1, static_cast<int>(std::lround(label.fontSize)));
+        TTF_Font* face = font(size, label.bold);
+        if (!face) {
+            return "font not opened";
+        }
+        const std::vector<std::string> lines = label.wrap ? wrapped(face, label.text, rect.width)
+                                                          : std::vector<std::string>{label.text};
+        int widest = 0;
+        for (const std::string& line : lines) {
+            widest = std::max(widest, width(face, line));
+        }
+        const int height =
+            static_cast<int>(lines.size() - 1) * TTF_FontLineSkip(face) + TTF_FontHeight(face);
+        if (static_cast<float>(widest) <= rect.width + 0.5f &&
+            static_cast<float>(height) <= rect.height + 0.5f) {
+            return {};
+        }
+        std::ostringstream out;
+        out << lines.size() << " line(s) of " << widest << "x" << height << " px in " << rect.width
+            << "x" << rect.height;
+        return out.str();
+    }
+
+private:
+    TTF_Font* font(int size, bool bold) {
+        TTF_Font*& known = fonts_[{size, bold}];
+        if (!known) {
+            const std::string path =
+                AppPaths::assetsDirectory() +
+                (bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf");
+            known = TTF_OpenFont(path.c_str(), size);
+        }
+        return known;
+    }
+
+    static int width(TTF_Font* face, const std::string& text) {
+        int w = 0;
+        TTF_SizeUTF8(face, text.c_str(), &w, nullptr);
+        return w;
+    }
+
+    // Words put on a line while they fit, as the font's wrapping does.
+    static std::vector<std::string> wrapped(TTF_Font* face, const std::string& text,
+                                            float maxWidth) {
+        std::vector<std::string> lines;
+        std::istringstream words(text);
+        std::string word;
+        while (words >> word) {
+            if (!lines.empty() &&
+                static_cast<float>(width(face, lines.back() + " " + word)) <= maxWidth) {
+                lines.back() += " " + word;
+            } else {
+                lines.push_back(word);
+            }
+        }
+        return lines.empty() ? std::vector<std::string>{""} : lines;
+    }
+
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+};
+
+bool overlap(const Rect& a, const Rect& b) {
+    const Rect shared = Layout::intersection(a, b);
+    return shared.width > 0.5f && shared.height > 0.5f;
+}
+
+bool inside(const Rect& inner, const Rect& outer) {
+    constexpr float slack = 0.5f;
+    return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+           inner.x + inner.width <= outer.x + outer.width + slack &&
+           inner.y + inner.height <= outer.y + outer.height + slack;
+}
+
+bool isKey(const Object& object) {
+    return object.getComponent<UIPianoKey>() != nullptr;
+}
+
+bool isInteractive(const Object& object) {
+    return object.getComponent<Button>() || isKey(object);
+}
+
+bool within(const Object* object, const Object& ancestor) {
+    for (; object; object = object->parent()) {
+        if (object == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void collect(Object& object, std::vector<Object*>& interactive, std::vector<Object*>& texts,
+             std::vector<Object*>& drawn) {
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    drawn.push_back(&object);
+    if (isInteractive(object)) {
+        interactive.push_back(&object);
+    }
+    if (const Text* text = object.getComponent<Text>(); text && !text->text.empty()) {
+        texts.push_back(&object);
+    }
+    for (const auto& child : object.children()) {
+        collect(*child, interactive, texts, drawn);
+    }
+}
+
+bool catchesPointers(const Object& object) {
+    const Image* image = object.getComponent<Image>();
+    return image && image->raycastTarget;
+}
+
+bool withinInteractive(const Object* object) {
+    for (; object; object = object->parent()) {
+        if (isInteractive(*object)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether something that takes no input of its own (a dialog's shade or card)
+// is drawn over the middle of the object: it cannot be touched there.
+bool blocked(const Object& object, const std::vector<Object*>& drawn) {
+    const Rect rect = Layout::screenRect(object);
+    const Vec2 middle{rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f};
+    const auto self = std::find(drawn.begin(), drawn.end(), &object);
+    return std::any_of(self + 1, drawn.end(), [&](const Object* above) {
+        const Rect cover = Layout::screenRect(*above);
+        return !within(above, object) && catchesPointers(*above) && !withinInteractive(above) &&
+               middle.x >= cover.x && middle.x <= cover.x + cover.width && middle.y >= cover.y &&
+               middle.y <= cover.y + cover.height;
+    });
+}
+
+// The parts of the lesson screen that must not lie over one another even
+// though most of them take no input.
+const char* const lessonParts[] = {
+    "toMenu",       "musicNameText", "modeCaption", "gameModeButton", "showPlaying",
+    "nextNotesRow", "noteCountText", "uiHand",      "controls",       "keyboardArea"};
+
+const ScreenShape shapes[] = {{640, 360, 96.0f},    {640, 360, 160.0f},   {800, 1280, 160.0f},
+                              {1080, 2340, 420.0f}, {2340, 1080, 420.0f}, {1280, 800, 160.0f},
+                              {1920, 1080, 96.0f},  {3840, 2160, 163.0f}, {2048, 1536, 264.0f},
+                              {1536, 2048, 264.0f}, {720, 1280, 320.0f},  {3840, 2160, 480.0f},
+                              {1280, 800, 96.0f}};
+
+const std::map<std::string, std::string> docsPictures{
+    {"lesson-turn-1280x800@160", "lesson-landscape.png"},
+    {"lesson-turn-800x1280@160", "lesson-portrait.png"},
+    {"lesson-ready-1080x2340@420", "lesson-phone.png"},
+    {"free-play-1920x1080@96", "free-play-wide.png"}};
+
+// The lesson screen as the app builds it, on a screen of one shape, drawn by
+// the software renderer.
+class ScreenSizesTest : public ::testing::TestWithParam<ScreenShape> {
+protected:
+    ScreenSizesTest() : headless(1.0 / 60.0) {
+        Engine& engine = headless.engine();
+        engine.setAudio(std::make_unique<SilentAudioDevice>(engine.time()));
+        EventSystem::install(engine);
+        AppScreens::registerAll(engine, context);
+        engine.screen().dpi = GetParam().dpi;
+
+        MusicData music;
+        const char* names[] = {"C4", "E4", "G4"};
+        for (int i = 0; i < 3; ++i) {
+            music.notes.push_back(
+                {names[i], 0.4f, 0.5f * static_cast<float>(i), 0, 0.8f, 0, i == 0 ? 1 : 0});
+        }
+        MusicMeta meta;
+        meta.progress = 3;
+        FileParser::save(music, headless.dataDirectory() + "/piece.msc");
+        FileParser::saveMeta(meta, headless.dataDirectory() + "/piece.msm");
+        GameManager::init(headless.dataDirectory() + "/piece.msc",
+                          headless.dataDirectory() + "/piece.msm",
+                          "Ludwig van Beethoven  Ode to Joy");
+    }
+
+    void open(const std::string& screen) {
+        headless.engine().loadScreen(screen);
+        headless.frames(2);
+    }
+
+    GameManager& manager() {
+        return *headless.engine().root().getComponentInChildren<GameManager>();
+    }
+
+    Object& named(const std::string& name) { return *headless.engine().root().find(name); }
+
+    // Whether a pointer on the middle of the object reaches it.
+    bool reachable(Object& object) {
+        const Rect rect = Layout::screenRect(object);
+        const Object* hit =
+            EventSystem::hitTest(headless.engine().makeDrawList(),
+                                 {rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f});
+        return within(hit, object);
+    }
+
+    // Renders the frame and checks what a person could see or touch.
+    void checkScreen(const std::string& state) {
+        SCOPED_TRACE(state + " at " + nameOf(GetParam()));
+        canvas->render(headless.engine().makeDrawList());
+        keepPicture(state);
+        const ScreenMetrics& screen = headless.engine().screen();
+        const Rect screenRect = headless.engine().screenRect();
+        std::vector<Object*> interactive;
+        std::vector<Object*> texts;
+        std::vector<Object*> drawn;
+        collect(headless.engine().root(), interactive, texts, drawn);
+        // What a shade or a card lies over cannot be touched, and is not checked.
+        std::erase_if(interactive, [&](Object* object) { return blocked(*object, drawn); });
+        ASSERT_FALSE(interactive.empty());
+        for (std::size_t i = 0; i < interactive.size(); ++i) {
+            const Object& a = *interactive[i];
+            const Rect ra = Layout::screenRect(a);
+            EXPECT_GE(ra.height / screen.dpi * 25.4f, 9.0f - 0.01f)
+                << a.name() << " is too low to touch";
+            if (!isKey(a)) {
+                // Keys run off the sides by design: the fitting picks which show.
+                EXPECT_TRUE(inside(ra, screenRect)) << a.name() << " leaves the screen";
+            }
+            for (std::size_t j = i + 1; j < interactive.size(); ++j) {
+                const Object& b = *interactive[j];
+                if (!(isKey(a) && isKey(b))) {
+                    EXPECT_FALSE(overlap(ra, Layout::screenRect(b)))
+                        << a.name() << " overlaps " << b.name();
+                }
+            }
+        }
+        for (Object* object : texts) {
+            if (const Object* keyboard = headless.engine().root().find("uiPiano");
+                keyboard && within(object, *keyboard)) {
+                // The keyboard's own labels, sized by the keyboard.
+                continue;
+            }
+            const Text& label = *object->getComponent<Text>();
+            const std::string misfit = fonts.misfit(label, Layout::screenRect(*object));
+            EXPECT_TRUE(misfit.empty())
+                << object->name() << " \"" << label.text << "\": " << misfit;
+            EXPECT_GE(label.fontSize / screen.dpi * 25.4f, 2.5f - 0.01f)
+                << object->name() << " \"" << label.text << "\" is too small to read";
+        }
+    }
+
+    void checkLessonParts() {
+        std::vector<const Object*> parts;
+        for (const char* name : lessonParts) {
+            if (Object* part = headless.engine().root().find(name); part->activeInHierarchy()) {
+                parts.push_back(part);
+            }
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const Rect ra = Layout::screenRect(*parts[i]);
+            EXPECT_TRUE(inside(ra, headless.engine().screenRect()))
+                << parts[i]->name() << " leaves the screen";
+            for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                EXPECT_FALSE(overlap(ra, Layout::screenRect(*parts[j])))
+                    << parts[i]->name() << " lies over " << parts[j]->name();
+            }
+        }
+    }
+
+    // Every picture goes to KS_SCREENSHOT_DIR; those that the README shows
+    // go to KS_DOCS_DIR under their names there.
+    void keepPicture(const std::string& state) {
+        const std::string name = state + "-" + nameOf(GetParam());
+        if (const char* folder = std::getenv("KS_SCREENSHOT_DIR")) {
+            canvas->savePng(std::string(folder) + "/" + name + ".png");
+        }
+        const auto shown = docsPictures.find(name);
+        if (const char* folder = std::getenv("KS_DOCS_DIR");
+            folder && shown != docsPictures.end()) {
+            canvas->savePng(std::string(folder) + "/" + shown->second);
+        }
+    }
+
+    std::unique_ptr<SoftwareCanvas> canvasOf(int width, int height) {
+        return std::make_unique<SoftwareCanvas>(headless.engine(), width, height,
+                                                AppPaths::assetsDirectory());
+    }
+
+    // As the window does: new metrics, then the resize callbacks.
+    void resize(int width, int height) {
+        canvas = canvasOf(width, height);
+        OnResizeListener::callAll();
+        headless.frames(2);
+    }
+
+    void play(const std::string& note) {
+        manager().onPianoUIKeyPress(note);
+        headless.frames(1);
+        manager().onPianoUIKeyUnPress(note);
+        headless.frames(1);
+    }
+
+    test::HeadlessEngine headless;
+    ScreenContext context;
+    std::unique_ptr<SoftwareCanvas> canvas = canvasOf(GetParam().width, GetParam().height);
+    FontMeter fonts;
+};
+
+TEST_P(ScreenSizesTest, LessonFitsInEveryState) {
+    open("Game");
+    headless.runFor(1.2);
+    ASSERT_TRUE(manager().isPlayingLesson);
+    checkScreen("lesson-demonstration");
+    checkLessonParts();
+
+    headless.runFor(1.5);
+    ASSERT_FALSE(manager().isPlayingLesson);
+    checkScreen("lesson-turn");
+    checkLessonParts();
+
+    for (const char* note : {"C4", "E4", "G4"}) {
+        play(note);
+    }
+    ASSERT_TRUE(named("doneDialog").activeSelf());
+    checkScreen("lesson-done");
+}
+
+TEST_P(ScreenSizesTest, HardModeReadyDialogLeavesTheButtonsAboveInReach) {
+    headless.engine().settings().setInt("isEasyMode", 0);
+    open("Game");
+    headless.runFor(2.7);
+    ASSERT_TRUE(named("readyDialog").activeSelf());
+    checkScreen("lesson-ready");
+    for (const char* name : {"actionReplay", "gameModeButton", "toMenu", "actionReadyToPlay"}) {
+        EXPECT_TRUE(reachable(named(name))) << name;
+    }
+    // The keys wait for the dialog's button.
+    EXPECT_FALSE(reachable(manager().uiPiano->keys.at("E4")->object()));
+}
+
+TEST_P(ScreenSizesTest, LessonFollowsATurnOfTheScreen) {
+    open("Game");
+    headless.runFor(2.7);
+    resize(GetParam().height, GetParam().width);
+    checkScreen("lesson-turned");
+    checkLessonParts();
+    // The keyboard was fitted again to the new width.
+    const Rect key = Layout::screenRect(manager().uiPiano->keys.at("E4")->object());
+    EXPECT_TRUE(inside(key, headless.engine().screenRect()));
+}
+
+TEST_P(ScreenSizesTest, FreePlayFits) {
+    open("FreePlay");
+    checkScreen("free-play");
+    checkLessonParts();
+}
+
+TEST_P(ScreenSizesTest, HomeFits) {
+    open("ServerMusic");
+    checkScreen("home");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes),
+                         [](const auto& info) {
+                             std::string name = nameOf(info.param);
+                             std::replace(name.begin(), name.end(), '@', '_');
+                             return name;
+                         });
+
+} // namespace
+} // namespace ks
