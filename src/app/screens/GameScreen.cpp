@@ -25,7 +25,7 @@ namespace ks {
 
 namespace {
 
-constexpr int keyboardOctaves = 3;
+constexpr int keyboardOctaves = KeyboardBuilder::tableOctaves;
 
 void buildTopBar(Object& root, GameManager& manager, GameLayout& layout, bool freePlay) {
     Object& bar = root.createChild("topBar");
