@@ -49,6 +49,22 @@ void parseSize(const std::string& text, AppOptions& options) {
     options.height = number(std::string_view(text).substr(x + 1));
 }
 
+// The catalogue base URL is joined with paths that begin with "/", so a
+// trailing "/" is dropped.
+std::string catalogueUrl(std::string url) {
+    while (url.ends_with('/')) {
+        url.pop_back();
+    }
+    const auto host = url.find("://");
+    const auto scheme = url.substr(0, host);
+    if (host == std::string::npos || (scheme != "http" && scheme != "https") ||
+        host + 3 == url.size()) {
+        throw CLI::ValidationError("--catalogue-url",
+                                   "expected an http:// or https:// address, got '" + url + "'");
+    }
+    return url;
+}
+
 } // namespace
 
 std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options) {
@@ -60,6 +76,13 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
     app.add_option("--meta", options.lessonMeta, "Progress file of the --lesson piece")
         ->needs(lesson);
     app.add_flag("--free-play", options.freePlay, "Open the keyboard for free play");
+    app.add_option("--catalogue-url", options.deployment.catalogueUrl,
+                   "Scheme and host of the catalogue server (default: serve the bundled "
+                   "catalogue on 127.0.0.1)")
+        ->envname("KEYSPROUT_CATALOGUE_URL");
+    app.add_option("--contact-address", options.deployment.contactAddress,
+                   "Address that the library screen gives for questions")
+        ->envname("KEYSPROUT_CONTACT_ADDRESS");
 
     auto* headless = app.add_flag("--headless", options.headless, "Run without a window");
     app.add_option("--script", options.script, "Script for the headless run")->needs(headless);
@@ -77,6 +100,9 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
         app.parse(argc, argv);
         if (!size.empty()) {
             parseSize(size, options);
+        }
+        if (!options.deployment.catalogueUrl.empty()) {
+            options.deployment.catalogueUrl = catalogueUrl(options.deployment.catalogueUrl);
         }
         requireWithin("--dpi", options.dpi, kMinDpi, kMaxDpi);
         requireWithin("--dt", options.frameStep, kMinFrameStep, kMaxFrameStep);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/Deployment.h"
 #include "platform/ScreenMetrics.h"
 
 #include <optional>
@@ -13,6 +14,7 @@ struct AppOptions {
     std::optional<std::string> lessonMusic;
     std::optional<std::string> lessonMeta;
     bool freePlay = false;
+    Deployment deployment;
 
     // Headless runs (the script runner).
     bool headless = false;
@@ -24,8 +26,8 @@ struct AppOptions {
     std::optional<std::string> recordPath;
     bool traceVoices = false;
 
-    // Parses the arguments; on --help or an error returns the exit code to
-    // leave with, after printing what CLI11 has to say.
+    // Parses the arguments, and the environment for what they leave out; on --help or an error
+    // returns the exit code to leave with, after printing what CLI11 has to say.
     static std::optional<int> parse(int argc, char** argv, AppOptions& options);
 };
 

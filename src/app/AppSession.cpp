@@ -2,14 +2,43 @@
 
 #include "app/AppPaths.h"
 #include "app/AppScreens.h"
+#include "platform/Log.h"
 #include "platform/ui/EventSystem.h"
+#include "server/CatalogueServer.h"
 
 namespace ks {
 
+namespace {
+
+// With no catalogue configured the app serves its bundled one to itself: the
+// same HTTP path as against a remote server, on this machine only.
+std::unique_ptr<CatalogueServer> bundledCatalogueServer(const Deployment& deployment) {
+    if (!deployment.catalogueUrl.empty()) {
+        return nullptr;
+    }
+    auto server = std::make_unique<CatalogueServer>(AppPaths::catalogueDirectory(), "127.0.0.1", 0);
+    Log::info("Serving the bundled catalogue at ", server->baseUrl());
+    return server;
+}
+
+Deployment servedBy(Deployment deployment, const CatalogueServer* server) {
+    if (server) {
+        deployment.catalogueUrl = server->baseUrl();
+    }
+    return deployment;
+}
+
+} // namespace
+
 AppSession::AppSession(const AppOptions& options, std::unique_ptr<Time> time)
-    : engine_(std::move(time), AppPaths::dataDirectory(options)) {
+    : catalogueServer_(bundledCatalogueServer(options.deployment)),
+      context_{.pianoSamples = {},
+               .deployment = servedBy(options.deployment, catalogueServer_.get())},
+      engine_(std::move(time), AppPaths::dataDirectory(options)) {
     EventSystem::install(engine_);
 }
+
+AppSession::~AppSession() = default;
 
 void AppSession::registerScreens() {
     AppScreens::registerAll(engine_, context_);

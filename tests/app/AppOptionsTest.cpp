@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,78 @@ TEST(AppOptions, ReadsTheLessonAndHeadlessOptions) {
     EXPECT_EQ(headless.dpi, 420.0f);
     EXPECT_EQ(headless.frameStep, 0.05);
     EXPECT_TRUE(headless.traceVoices);
+}
+
+// Sets an environment variable while it lives (unset when the value is null).
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnvironment() { ::unsetenv(name_); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+};
+
+// Each setting: the command line, then the environment, then the default.
+TEST(AppOptions, TakesDeploymentSettingsFromTheCommandLineThenTheEnvironment) {
+    const struct {
+        const char* option;
+        const char* environment;
+        const char* expected;
+    } urls[] =
+        {
+            {nullptr, nullptr, ""}, // the app serves its own
+            {nullptr, "", ""},
+            {nullptr, "https://env.example", "https://env.example"},
+            {"http://cli.example:8080", "https://env.example", "http://cli.example:8080"},
+            {"http://cli.example", nullptr, "http://cli.example"},
+            {"http://cli.example/", nullptr, "http://cli.example"},
+            {nullptr, "https://env.example/keysprout//", "https://env.example/keysprout"},
+        },
+      contacts[] = {
+          {nullptr, nullptr, "hello@keysprout.example"},
+          {nullptr, "", "hello@keysprout.example"},
+          {nullptr, "env@example.org", "env@example.org"},
+          {"cli@example.org", "env@example.org", "cli@example.org"},
+      };
+    for (const auto& c : urls) {
+        ScopedEnvironment environment("KEYSPROUT_CATALOGUE_URL", c.environment);
+        AppOptions options;
+        std::vector<std::string> words;
+        if (c.option) {
+            words = {"--catalogue-url", c.option};
+        }
+        ASSERT_EQ(parse(words, options), std::nullopt) << c.expected;
+        EXPECT_EQ(options.deployment.catalogueUrl, c.expected);
+    }
+    for (const auto& c : contacts) {
+        ScopedEnvironment environment("KEYSPROUT_CONTACT_ADDRESS", c.environment);
+        AppOptions options;
+        std::vector<std::string> words;
+        if (c.option) {
+            words = {"--contact-address", c.option};
+        }
+        ASSERT_EQ(parse(words, options), std::nullopt) << c.expected;
+        EXPECT_EQ(options.deployment.contactAddress, c.expected);
+    }
+    AppOptions headless;
+    ASSERT_EQ(parse({"--headless", "--script", "s", "--catalogue-url", "http://h:1"}, headless),
+              std::nullopt);
+    EXPECT_EQ(headless.deployment.catalogueUrl, "http://h:1");
+    EXPECT_EQ(headless.deployment.testModePresses, 7);
+}
+
+TEST(AppOptions, RefusesACatalogueUrlThatIsNotAWebAddress) {
+    for (const char* url : {"cli.example", "ftp://cli.example", "http://", "https:///", "/music"}) {
+        AppOptions options;
+        EXPECT_TRUE(parse({"--catalogue-url", url}, options).has_value()) << url;
+        ScopedEnvironment environment("KEYSPROUT_CATALOGUE_URL", url);
+        EXPECT_TRUE(parse({}, options).has_value()) << url;
+    }
 }
 
 TEST(AppOptions, RejectsWhatCannotBeRun) {

@@ -1,12 +1,17 @@
 #include "app/AppSession.h"
 
 #include "app/ObjectPath.h"
+#include "platform/Log.h"
 #include "platform/null/FixedStepTime.h"
 #include "platform/null/SilentAudioDevice.h"
 #include "platform/ui/Layout.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <regex>
 
 namespace ks {
 namespace {
@@ -35,6 +40,54 @@ TEST(AppSession, ItsScreensAreRegisteredAndTakePointerInput) {
         engine.step();
     }
     EXPECT_EQ(engine.screenName(), "Game");
+}
+
+// With no catalogue configured the session serves the bundled one, and the
+// urls it lists fetch the pieces they name.
+TEST(AppSession, ServesTheBundledCatalogueWhenNoneIsConfigured) {
+    test::TempDir data;
+    AppOptions options;
+    options.dataDirectory = data.path();
+    LogCapture log;
+    AppSession session(options, std::make_unique<FixedStepTime>());
+    const std::string base = session.deployment().catalogueUrl;
+    ASSERT_TRUE(std::regex_match(base, std::regex(R"(http://127\.0\.0\.1:\d+)"))) << base;
+    EXPECT_EQ(log.infos(), std::vector<std::string>{"Serving the bundled catalogue at " + base});
+
+    httplib::Client client(base);
+    const auto catalogue = client.Get("/packages.json");
+    ASSERT_TRUE(catalogue);
+    ASSERT_EQ(catalogue->status, 200);
+    const auto musics = nlohmann::json::parse(catalogue->body).at("packages").at(0).at("musics");
+    ASSERT_EQ(musics.size(), 3u);
+    // An id names the learner's stored files, and is read back from their names.
+    const std::regex storableId(R"([^_/\\\x00-\x1f]{1,100})");
+    for (const auto& entry : musics) {
+        const std::string id = entry.at("id");
+        EXPECT_TRUE(std::regex_match(id, storableId) && id.find("..") == std::string::npos) << id;
+        EXPECT_EQ(entry.at("isTest"), 0);
+        const std::string url = entry.at("url");
+        ASSERT_TRUE(url.starts_with(base + "/")) << url;
+        const auto music = client.Get(url.substr(base.size()));
+        ASSERT_TRUE(music) << url;
+        ASSERT_EQ(music->status, 200) << url;
+        const auto piece = nlohmann::json::parse(music->body);
+        EXPECT_EQ(piece.at("id"), id);
+        EXPECT_EQ(piece.at("author"), entry.at("author"));
+        EXPECT_EQ(piece.at("name"), entry.at("name"));
+        EXPECT_FALSE(piece.at("notes").empty()) << url;
+    }
+}
+
+TEST(AppSession, UsesAConfiguredCatalogueAsItIs) {
+    test::TempDir data;
+    AppOptions options;
+    options.dataDirectory = data.path();
+    options.deployment.catalogueUrl = "https://catalogue.example";
+    LogCapture log;
+    AppSession session(options, std::make_unique<FixedStepTime>());
+    EXPECT_EQ(session.deployment().catalogueUrl, "https://catalogue.example");
+    EXPECT_FALSE(log.contains("Serving the bundled catalogue"));
 }
 
 } // namespace

@@ -14,8 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The folders that may be included from each folder, besides its own. A
-// folder's place in this table is the first path component under src/, with
-// the platform split into its core, its UI toolkit and its back ends.
+// folder's place in this table is the first path component under src/ (or
+// the folder itself beside src/, like server/), with the platform split into
+// its core, its UI toolkit and its back ends.
 const std::map<std::string, std::set<std::string>> kArrows = {
     {"platform", {}},
     {"platform/ui", {"platform"}},
@@ -32,6 +33,7 @@ const std::map<std::string, std::set<std::string>> kArrows = {
     {"lesson", {"sound", "keyboard", "widgets", "data", "platform", "platform/ui"}},
     {"editor", {"sound", "keyboard", "data", "platform", "platform/ui"}},
     {"library", {"lesson", "editor", "sound", "widgets", "data", "platform", "platform/ui"}},
+    {"server", {"data", "platform"}},
 };
 
 // Where a file or an included path belongs: "platform/ui/Button.h" is in
@@ -55,11 +57,13 @@ struct Violation {
     std::string included;
 };
 
-// Every #include "x/..." of the files below a root that leaves its folder's arrows.
-std::vector<Violation> violationsBelow(const fs::path& root, std::set<std::string>& seen) {
+// Every #include "x/..." of the files below root/folder that leaves its
+// folder's arrows; files are named relative to root, as they are included.
+std::vector<Violation> violationsBelow(const fs::path& root, const fs::path& folder,
+                                       std::set<std::string>& seen) {
     static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<Violation> found;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
         const auto extension = entry.path().extension();
         if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) {
             continue;
@@ -90,7 +94,13 @@ std::vector<Violation> violationsBelow(const fs::path& root, std::set<std::strin
 
 TEST(IncludeArrowsTest, EveryFolderIncludesOnlyWhatItsArrowsAllow) {
     std::set<std::string> seen;
-    const auto violations = violationsBelow(fs::path(KS_SOURCE_DIR) / "src", seen);
+    const fs::path source(KS_SOURCE_DIR);
+    auto violations = violationsBelow(source / "src", ".", seen);
+    for (auto& violation : violations) {
+        violation.file = "src/" + violation.file;
+    }
+    const auto beside = violationsBelow(source, "server", seen);
+    violations.insert(violations.end(), beside.begin(), beside.end());
     std::ostringstream report;
     for (const auto& violation : violations) {
         report << violation.file << ":" << violation.line << " includes " << violation.included
@@ -99,12 +109,12 @@ TEST(IncludeArrowsTest, EveryFolderIncludesOnlyWhatItsArrowsAllow) {
     EXPECT_TRUE(violations.empty()) << report.str();
     for (const auto& folder : seen) {
         EXPECT_TRUE(folder == "app" || kArrows.contains(folder))
-            << "src/" << folder << " has no arrows; add it to the table";
+            << folder << " has no arrows; add it to the table";
     }
     // The walk must have read the tree it guards.
     for (const char* expected :
-         {"platform", "platform/ui", "platform/sdl", "data", "lesson", "app"}) {
-        EXPECT_TRUE(seen.contains(expected)) << "no sources found in src/" << expected;
+         {"platform", "platform/ui", "platform/sdl", "data", "lesson", "app", "server"}) {
+        EXPECT_TRUE(seen.contains(expected)) << "no sources found in " << expected;
     }
 }
 
@@ -115,6 +125,7 @@ TEST(IncludeArrowsTest, PathsBelongToTheirFolders) {
         {"platform/sdl/SdlRenderer.h", "platform/sdl"},
         {"lesson/GameManager.h", "lesson"},
         {"app/screens/GameScreen.h", "app"},
+        {"server/CatalogueServer.h", "server"},
         {"Local.h", ""},
     };
     for (const auto& [path, folder] : cases) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/Deployment.h"
 #include "app/screens/PianoSamples.h"
 
 namespace ks {
@@ -9,6 +10,8 @@ namespace ks {
 struct ScreenContext {
     // The recorded piano samples, each named after its note.
     PianoSamples pianoSamples;
+    // Where the catalogue is, whom to contact, when test mode starts.
+    Deployment deployment;
 };
 
 } // namespace ks
