@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 #include <stdexcept>
 
 namespace ks {
@@ -27,9 +27,17 @@ template <typename Each> void forEachIn(Json& object, const char* name, Each eac
     }
 }
 
+// "scheme:" at the start, a scheme being a letter and then letters, digits,
+// "+", "-" or ".".
 bool hasScheme(const std::string& url) {
-    static const std::regex scheme("^[A-Za-z][A-Za-z0-9+.-]*:");
-    return std::regex_search(url, scheme);
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 ||
+        !std::isalpha(static_cast<unsigned char>(url[0]))) {
+        return false;
+    }
+    return std::all_of(url.begin(), url.begin() + colon, [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
 }
 
 std::string absoluteUrl(const std::string& url, std::string_view baseUrl) {

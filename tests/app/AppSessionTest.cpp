@@ -11,7 +11,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <regex>
+#include <algorithm>
 
 namespace ks {
 namespace {
@@ -51,7 +51,10 @@ TEST(AppSession, ServesTheBundledCatalogueWhenNoneIsConfigured) {
     LogCapture log;
     AppSession session(options, std::make_unique<FixedStepTime>());
     const std::string base = session.deployment().catalogueUrl;
-    ASSERT_TRUE(std::regex_match(base, std::regex(R"(http://127\.0\.0\.1:\d+)"))) << base;
+    const std::string local = "http://127.0.0.1:";
+    ASSERT_TRUE(base.starts_with(local) && base.size() > local.size() &&
+                std::all_of(base.begin() + local.size(), base.end(), ::isdigit))
+        << base;
     EXPECT_EQ(log.infos(), std::vector<std::string>{"Serving the bundled catalogue at " + base});
 
     httplib::Client client(base);
@@ -61,10 +64,15 @@ TEST(AppSession, ServesTheBundledCatalogueWhenNoneIsConfigured) {
     const auto musics = nlohmann::json::parse(catalogue->body).at("packages").at(0).at("musics");
     ASSERT_EQ(musics.size(), 3u);
     // An id names the learner's stored files, and is read back from their names.
-    const std::regex storableId(R"([^_/\\\x00-\x1f]{1,100})");
+    const auto storable = [](const std::string& id) {
+        return !id.empty() && id.size() <= 100 && id.find("..") == std::string::npos &&
+               std::none_of(id.begin(), id.end(), [](char c) {
+                   return c == '_' || c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+               });
+    };
     for (const auto& entry : musics) {
         const std::string id = entry.at("id");
-        EXPECT_TRUE(std::regex_match(id, storableId) && id.find("..") == std::string::npos) << id;
+        EXPECT_TRUE(storable(id)) << id;
         EXPECT_EQ(entry.at("isTest"), 0);
         const std::string url = entry.at("url");
         ASSERT_TRUE(url.starts_with(base + "/")) << url;
