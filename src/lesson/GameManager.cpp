@@ -259,7 +259,9 @@ void GameManager::onPianoUIKeyUnPress(const std::string& note) {
         return;
     }
     playMusicOnUnpress = false;
-    if (const auto part = learningManager->increaseProgress()) {
+    const auto part = learningManager->increaseProgress();
+    updateProgressNotice();
+    if (part) {
         nextPlayingIteration(*part);
     } else {
         setActive(doneDialog, true);
@@ -309,6 +311,10 @@ void GameManager::updateNotification(bool isDone) {
     }
 }
 
+void GameManager::updateProgressNotice() {
+    setActive(progressNotice, learningManager && !learningManager->progressSaved());
+}
+
 void GameManager::toMenu() {
     engine().loadScreen("ServerMusic");
 }
@@ -352,6 +358,7 @@ void GameManager::actionMoreMaxNote() {
         return;
     }
     std::optional<LearningPart> part = learningManager->increaseProgress();
+    updateProgressNotice();
     if (!part) {
         part = learningManager->decreaseProgress();
     }
