@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -379,6 +380,29 @@ TEST_F(GameManagerTest, RepeatingTheWholePieceShowsTheDoneDialog) {
     EXPECT_TRUE(gm().piano->isPressed(note));
     EXPECT_EQ(scene.colour(note), scene.designed(note));
     EXPECT_EQ(gm().failedPlayCount, 0);
+}
+
+// A folder in the progress file's place: no save succeeds until it is gone.
+TEST_F(GameManagerTest, ANoticeShowsWhileProgressIsNotSavedAndTheLessonGoesOn) {
+    Files::createDirectory(scene.metaPath);
+    scene.open(scene.writePiece(LessonScene::piece(pieceLength, {10, 20})), scene.metaPath);
+    ASSERT_TRUE(scene.waitForTurn());
+    Object& notice = *gm().progressNotice;
+    EXPECT_FALSE(notice.activeSelf()) << "nothing has failed to save yet";
+
+    scene.repeatPart();
+    EXPECT_TRUE(notice.activeSelf());
+    EXPECT_EQ(scene.lessonLines().back(), "playLessonMusic 0  2");
+    ASSERT_TRUE(scene.waitForTurn());
+    scene.click("actionMoreMaxNote");
+    EXPECT_TRUE(notice.activeSelf());
+    EXPECT_EQ(scene.lessonLines().back(), "playLessonMusic 0  3");
+
+    std::filesystem::remove(scene.metaPath);
+    ASSERT_TRUE(scene.waitForTurn());
+    scene.repeatPart();
+    EXPECT_FALSE(notice.activeSelf());
+    EXPECT_EQ(scene.storedProgress(), 4);
 }
 
 TEST_F(GameManagerTest, WithoutAProgressPathTheProgressGoesToTheDataDirectory) {

@@ -84,13 +84,15 @@ Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     const float sideLeft = 24.0f * k + 200.0f * s.text;
     const float sideRight = 32.0f * k + touch(80.0f * k) + 120.0f * s.text;
     const float side = std::max(sideLeft, sideRight) + 16.0f * k;
-    // The notice's line under the title is kept free whether it shows or not.
+    // The notice's line under the title is kept free whether it shows or not;
+    // the title stays in the bar's middle.
     const float noticeFont = fontOf(20.0f * k);
     const float noticeHeight = 1.3f * noticeFont;
-    const Vec2 titleSize{u.width() - 2.0f * side, barHeight - 8.0f - noticeHeight};
-    u.place(*title, {0.5f, 0.0f}, titleSize, {0.0f, 4.0f});
+    const Vec2 titleSize{u.width() - 2.0f * side, barHeight - 8.0f - 2.0f * noticeHeight};
+    u.place(*title, {0.5f, 0.5f}, titleSize);
     u.font(textOf(*title), fontOf(32.0f * k));
-    u.placeTopLeft(*progressNotice, {titleSize.x, noticeHeight}, {side, 4.0f + titleSize.y});
+    u.placeTopLeft(*progressNotice, {titleSize.x, noticeHeight},
+                   {side, (barHeight + titleSize.y) / 2.0f});
     u.font(textOf(*progressNotice), noticeFont);
 
     placeBand(u, barHeight, upper);
