@@ -3,18 +3,40 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cmath>
+#include <sstream>
 #include <string_view>
 
 namespace ks {
 
 namespace {
 
+// The headless canvas is allocated whole: 16384 a side is 1 GB of pixels.
+constexpr int kMaxSide = 16384;
+constexpr double kMinFrameStep = 0.0001;
+constexpr double kMaxFrameStep = 1.0;
+constexpr double kMinDpi = 20.0;
+constexpr double kMaxDpi = 2000.0;
+
+// CLI11's number checks let "nan" through and would take a step so small
+// that no run ends.
+void requireWithin(const char* option, double value, double low, double high) {
+    if (!std::isfinite(value) || value < low || value > high) {
+        std::ostringstream range;
+        range << "expected a number from " << low << " to " << high;
+        throw CLI::ValidationError(option, range.str());
+    }
+}
+
 void parseSize(const std::string& text, AppOptions& options) {
-    const CLI::ValidationError invalid("--size", "expected WxH in pixels, for example 1280x800");
+    const CLI::ValidationError invalid("--size", "expected WxH in pixels, each from 1 to " +
+                                                     std::to_string(kMaxSide) +
+                                                     ", for example 1280x800");
     const auto number = [&](std::string_view digits) {
         int value = 0;
         const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || value <= 0) {
+        if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || value <= 0 ||
+            value > kMaxSide) {
             throw invalid;
         }
         return value;
@@ -43,12 +65,10 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
     app.add_option("--script", options.script, "Script for the headless run")->needs(headless);
     std::string size;
     app.add_option("--size", size, "Headless screen size in pixels, WxH")->needs(headless);
-    app.add_option("--dpi", options.dpi, "Headless screen dots per inch")
-        ->needs(headless)
-        ->check(CLI::PositiveNumber);
-    app.add_option("--dt", options.frameStep, "Headless frame step in seconds")
-        ->needs(headless)
-        ->check(CLI::PositiveNumber);
+    app.add_option("--dpi", options.dpi, "Headless screen dots per inch (20 to 2000)")
+        ->needs(headless);
+    app.add_option("--dt", options.frameStep, "Headless frame step in seconds (0.0001 to 1)")
+        ->needs(headless);
     app.add_option("--record", options.recordPath, "Write the headless run's sound to a WAV file")
         ->needs(headless);
     app.add_flag("--trace-voices", options.traceVoices, "Print every voice start and stop")
@@ -58,6 +78,8 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
         if (!size.empty()) {
             parseSize(size, options);
         }
+        requireWithin("--dpi", options.dpi, kMinDpi, kMaxDpi);
+        requireWithin("--dt", options.frameStep, kMinFrameStep, kMaxFrameStep);
         if (options.headless && !options.script) {
             throw CLI::RequiredError("--script");
         }

@@ -7,7 +7,6 @@
 #include "lesson/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
-#include "platform/Log.h"
 #include "platform/sndfile/AudioClipLoader.h"
 
 namespace ks {
@@ -23,11 +22,12 @@ void AppScreens::registerAll(Engine& engine, ScreenContext& context) {
     if (GameManager::musicFile.empty()) {
         GameManager::musicFile = Files::join(AppPaths::catalogueDirectory(), demoPiece);
     }
-    const std::string samples = Files::join(AppPaths::assetsDirectory(), "samples");
-    try {
-        context.pianoSamples = AudioClipLoader::loadDirectory(samples);
-    } catch (const std::exception& error) {
-        Log::error("piano samples not loaded, the piano stays silent: ", error.what());
+    // A context that already holds the samples (one shared by many engines,
+    // as the script fuzzer's) keeps them.
+    if (!context.pianoSamples.isSet()) {
+        const std::string samples = Files::join(AppPaths::assetsDirectory(), "samples");
+        context.pianoSamples.decodeInBackground(
+            [samples] { return AudioClipLoader::loadDirectory(samples); });
     }
     const std::string music = Files::join(AppPaths::catalogueDirectory(), "music");
     const std::string data = engine.dataDirectory();

@@ -55,7 +55,8 @@ int HeadlessApp::run() {
     ScriptRunner scriptRunner(engine, std::cout, {[&](const std::string& path) {
                                   canvas.render(engine.makeDrawList());
                                   canvas.savePng(path);
-                              }});
+                              }},
+                              {options_.frameStep});
     runner = &scriptRunner;
     session.registerScreens();
     const int status = scriptRunner.run(script);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <istream>
 #include <ostream>
@@ -61,12 +62,23 @@ std::string withoutComment(const std::string& line) {
     return line;
 }
 
-// A whole number of at least 0, or a duration in seconds of at least 0.
+// A whole number of at least 0, or a duration in seconds of at least 0;
+// "nan" and "inf" are not amounts.
 template <typename T> T parseAmount(const std::string& text, const char* what) {
     T value{};
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 0) {
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        !std::isfinite(static_cast<double>(value)) || value < 0) {
         throw std::invalid_argument(std::string("not a ") + what + ": " + text);
+    }
+    return value;
+}
+
+// A longer run would take hours of real time, or never end.
+template <typename T> T upToADay(const std::string& text, const char* what, T most) {
+    const T value = parseAmount<T>(text, what);
+    if (value > most) {
+        throw std::invalid_argument(std::string(what) + " " + text + " is more than a day");
     }
     return value;
 }
@@ -145,7 +157,10 @@ std::vector<std::string> ScriptRunner::usages() {
 }
 
 ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out, Services services)
-    : engine_(engine), out_(out), services_(std::move(services)),
+    : ScriptRunner(engine, out, std::move(services), Limits{}) {}
+
+ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out, Services services, Limits limits)
+    : engine_(engine), out_(out), services_(std::move(services)), limits_(limits),
       logSink_(Log::addSink([this](LogLevel level, const std::string& text) {
           printStamped(level == LogLevel::Error ? 'E' : 'I', text);
       })) {}
@@ -200,9 +215,27 @@ void ScriptRunner::execute(const Words& words) {
     (this->*command->handler)(words);
 }
 
-void ScriptRunner::screen(const Words& words) {
-    engine_.loadScreen(words[1]);
+void ScriptRunner::step() {
+    if (framesStepped_ >= limits_.frameBudget) {
+        throw std::runtime_error("the script's " + std::to_string(limits_.frameBudget) +
+                                 " frames are spent");
+    }
+    ++framesStepped_;
     engine_.step();
+}
+
+void ScriptRunner::showScreen(const std::string& name) {
+    // The engine would log the unknown name and stay where it is; a script
+    // that asked for it cannot go on as written.
+    if (!engine_.hasScreen(name)) {
+        throw std::runtime_error("screen '" + name + "' is not registered");
+    }
+    engine_.loadScreen(name);
+    step();
+}
+
+void ScriptRunner::screen(const Words& words) {
+    showScreen(words[1]);
 }
 
 void ScriptRunner::lesson(const Words& words) {
@@ -211,26 +244,26 @@ void ScriptRunner::lesson(const Words& words) {
         meta = words[2];
     }
     GameManager::init(words[1], meta, words.size() > 3 ? words[3] : "");
-    engine_.loadScreen("Game");
-    engine_.step();
+    showScreen("Game");
 }
 
 void ScriptRunner::editor(const Words&) {
-    // The music editor is not part of the app yet.
-    throw std::runtime_error("screen 'MusicEditor' is not registered");
+    // The music editor is not part of the app yet: its screen is refused as unregistered.
+    showScreen("MusicEditor");
 }
 
 void ScriptRunner::runSeconds(const Words& words) {
-    const double seconds = parseAmount<double>(words[1], "duration");
+    const double seconds = upToADay<double>(words[1], "duration", kMaxRunSeconds);
     const double end = engine_.time().time() + seconds - 1e-9;
     while (engine_.time().time() < end) {
-        engine_.step();
+        step();
     }
 }
 
 void ScriptRunner::frames(const Words& words) {
-    for (int i = parseCount(words[1]); i > 0; --i) {
-        engine_.step();
+    const auto most = static_cast<std::int64_t>(kMaxRunSeconds / limits_.frameStep);
+    for (auto i = upToADay<std::int64_t>(words[1], "count", most); i > 0; --i) {
+        step();
     }
 }
 
@@ -248,7 +281,7 @@ void ScriptRunner::pointer(Object& object, PointerPhase phase, int id) {
     event.phase = phase;
     event.position = Layout::screenRect(object).centre();
     engine_.input().queuePointer(event);
-    engine_.step();
+    step();
 }
 
 void ScriptRunner::tap(const Words& words) {
@@ -284,12 +317,17 @@ void ScriptRunner::key(const Words& words) {
     if (!keyboard || !keyboard->keys.contains(note)) {
         throw std::runtime_error("no key for note '" + note + "'");
     }
-    pointer(keyboard->keys.at(note)->object(), down ? PointerPhase::Down : PointerPhase::Up, id);
+    Object& keyObject = keyboard->keys.at(note)->object();
+    // A hidden key gets no input, as a hidden button gets no tap.
+    if (!keyObject.activeInHierarchy()) {
+        throw std::runtime_error("the key for note '" + note + "' is not visible");
+    }
+    pointer(keyObject, down ? PointerPhase::Down : PointerPhase::Up, id);
 }
 
 void ScriptRunner::computerKey(const Words& words, bool down) {
     engine_.input().queueKey(words[1], down);
-    engine_.step();
+    step();
 }
 
 void ScriptRunner::keydown(const Words& words) {

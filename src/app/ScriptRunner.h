@@ -2,8 +2,10 @@
 
 #include "platform/Input.h"
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,20 @@ public:
         std::function<void(const std::string& path)> screenshot;
     };
 
+    struct Limits {
+        // The engine's frame step: `frames` may advance no more time than `run`.
+        double frameStep = 1.0 / 60.0;
+        // Frames the whole script may advance; past it every command that
+        // steps the engine is refused. Only the fuzzer sets it, to keep each
+        // input cheap.
+        std::int64_t frameBudget = std::numeric_limits<std::int64_t>::max();
+    };
+
+    // The longest `run` or `frames` one line may ask for, in seconds: a day.
+    static constexpr double kMaxRunSeconds = 86400.0;
+
     ScriptRunner(Engine& engine, std::ostream& out, Services services);
+    ScriptRunner(Engine& engine, std::ostream& out, Services services, Limits limits);
     ~ScriptRunner();
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
@@ -47,6 +62,8 @@ private:
 
     void execute(const Words& words);
     void fail(const std::string& reason);
+    void step();
+    void showScreen(const std::string& name);
     Object& target(const std::string& path);
     void pointer(Object& object, PointerPhase phase, int id);
     void pointerAt(const Words& words, PointerPhase phase);
@@ -73,6 +90,8 @@ private:
     Engine& engine_;
     std::ostream& out_;
     Services services_;
+    Limits limits_;
+    std::int64_t framesStepped_ = 0;
     int logSink_;
     bool failed_ = false;
 };

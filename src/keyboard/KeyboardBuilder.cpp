@@ -1,5 +1,6 @@
 #include "keyboard/KeyboardBuilder.h"
 
+#include "keyboard/KeyLabel.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoOctave.h"
 #include "platform/Object.h"
@@ -25,6 +26,13 @@ constexpr float blackKeyCorner = 4.0f;
 // The strip along the keys' top edge, as deep as the white keys' rounding so
 // that their tops look square, as where the keys go under a piano's cover.
 constexpr float railHeight = whiteKeyCorner + 2.0f;
+// Label text as a share of its key's width: a white key's two digits, or a
+// black key's two digits and "#" on a key six tenths as wide.
+constexpr float whiteLabelShare = 0.42f;
+constexpr float blackLabelShare = 0.38f;
+// Body text is at least this high; a black key's label may go below it, as
+// its key may be too narrow to hold it.
+constexpr float bodyTextMinimumMM = 2.5f;
 
 struct KeyPlace {
     int semitone;
@@ -47,14 +55,17 @@ RectTransform span(float left, float top, float right, float bottom, Vec2 sizeDe
     return rect;
 }
 
-void addLabel(Object& key, float top, float fontSize, const Color& color) {
+// Sized by the keyboard whenever its keys change width.
+void addLabel(Object& key, float top, const Color& color, float widthShare, float minimumMM) {
     Object& label = key.createChild("label");
     label.rect = span(0.0f, top, 1.0f, 0.97f);
     auto& text = label.addComponent<Text>();
-    text.fontSize = fontSize;
     text.color = color;
     text.verticalAlign = VerticalAlign::Bottom;
     text.wrap = false;
+    auto& sizing = label.addComponent<KeyLabel>();
+    sizing.widthShare = widthShare;
+    sizing.minimumHeightMM = minimumMM;
 }
 
 Object& addKey(Object& octave, int semitone, const RectTransform& rect, const Color& color,
@@ -107,7 +118,7 @@ UIPianoOctave& KeyboardBuilder::buildOctave(Object& keyboard, int octaveIndexInK
             octave, place.semitone,
             span(place.slot * white, 0.0f, (place.slot + 1.0f) * white, 1.0f, {-whiteKeyGap, 0.0f}),
             whiteKeyColor, whiteKeyCorner);
-        addLabel(key, 0.8f, 18.0f, whiteLabelColor);
+        addLabel(key, 0.8f, whiteLabelColor, whiteLabelShare, bodyTextMinimumMM);
         bySemitone[place.semitone] = &key;
     }
     // Added after the white keys so they are drawn, and hit, in front of them.
@@ -117,7 +128,7 @@ UIPianoOctave& KeyboardBuilder::buildOctave(Object& keyboard, int octaveIndexInK
         Object& key = addKey(octave, place.semitone,
                              span(centre - halfBlack, 0.0f, centre + halfBlack, blackKeyHeight),
                              blackKeyColor, blackKeyCorner);
-        addLabel(key, 0.7f, 11.0f, blackLabelColor);
+        addLabel(key, 0.7f, blackLabelColor, blackLabelShare, 0.0f);
         bySemitone[place.semitone] = &key;
     }
     return octave.addComponent<UIPianoOctave>(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/KeyList.h"
 #include "platform/Geometry.h"
 
 namespace ks {
@@ -21,6 +22,9 @@ public:
     static constexpr Color blackKeyColor{0.09f, 0.09f, 0.11f, 1.0f};
     static constexpr Color whiteLabelColor{0.38f, 0.38f, 0.42f, 1.0f};
     static constexpr Color blackLabelColor{0.82f, 0.82f, 0.85f, 1.0f};
+    // Every octave of the note-name table: whatever range the fitting shows,
+    // each of its white keys has a key.
+    static constexpr int tableOctaves = KeyList::noteCount / 12;
 
     // A keyboard object "uiPiano" filling the parent's explicit size, with
     // octaveCount octaves and its UIPiano.

@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,9 @@ namespace ks {
 namespace {
 
 constexpr float whiteKeyStepInMM = 22.0f;
+// White-key numbers of the note-name table's first and last keys, "C1" and "B6".
+constexpr int firstWhiteKey = 0;
+constexpr int lastWhiteKey = KeyList::noteCount / 12 * 7 - 1;
 
 void checkFittable(const std::array<int, 2>& minMaxNotes) {
     const auto [lowest, highest] = minMaxNotes;
@@ -21,6 +25,19 @@ void checkFittable(const std::array<int, 2>& minMaxNotes) {
                                  std::to_string(lowest) + ", highest " + std::to_string(highest) +
                                  " (no notes, or notes outside the note-name table)");
     }
+}
+
+// A widening past the table's ends would show keys that have no note; the
+// range keeps to the table instead, its keys then coming out a little wider.
+void capToTable(int& minNote, int& maxNote, int& noteCount) {
+    if (minNote >= firstWhiteKey && maxNote <= lastWhiteKey) {
+        return;
+    }
+    minNote = std::max(minNote, firstWhiteKey);
+    maxNote = std::min(maxNote, lastWhiteKey);
+    noteCount = maxNote - minNote + 1;
+    Log::info("range capped to the note-name table: minNote=", minNote, " maxNote=", maxNote,
+              " noteCount=", noteCount);
 }
 
 } // namespace
@@ -97,6 +114,7 @@ void MusicAnalyser::setPianoPos(UIPiano& uiPiano, const std::array<int, 2>& minM
         noteCount += 2;
     }
     Log::info("after change  minNote=", minNote, " maxNote=", maxNote, " noteCount=", noteCount);
+    capToTable(minNote, maxNote, noteCount);
     uiPiano.setFirstOctaveNum(minNote / 7);
     uiPiano.setWidth(noteCount, minNote % 7);
 }

@@ -23,7 +23,8 @@ public:
     // or its right one when roundToUp. Throws for a negative note index.
     static int getWhiteKeyNumber(int key, bool roundToUp);
 
-    // Sets the keyboard's first octave, width and offset for the range.
+    // Sets the keyboard's first octave, width and offset for the range. A
+    // widening that would pass "C1" or "B6" stops there (one info line).
     // Throws, before changing anything, for a range that is not two note
     // indexes of the table in order (a piece without notes or with absent ones).
     void setPianoPos(UIPiano& uiPiano, const std::array<int, 2>& minMaxNotes) const;

@@ -1,6 +1,7 @@
 #include "keyboard/UIPiano.h"
 
 #include "data/KeyList.h"
+#include "keyboard/KeyLabel.h"
 #include "keyboard/KeyNumber.h"
 #include "keyboard/UIPianoKey.h"
 #include "keyboard/UIPianoOctave.h"
@@ -28,6 +29,15 @@ void UIPiano::awake() {
         addKey(*keyObject);
     }
     initKeys();
+    fitLabels();
+}
+
+void UIPiano::fitLabels() {
+    for (Object* keyObject : keyObjects) {
+        if (auto* label = keyObject->getComponentInChildren<KeyLabel>(true)) {
+            label->fit();
+        }
+    }
 }
 
 void UIPiano::addKey(Object& keyObject) {
@@ -78,6 +88,7 @@ void UIPiano::setWidth(int noteCount, int startNoteIndex) {
               " octaves.Length=", static_cast<int>(octaves.size()), " posx=", posx,
               "  posy=", posy);
     object().rect.anchoredPosition.x = static_cast<float>(posx);
+    fitLabels();
 }
 
 std::optional<std::string> UIPiano::keyToName(const std::string& keyNum) const {

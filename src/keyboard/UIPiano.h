@@ -52,7 +52,7 @@ public:
     void initKeys();
     void setFirstOctaveNum(int val);
     // Sizes the keyboard so that noteCount white keys fill its parent's width
-    // and shifts it left by startNoteIndex white keys.
+    // and shifts it left by startNoteIndex white keys; the labels follow.
     void setWidth(int noteCount, int startNoteIndex);
 
     // None when the key's place in the note-name table is before its start
@@ -81,6 +81,8 @@ public:
 
 private:
     void addKey(Object& keyObject);
+    // Sizes the keys' labels (their KeyLabel, if any) to the keys' widths.
+    void fitLabels();
     UIPianoKey& keyOf(const std::string& keyName) const;
 };
 

@@ -103,9 +103,11 @@ Routine GameManager::startSequence() {
 
 void GameManager::update() {
     // A window that changes size resizes the keyboard's area (its sizer);
-    // the keyboard then fits the piece to the new width.
+    // the keyboard then fits the piece to the new width. The refit may rename
+    // the keys, so the next-note labels are named again.
     if (learningManager && fittedFor_ != currentFit()) {
         fitKeyboard(fittedRange_);
+        updateNextNotes();
     }
 }
 

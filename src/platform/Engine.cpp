@@ -16,8 +16,10 @@ std::string preparedDirectory(std::string directory) {
     return directory;
 }
 
+// The walk starts at an object active in the hierarchy, so each child's own
+// flag is all that is left to ask.
 void collectComponents(Object& object, std::vector<Component*>& out) {
-    if (!object.activeInHierarchy()) {
+    if (!object.activeSelf()) {
         return;
     }
     for (const auto& component : object.components()) {
@@ -59,6 +61,13 @@ AudioDevice& Engine::audio() {
         throw std::runtime_error("no audio output has been set up");
     }
     return *audio_;
+}
+
+Web& Engine::web() {
+    if (!web_) {
+        throw std::runtime_error("no web access has been set up");
+    }
+    return *web_;
 }
 
 void Engine::setAudio(std::shared_ptr<AudioDevice> audio) {
@@ -103,6 +112,9 @@ void Engine::step() {
     frameStartHooks_->runAll();
     if (audio_) {
         guarded([&] { audio_->frameStarted(); });
+    }
+    if (web_) {
+        guarded([&] { web_->poll(); });
     }
     input_.deliver(ui_.get());
     startNewComponents();
@@ -155,8 +167,12 @@ void Engine::startNewComponents() {
 }
 
 void Engine::updateComponents() {
-    std::vector<Component*> active;
-    collectComponents(*root_, active);
+    // Kept from frame to frame, so that a frame allocates nothing for it.
+    std::vector<Component*>& active = updateList_;
+    active.clear();
+    if (root_->activeInHierarchy()) {
+        collectComponents(*root_, active);
+    }
     for (Component* component : active) {
         // An earlier update may have hidden this one's object.
         if (!component->isRemoved() && component->object().activeInHierarchy()) {

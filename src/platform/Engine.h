@@ -11,6 +11,7 @@
 #include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/UserInterface.h"
+#include "platform/Web.h"
 
 #include <functional>
 #include <map>
@@ -24,7 +25,7 @@ namespace ks {
 // The frame loop with its screens. Each call of step() runs one frame in this
 // order:
 //   1. advance time (then the frame-start hooks, e.g. a loopback mix, and the
-//      audio output's frameStarted())
+//      audio output's frameStarted(), and the web requests move on)
 //   2. input events (pointer down/up, keys)
 //   3. start() of components that have not started and are active
 //   4. update() of all active components, in tree order
@@ -58,6 +59,10 @@ public:
     // drives an output (a loopback clock) keeps it while it does.
     AudioDevice& audio();
     void setAudio(std::shared_ptr<AudioDevice> audio);
+    // HTTP; throws when none has been set. Its requests move on once a
+    // frame, before the input.
+    Web& web();
+    void setWeb(std::shared_ptr<Web> web) { web_ = std::move(web); }
     // Replaces the output with what `wrap` makes of it, e.g. a decorator
     // around it. Throws, keeping the output, when there is none or `wrap`
     // fails or makes none.
@@ -108,6 +113,7 @@ private:
     PlatformInfo platform_;
     RoutineScheduler routines_;
     std::shared_ptr<AudioDevice> audio_;
+    std::shared_ptr<Web> web_;
     FrameRenderer* renderer_ = nullptr;
     std::unique_ptr<UserInterface> ui_;
     DrawList noDrawing_;
@@ -116,6 +122,7 @@ private:
     std::optional<std::string> pendingScreen_;
     std::string screenName_;
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> updateList_;
     bool building_ = false;
     std::int64_t frame_ = 0;
     // Declared last so that the objects end before everything they use.

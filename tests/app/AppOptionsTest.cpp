@@ -54,5 +54,29 @@ TEST(AppOptions, RejectsWhatCannotBeRun) {
     }
 }
 
+// A headless value either runs in bounded time and memory or is refused.
+TEST(AppOptions, BoundsTheHeadlessScreenAndStep) {
+    const struct {
+        const char* option;
+        const char* value;
+        bool accepted;
+    } cases[] = {
+        {"--dt", "0.0001", true},       {"--dt", "1", true},
+        {"--dt", "0.00009", false},     {"--dt", "1.5", false},
+        {"--dt", "1e-300", false},      {"--dt", "nan", false},
+        {"--dt", "inf", false},         {"--dpi", "20", true},
+        {"--dpi", "2000", true},        {"--dpi", "19", false},
+        {"--dpi", "2001", false},       {"--dpi", "nan", false},
+        {"--dpi", "inf", false},        {"--size", "16384x16384", true},
+        {"--size", "1x1", true},        {"--size", "16385x800", false},
+        {"--size", "800x65536", false}, {"--size", "65536x65536", false},
+    };
+    for (const auto& c : cases) {
+        AppOptions options;
+        const auto exitCode = parse({"--headless", "--script", "s", c.option, c.value}, options);
+        EXPECT_EQ(!exitCode.has_value(), c.accepted) << c.option << ' ' << c.value;
+    }
+}
+
 } // namespace
 } // namespace ks

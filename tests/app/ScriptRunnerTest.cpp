@@ -1,4 +1,6 @@
 #include "app/ScriptRunner.h"
+#include "keyboard/UIPiano.h"
+#include "keyboard/UIPianoKey.h"
 #include "platform/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
@@ -30,12 +32,24 @@ protected:
                 Log::info("clicked");
             });
             root.createChild("hidden").setActive(false);
+            Object& piano = root.createChild("piano");
+            piano.addComponent<UIPiano>();
+            Object& c4 = piano.createChild("40");
+            c4.rect = RectTransform::at({200.0f, 0.0f}, {100.0f, 100.0f});
+            c4.addComponent<Image>();
+            c4.addComponent<UIPianoKey>().onKeyPress = [](const std::string& keyNum) {
+                Log::info("pressed ", keyNum);
+            };
         });
+        // The keyboard's own numbering needs octaves; one key by hand will do.
+        Object& piano = *headless.engine().root().find("piano");
+        piano.getComponent<UIPiano>()->keys["C4"] = piano.find("40")->getComponent<UIPianoKey>();
     }
 
-    std::string run(const std::string& script, int expectedStatus) {
+    std::string run(const std::string& script, int expectedStatus,
+                    std::int64_t frameBudget = std::numeric_limits<std::int64_t>::max()) {
         std::ostringstream out;
-        ScriptRunner runner(headless.engine(), out, {});
+        ScriptRunner runner(headless.engine(), out, {}, {0.25, frameBudget});
         std::istringstream in(script);
         EXPECT_EQ(runner.run(in), expectedStatus) << out.str();
         return out.str();
@@ -65,7 +79,7 @@ TEST_F(ScriptRunnerTest, CommandsThatCannotBeCarriedOutAreReportedAndFailTheRun)
                                 "tap hidden\n"
                                 "frobnicate\n"
                                 "run soon\n"
-                                "key C4 down\n"
+                                "key D4 down\n"
                                 "screen Other\n"
                                 "active other\n",
                                 1);
@@ -73,7 +87,7 @@ TEST_F(ScriptRunnerTest, CommandsThatCannotBeCarriedOutAreReportedAndFailTheRun)
                    "! tap: 'hidden' is not visible\n"
                    "! unknown command 'frobnicate'\n"
                    "! run: not a duration: soon\n"
-                   "! key: no key for note 'C4'\n"
+                   "! key: no key for note 'D4'\n"
                    "= active other true\n");
 }
 
@@ -93,10 +107,39 @@ TEST_F(ScriptRunnerTest, EachRefusalNamesItsCommandAndReason) {
         {"color label", "! color: 'label' has no image\n"},
         {"editor x.msc", "! editor: screen 'MusicEditor' is not registered\n"},
         {"keyup", "! keyup: needs 1 argument(s)\n"},
+        {"screen Nowhere", "! screen: screen 'Nowhere' is not registered\n"},
+        // Durations and counts that would hang the run or mean nothing.
+        {"run nan", "! run: not a duration: nan\n"},
+        {"run inf", "! run: not a duration: inf\n"},
+        {"run 1e300", "! run: duration 1e300 is more than a day\n"},
+        {"run 86400.5", "! run: duration 86400.5 is more than a day\n"},
+        {"frames 345601", "! frames: count 345601 is more than a day\n"}, // at 0.25 s a frame
+        {"frames 1e3", "! frames: not a count: 1e3\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(std::string(c.line) + "\n", 1), c.printed) << c.line;
     }
+}
+
+TEST_F(ScriptRunnerTest, AHiddenKeyboardTakesNoKeyPresses) {
+    const std::string out = run("key C4 down\n"
+                                "key C4 up\n",
+                                0);
+    EXPECT_EQ(out, "0.500 I pressed 40\n");
+
+    headless.engine().root().find("piano")->setActive(false);
+    EXPECT_EQ(run("key C4 down\n", 1), "! key: the key for note 'C4' is not visible\n");
+}
+
+TEST_F(ScriptRunnerTest, AFrameBudgetRefusesEveryStepPastIt) {
+    const double start = headless.now();
+    EXPECT_EQ(run("frames 2\n"
+                  "frames 2\n"
+                  "tap key\n",
+                  1, 3),
+              "! frames: the script's 3 frames are spent\n"
+              "! tap: the script's 3 frames are spent\n");
+    EXPECT_DOUBLE_EQ(headless.now() - start, 0.75);
 }
 
 TEST(ScriptRunnerUsage, TheReadmeListsEveryCommandAsTheRunnerTakesIt) {

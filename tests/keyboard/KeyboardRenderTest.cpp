@@ -73,9 +73,7 @@ TEST(KeyboardRender, FittedKeyboardShowsThePieceFromEdgeToEdge) {
         UIPiano& piano = *drawn.scene.piano;
         MusicAnalyser().setPianoPos(
             piano, {KeyList::findNoteIndex(c.lowest), KeyList::findNoteIndex(c.highest)});
-        if (!c.leftKey.empty()) {
-            piano.setKeyHighlight(c.leftKey, magenta);
-        }
+        piano.setKeyHighlight(c.leftKey, magenta);
         piano.setKeyHighlight(c.rightKey, cyan);
         drawn.draw();
 
@@ -83,16 +81,11 @@ TEST(KeyboardRender, FittedKeyboardShowsThePieceFromEdgeToEdge) {
         const float y = area.y + area.height - 30.0f;
         const Vec2 leftInside{area.x + 3.0f, y};
         const Vec2 rightInside{area.x + area.width - 3.0f, y};
-        if (c.leftKey.empty()) {
-            EXPECT_TRUE(sameColor(drawn.at(leftInside), drawn.canvas.renderer().background))
-                << "no key at the left edge";
-        } else {
-            EXPECT_TRUE(sameColor(drawn.at(leftInside), magenta));
-            EXPECT_FALSE(sameColor(drawn.at({area.x - 3.0f, y}), magenta)) << "outside";
-            EXPECT_EQ(drawn.scene.key(c.leftKey).getNumberName(), c.leftLabel);
-            EXPECT_EQ(drawn.scene.key(c.leftKey).object().find("label")->getComponent<Text>()->text,
-                      c.leftLabel);
-        }
+        EXPECT_TRUE(sameColor(drawn.at(leftInside), magenta));
+        EXPECT_FALSE(sameColor(drawn.at({area.x - 3.0f, y}), magenta)) << "outside";
+        EXPECT_EQ(drawn.scene.key(c.leftKey).getNumberName(), c.leftLabel);
+        EXPECT_EQ(drawn.scene.key(c.leftKey).object().find("label")->getComponent<Text>()->text,
+                  c.leftLabel);
         EXPECT_TRUE(sameColor(drawn.at(rightInside), cyan));
         EXPECT_FALSE(sameColor(drawn.at({area.x + area.width + 3.0f, y}), cyan)) << "outside";
         EXPECT_EQ(drawn.scene.key(c.rightKey).object().find("label")->getComponent<Text>()->text,

@@ -11,21 +11,23 @@
 
 namespace ks::test {
 
-// A screen with the designed keyboard in an area of explicit size, placed
-// away from the screen's left edge so that keys outside the area are visible.
+// A screen with the designed keyboard in an area of explicit size (by default
+// areaWidth wide), placed away from the screen's left edge so that keys
+// outside the area are visible.
 struct KeyboardScene {
     static constexpr float areaLeft = 40.0f;
     static constexpr float areaWidth = 1000.0f;
     static constexpr float areaHeight = 300.0f;
 
-    explicit KeyboardScene(int octaves = 3, int screenWidth = 1080, float dpi = 420.0f) {
+    explicit KeyboardScene(int octaves = 3, int screenWidth = 1080, float dpi = 420.0f,
+                           float width = areaWidth) {
         engine().screen().widthPixels = screenWidth;
         engine().screen().heightPixels = 600;
         engine().screen().dpi = dpi;
         EventSystem::install(engine());
         headless.build([&](Object& root) {
             area = &root.createChild("keyboardArea");
-            area->rect = RectTransform::at({0.0f, 0.5f}, {areaWidth, areaHeight}, {areaLeft, 0.0f});
+            area->rect = RectTransform::at({0.0f, 0.5f}, {width, areaHeight}, {areaLeft, 0.0f});
             piano = &KeyboardBuilder::buildKeyboard(*area, octaves);
         });
     }

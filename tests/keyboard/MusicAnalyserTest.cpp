@@ -2,6 +2,7 @@
 
 #include "data/KeyList.h"
 #include "keyboard/FittingCases.h"
+#include "keyboard/KeyboardBuilder.h"
 #include "keyboard/KeyboardScene.h"
 #include "platform/Log.h"
 #include "platform/ui/Layout.h"
@@ -10,6 +11,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ks {
@@ -135,13 +137,7 @@ TEST(MusicAnalyser, FitsTheKeyboardToThePiece) {
         const Rect area = Layout::screenRect(*scene.area);
         const Vec2 leftInside{area.x + 3.0f, area.y + area.height - 5.0f};
         const Vec2 rightInside{area.x + area.width - 3.0f, leftInside.y};
-        if (c.leftKey.empty()) {
-            for (const Object* key : scene.piano->keyObjects) {
-                EXPECT_FALSE(Layout::screenRect(*key).contains(leftInside)) << key->name();
-            }
-        } else {
-            EXPECT_TRUE(Layout::screenRect(scene.key(c.leftKey).object()).contains(leftInside));
-        }
+        EXPECT_TRUE(Layout::screenRect(scene.key(c.leftKey).object()).contains(leftInside));
         EXPECT_TRUE(Layout::screenRect(scene.key(c.rightKey).object()).contains(rightInside));
     }
 }
@@ -162,6 +158,84 @@ TEST(MusicAnalyser, FittingLogsEveryStep) {
                   "startNoteIndex=4 newWidth=2333 octaves.Length=3 posx=-444  posy=300",
               }));
     EXPECT_TRUE(log.errors().empty());
+}
+
+// Every note from lowest to highest, a second apart.
+std::vector<NoteData> chromatic(const std::string& lowest, const std::string& highest) {
+    std::vector<std::string> names;
+    for (int i = KeyList::findNoteIndex(lowest); i <= KeyList::findNoteIndex(highest); ++i) {
+        names.emplace_back(KeyList::keynames[static_cast<std::size_t>(i)]);
+    }
+    return piece(names);
+}
+
+// The lesson's keyboard, as wide as the screen, fitted to pieces from the
+// middle to the ends of the note-name table on phones to ultrawide monitors.
+TEST(MusicAnalyser, EveryNoteOfThePieceHasAKeyInsideTheArea) {
+    struct Screen {
+        std::string what;
+        int width;
+        float dpi;
+    };
+    const std::vector<Screen> screens = {
+        {"phone", 1080, 420.0f}, {"tablet", 2048, 264.0f},    {"desktop", 1920, 96.0f},
+        {"4K", 3840, 163.0f},    {"ultrawide", 3440, 110.0f},
+    };
+    const std::vector<std::pair<std::string, std::string>> pieces = {
+        {"C4", "B4"}, {"C3", "C5"}, {"C1", "G1"}, {"F6", "B6"}, {"C1", "B6"}, {"C#1", "A#6"},
+    };
+    for (const Screen& screen : screens) {
+        for (const auto& [lowest, highest] : pieces) {
+            SCOPED_TRACE(screen.what + " " + lowest + ".." + highest);
+            KeyboardScene scene(KeyboardBuilder::tableOctaves, screen.width, screen.dpi,
+                                static_cast<float>(screen.width));
+            MusicAnalyser analyser;
+            const auto notes = chromatic(lowest, highest);
+            analyser.setPianoPos(*scene.piano, analyser.validateMusicAndGetMinMaxNotes(notes));
+            const Rect area = Layout::screenRect(*scene.area);
+            for (const NoteData& note : notes) {
+                const auto found = scene.piano->keys.find(note.name);
+                if (found == scene.piano->keys.end()) {
+                    ADD_FAILURE() << "no key for " << note.name;
+                    continue;
+                }
+                const Object& key = found->second->object();
+                const Rect rect = Layout::screenRect(key);
+                EXPECT_TRUE(key.activeInHierarchy()) << note.name;
+                // Truncated widths and offsets may put an edge a pixel out.
+                EXPECT_GE(rect.x, area.x - 1.0f) << note.name;
+                EXPECT_LE(rect.x + rect.width, area.x + area.width + 1.0f) << note.name;
+                EXPECT_GT(rect.width, 0.0f) << note.name;
+            }
+        }
+    }
+}
+
+TEST(MusicAnalyser, WideningStopsAtTheEndsOfTheTable) {
+    struct Case {
+        std::array<int, 2> range;
+        std::string widened;
+        std::string capped;
+    };
+    const std::vector<Case> cases = {
+        {{0, 4},
+         "after change  minNote=-3 maxNote=5 noteCount=9",
+         "range capped to the note-name table: minNote=0 maxNote=5 noteCount=6"},
+        {{69, 71},
+         "after change  minNote=37 maxNote=44 noteCount=8",
+         "range capped to the note-name table: minNote=37 maxNote=41 noteCount=5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widened);
+        KeyboardScene scene(KeyboardBuilder::tableOctaves, 2048, 264.0f);
+        LogCapture log;
+        MusicAnalyser().setPianoPos(*scene.piano, c.range);
+        const auto infos = log.infos();
+        ASSERT_GE(infos.size(), 3u);
+        EXPECT_EQ(infos[infos.size() - 3], c.widened);
+        EXPECT_EQ(infos[infos.size() - 2], c.capped);
+        EXPECT_TRUE(infos.back().starts_with("startNoteIndex=")) << infos.back();
+    }
 }
 
 TEST(MusicAnalyser, ScreenWithoutDpiUsesTheFallback) {

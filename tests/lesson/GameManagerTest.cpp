@@ -3,9 +3,11 @@
 #include "lesson/LessonScene.h"
 #include "platform/Files.h"
 #include "widgets/NotificationManager.h"
+#include "widgets/OnResizeListener.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -563,15 +565,17 @@ TEST_F(GameManagerTest, APieceThatCannotBeLoadedOrFittedLeavesTheScreenUsableAnd
 }
 
 TEST_F(GameManagerTest, APieceWiderThanTheKeyboardIsDemonstratedToItsEnd) {
-    // C2 to C6 spans more keys than the keyboard shows: the notes without a
-    // key are heard but not lit, and the learner's turn still comes.
+    // C2 to C6 spans more keys than a keyboard designed with three octaves
+    // has: the notes without a key are heard but not lit, and the learner's
+    // turn still comes.
     MusicData music;
     const char* names[] = {"C2", "C6", "C4"};
     for (int i = 0; i < 3; ++i) {
         music.notes.push_back({names[i], LessonScene::noteLength,
                                LessonScene::noteSpacing * static_cast<float>(i), 0, 1.0f, 0, 0});
     }
-    scene.open(scene.writePiece(music), scene.storeProgress(3));
+    scene.open(scene.writePiece(music), scene.storeProgress(3), false,
+               [](GameManager& manager) { manager.uiPiano->octaves.resize(3); });
     ASSERT_TRUE(scene.waitForLoad());
     ASSERT_FALSE(gm().uiPiano->keys.contains("C6"));
     EXPECT_TRUE(scene.waitForTurn());
@@ -590,6 +594,40 @@ TEST_F(GameManagerTest, TheKeyboardFitsAgainWhenItsAreaChangesSize) {
     const float refitted = keyboard().rect.sizeDelta.x;
     scene.headless.frames(3);
     EXPECT_EQ(keyboard().rect.sizeDelta.x, refitted);
+}
+
+TEST_F(GameManagerTest, NextNoteLabelsFollowTheKeysRenamedByARefit) {
+    // At 80 dpi the wider window widens the range past "C3": the keyboard's
+    // first octave moves down and every key is renamed.
+    scene.engine().screen() = {1280, 800, 80.0f};
+    scene.engine().platform().isDevelopmentPreview = true;
+    openAt(17);
+    ASSERT_TRUE(scene.waitForTurn());
+    for (const char* note : {"C4", "D4", "E4"}) {
+        scene.tap(note);
+    }
+    const std::vector<std::string> before = scene.labels();
+    const int firstOctave = gm().uiPiano->firstOctaveNum;
+
+    scene.engine().screen() = {1500, 600, 80.0f};
+    OnResizeListener::callAll(); // as the window does when it is resized
+    scene.headless.frames(2);
+    ASSERT_NE(gm().uiPiano->firstOctaveNum, firstOctave) << "the keys were not renamed";
+    const std::vector<std::string> after = scene.labels();
+    EXPECT_NE(after, before);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const std::string& note = scene.noteName(gm().currentNote + static_cast<int>(i));
+        EXPECT_EQ(after[i], gm().uiPiano->keys.at(note)->getNumberName()) << i;
+    }
+    // The key that bears the first label's name is the expected one.
+    const std::string expected = scene.noteName(gm().currentNote);
+    const auto& keyObjects = gm().uiPiano->keyObjects;
+    const auto named = std::find_if(keyObjects.begin(), keyObjects.end(), [&](Object* key) {
+        return key->getComponent<UIPianoKey>()->getNumberName() == after[0];
+    });
+    ASSERT_NE(named, keyObjects.end());
+    gm().uiPiano->pressKey((*named)->name());
+    EXPECT_EQ(scene.colour(expected), green);
 }
 
 // Design data that misses a part the controller needs: awake names the part in

@@ -52,10 +52,12 @@ public:
         engine().screen().heightPixels = 1920;
         engine().screen().dpi = 420.0f;
         engine().setAudio(std::make_unique<SilentAudioDevice>(engine().time()));
+        PianoSamples::Clips samples;
         for (const char* name : {"C3", "C4", "C5"}) {
-            context.pianoSamples.push_back(std::make_shared<const AudioClip>(
+            samples.push_back(std::make_shared<const AudioClip>(
                 AudioClip{name, 1000, std::vector<float>(3000, 0.25f)}));
         }
+        context.pianoSamples.set(std::move(samples));
     }
     // The screen's reminder is app-wide; it must not reach the next test.
     ~LessonScene() { NotificationManager::instance.reset(); }

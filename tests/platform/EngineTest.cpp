@@ -279,6 +279,60 @@ TEST(EngineAudio, WrapReplacesTheOutputAndKeepsItWhenWrappingFails) {
     EXPECT_EQ(outer->frames, 3);
 }
 
+// A web whose one request finishes when the test says so, on the next poll.
+class ScriptedWeb final : public Web {
+public:
+    class Request final : public WebRequest {
+    public:
+        bool isDone() const override { return done; }
+        const WebResponse& response() const override { return result; }
+        bool done = false;
+        WebResponse result;
+    };
+    std::unique_ptr<WebRequest> get(const std::string&) override {
+        auto request = std::make_unique<Request>();
+        started = request.get();
+        return request;
+    }
+    std::unique_ptr<WebRequest> postFile(const std::string& url, const WebFilePart&) override {
+        return get(url);
+    }
+    WebResponse getBlocking(const std::string&) override { return {}; }
+    void poll() override {
+        ++polls;
+        if (started && finishOnNextPoll) {
+            started->done = true;
+        }
+    }
+    Request* started = nullptr;
+    bool finishOnNextPoll = false;
+    int polls = 0;
+};
+
+Routine fetchAndRecord(Recorder& recorder) {
+    const auto request = recorder.engine().web().get("http://127.0.0.1/x");
+    co_await finished(*request);
+    recorder.journal().push_back("finished " + std::to_string(request->response().status));
+}
+
+TEST(EngineWeb, ARoutineResumesOnTheFrameAfterItsRequestFinished) {
+    test::HeadlessEngine headless;
+    Engine& engine = headless.engine();
+    EXPECT_THROW(engine.web(), std::runtime_error);
+    auto web = std::make_shared<ScriptedWeb>();
+    engine.setWeb(web);
+    Journal journal;
+    auto& recorder = engine.root().addComponent<Recorder>(journal, "r");
+    recorder.startRoutine(fetchAndRecord(recorder));
+    headless.frames(3);
+    EXPECT_EQ(web->polls, 3);
+    web->started->result.status = 200;
+    web->finishOnNextPoll = true;
+    journal.clear();
+    headless.frames(1);
+    EXPECT_EQ(journal, (Journal{"r.update", "finished 200"}));
+}
+
 TEST(Object, SetParentKeepsTheLocalPlacementAndDeactivationFollowsTheParent) {
     test::HeadlessEngine headless;
     Object& root = headless.build([](Object& root) {

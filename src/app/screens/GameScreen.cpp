@@ -25,7 +25,7 @@ namespace ks {
 
 namespace {
 
-constexpr int keyboardOctaves = 3;
+constexpr int keyboardOctaves = KeyboardBuilder::tableOctaves;
 
 void buildTopBar(Object& root, GameManager& manager, GameLayout& layout, bool freePlay) {
     Object& bar = root.createChild("topBar");
@@ -182,7 +182,7 @@ void buildDoneDialog(Object& root, GameManager& manager, GameLayout& layout) {
 void buildSound(Object& root, GameManager& manager, const ScreenContext& context) {
     Object& sound = root.createChild("piano");
     auto& piano = sound.addComponent<Piano>();
-    piano.notes = context.pianoSamples;
+    piano.notes = context.pianoSamples.get();
     sound.addComponent<Musictest>().piano = &piano;
     manager.piano = &piano;
     manager.pianoPlayer = &sound.addComponent<PianoPlayer>();

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "platform/Audio.h"
-
-#include <memory>
-#include <vector>
+#include "app/screens/PianoSamples.h"
 
 namespace ks {
 
@@ -11,7 +8,7 @@ namespace ks {
 // whole run.
 struct ScreenContext {
     // The recorded piano samples, each named after its note.
-    std::vector<std::shared_ptr<const AudioClip>> pianoSamples;
+    PianoSamples pianoSamples;
 };
 
 } // namespace ks
