@@ -131,7 +131,8 @@ private:
     void restoreKeyboardAfterCountdown();
 
     std::array<int, 2> fittedRange_{};
-    Fit fittedFor_;
+    // What the keyboard was last fitted for; none before the first fit.
+    std::optional<Fit> fittedFor_;
 };
 
 } // namespace ks

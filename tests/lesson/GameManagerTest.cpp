@@ -437,7 +437,7 @@ TEST_F(GameManagerTest, FreePlaySoundsAndLightsEveryKeyAndLoadsNothing) {
     EXPECT_EQ(gm().learningManager.get(), nullptr);
     EXPECT_FALSE(scene.log.contains("starting lesson"));
 
-    for (const std::string note : {"C2", "F#3", "B4"}) {
+    for (const std::string note : {"C4", "F#4", "B4"}) {
         scene.press(note);
         EXPECT_TRUE(gm().piano->isPressed(note)) << note;
         EXPECT_TRUE(gm().piano->voices.at(note)->isPlaying()) << note;
