@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <functional>
-#include <ranges>
 
 namespace ks {
 
@@ -65,7 +64,10 @@ EventSystem& EventSystem::install(Engine& engine) {
 EventSystem::EventSystem(Engine& engine) : engine_(engine) {}
 
 Object* EventSystem::hitTest(const DrawList& list, Vec2 point) {
-    for (const DrawItem& item : std::views::reverse(list.items)) {
+    // From the top-most down. (Reverse iterators: clang 14 cannot use
+    // libstdc++ 12's range views.)
+    for (auto found = list.items.rbegin(); found != list.items.rend(); ++found) {
+        const DrawItem& item = *found;
         if (item.takesInput && item.rect.contains(point) &&
             (!item.clip || item.clip->contains(point))) {
             return item.source;
