@@ -1,6 +1,7 @@
 #include "lesson/GameManager.h"
 
 #include "data/FileParser.h"
+#include "data/KeyList.h"
 #include "keyboard/UIPiano.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
@@ -17,6 +18,9 @@
 namespace ks {
 
 namespace {
+// The range free play fits the keyboard to, widened to the screen as a piece's is.
+constexpr std::array<const char*, 2> freePlayRange = {"C4", "B4"};
+
 const Color green{0.0f, 1.0f, 0.0f, 1.0f};
 const Color red{1.0f, 0.0f, 0.0f, 1.0f};
 const Color yellow{1.0f, 0.85f, 0.0f, 1.0f};
@@ -91,6 +95,10 @@ Routine GameManager::startSequence() {
         Log::info("musicMetaFile=", *musicMetaFile);
     }
     if (freePlay) {
+        // With no piece, the keys of the middle octaves fill the screen's
+        // width at the size a piece would have them.
+        fitKeyboard(
+            {KeyList::findNoteIndex(freePlayRange[0]), KeyList::findNoteIndex(freePlayRange[1])});
         co_return;
     }
     Log::info("starting lesson ", musicFile);
@@ -105,7 +113,7 @@ void GameManager::update() {
     // A window that changes size resizes the keyboard's area (its sizer);
     // the keyboard then fits the piece to the new width. The refit may rename
     // the keys, so the next-note labels are named again.
-    if (learningManager && fittedFor_ != currentFit()) {
+    if (fittedFor_ && *fittedFor_ != currentFit()) {
         fitKeyboard(fittedRange_);
         updateNextNotes();
     }
@@ -261,7 +269,9 @@ void GameManager::onPianoUIKeyUnPress(const std::string& note) {
         return;
     }
     playMusicOnUnpress = false;
-    if (const auto part = learningManager->increaseProgress()) {
+    const auto part = learningManager->increaseProgress();
+    updateProgressNotice();
+    if (part) {
         nextPlayingIteration(*part);
     } else {
         setActive(doneDialog, true);
@@ -311,6 +321,10 @@ void GameManager::updateNotification(bool isDone) {
     }
 }
 
+void GameManager::updateProgressNotice() {
+    setActive(progressNotice, learningManager && !learningManager->progressSaved());
+}
+
 void GameManager::toMenu() {
     engine().loadScreen("ServerMusic");
 }
@@ -354,6 +368,7 @@ void GameManager::actionMoreMaxNote() {
         return;
     }
     std::optional<LearningPart> part = learningManager->increaseProgress();
+    updateProgressNotice();
     if (!part) {
         part = learningManager->decreaseProgress();
     }

@@ -35,8 +35,8 @@ public:
     static std::optional<std::string> musicMetaFile;
     static std::string musicName;
 
-    // Design data. All but the labels noteCountText and musicNameText and the
-    // dialogs must be set; a missing one fails awake with an error line, and a
+    // Design data. All but the labels noteCountText and musicNameText, the
+    // dialogs and progressNotice must be set; a missing one fails awake with an error line, and a
     // controller that was not set up plays nothing.
     UIPiano* uiPiano = nullptr;
     Piano* piano = nullptr;
@@ -53,6 +53,8 @@ public:
     std::string showPlayingON;
     std::string showPlayingOFF;
     Text* musicNameText = nullptr;
+    // Shown while the progress cannot be saved (the lesson goes on in memory).
+    Object* progressNotice = nullptr;
 
     // Run-time state.
     MusicData currentMusicData;
@@ -90,6 +92,7 @@ public:
     void updateNoteCountText(const std::optional<LearningPart>& part);
     void nextPlayingIteration(const LearningPart& part);
     void updateNotification(bool isDone);
+    void updateProgressNotice();
 
 private:
     using NoteName = std::optional<std::string>;
@@ -128,7 +131,8 @@ private:
     void restoreKeyboardAfterCountdown();
 
     std::array<int, 2> fittedRange_{};
-    Fit fittedFor_;
+    // What the keyboard was last fitted for; none before the first fit.
+    std::optional<Fit> fittedFor_;
 };
 
 } // namespace ks

@@ -5,11 +5,13 @@
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/null/SilentAudioDevice.h"
 #include "platform/sdl/SoftwareCanvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
+#include "sound/Piano.h"
 #include "support/ColorMatch.h"
 #include "support/HeadlessEngine.h"
 #include "widgets/UIHand.h"
@@ -61,6 +63,15 @@ protected:
         }
     }
 
+    // A pointer on the object's middle, through the screen's hit test.
+    void pointer(const Object& object, PointerPhase phase) {
+        PointerEvent event;
+        event.phase = phase;
+        event.position = Layout::screenRect(object).centre();
+        headless.engine().input().queuePointer(event);
+        headless.frames(1);
+    }
+
     test::HeadlessEngine headless;
     SoftwareCanvas canvas{headless.engine(), 1280, 800, AppPaths::assetsDirectory()};
     ScreenContext context;
@@ -86,6 +97,26 @@ TEST_F(GameScreenTest, DrawsTheDemonstrationAndThenTheLearnersTurn) {
     EXPECT_TRUE(test::sameColor(pixelAt(*manager.uiHand->fingers[0], {0.5f, 0.12f}), orange));
     EXPECT_FALSE(manager.uiHand->fingers[1]->activeSelf());
     keepScreenshot("lesson-turn.png");
+}
+
+TEST_F(GameScreenTest, KeysStillSoundWhileTheDoneCardShows) {
+    headless.runFor(3.0);
+    GameManager& manager = *headless.engine().root().getComponentInChildren<GameManager>();
+    ASSERT_FALSE(manager.isPlayingLesson);
+    const auto key = [&](const char* note) -> const Object& {
+        return manager.uiPiano->keys.at(note)->object();
+    };
+    for (const char* note : {"C4", "E4", "G4"}) {
+        pointer(key(note), PointerPhase::Down);
+        pointer(key(note), PointerPhase::Up);
+    }
+    ASSERT_TRUE(manager.doneDialog->activeSelf());
+
+    pointer(key("E4"), PointerPhase::Down);
+    EXPECT_TRUE(manager.piano->isPressed("E4"));
+    pointer(key("E4"), PointerPhase::Up);
+    EXPECT_FALSE(manager.piano->isPressed("E4"));
+    EXPECT_TRUE(manager.doneDialog->activeSelf());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -193,9 +194,13 @@ bool blocked(const Object& object, const std::vector<Object*>& drawn) {
 
 // The parts of the lesson screen that must not lie over one another even
 // though most of them take no input.
-const char* const lessonParts[] = {
-    "toMenu",       "musicNameText", "modeCaption", "gameModeButton", "showPlaying",
-    "nextNotesRow", "noteCountText", "uiHand",      "controls",       "keyboardArea"};
+const char* const lessonParts[] = {"toMenu",       "musicNameText",  "progressNotice",
+                                   "modeCaption",  "gameModeButton", "showPlaying",
+                                   "nextNotesRow", "noteCountText",  "uiHand",
+                                   "controls",     "keyboardArea"};
+// What the learner keeps using while a dialog shows.
+const char* const lessonButtons[] = {"toMenu", "gameModeButton", "actionReplay",
+                                     "actionStartLessonFromBegin", "actionMoreMaxNote"};
 
 const ScreenShape shapes[] = {{640, 360, 96.0f},    {640, 360, 160.0f},   {800, 1280, 160.0f},
                               {1080, 2340, 420.0f}, {2340, 1080, 420.0f}, {1280, 800, 160.0f},
@@ -373,8 +378,40 @@ TEST_P(ScreenSizesTest, LessonFitsInEveryState) {
     for (const char* note : {"C4", "E4", "G4"}) {
         play(note);
     }
-    ASSERT_TRUE(named("doneDialog").activeSelf());
+    Object& done = named("doneDialog");
+    ASSERT_TRUE(done.activeSelf());
     checkScreen("lesson-done");
+    // The card leaves the keys and the lesson's buttons free: the learner
+    // may go on playing, replay or change the mode.
+    const Rect card = Layout::screenRect(done);
+    for (const char* name : lessonButtons) {
+        EXPECT_FALSE(overlap(card, Layout::screenRect(named(name)))) << name;
+        EXPECT_TRUE(reachable(named(name))) << name;
+    }
+    EXPECT_FALSE(overlap(card, Layout::screenRect(named("keyboardArea"))));
+    for (const char* note : {"C4", "E4", "G4"}) {
+        EXPECT_TRUE(reachable(manager().uiPiano->keys.at(note)->object())) << note;
+    }
+    for (const char* name : {"toMenu", "practiseAgain"}) {
+        EXPECT_TRUE(reachable(*done.find(name))) << name;
+    }
+    for (const char* name : {"title", "message"}) {
+        EXPECT_TRUE(inside(Layout::screenRect(*done.find(name)), card)) << name;
+    }
+}
+
+TEST_P(ScreenSizesTest, LessonFitsWithTheUnsavedProgressNotice) {
+    // A folder in the progress file's place: no save can succeed.
+    const std::string unwritable = headless.dataDirectory() + "/unwritable.msm";
+    std::filesystem::create_directory(unwritable);
+    GameManager::init(GameManager::musicFile, unwritable, GameManager::musicName);
+    open("Game");
+    headless.runFor(2.0);
+    ASSERT_FALSE(manager().isPlayingLesson);
+    play("C4");
+    ASSERT_TRUE(named("progressNotice").activeInHierarchy());
+    checkScreen("lesson-unsaved");
+    checkLessonParts();
 }
 
 TEST_P(ScreenSizesTest, HardModeReadyDialogLeavesTheButtonsAboveInReach) {
@@ -383,9 +420,10 @@ TEST_P(ScreenSizesTest, HardModeReadyDialogLeavesTheButtonsAboveInReach) {
     headless.runFor(2.7);
     ASSERT_TRUE(named("readyDialog").activeSelf());
     checkScreen("lesson-ready");
-    for (const char* name : {"actionReplay", "gameModeButton", "toMenu", "actionReadyToPlay"}) {
+    for (const char* name : lessonButtons) {
         EXPECT_TRUE(reachable(named(name))) << name;
     }
+    EXPECT_TRUE(reachable(named("actionReadyToPlay")));
     // The keys wait for the dialog's button.
     EXPECT_FALSE(reachable(manager().uiPiano->keys.at("E4")->object()));
 }

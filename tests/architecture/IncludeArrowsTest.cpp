@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -49,6 +48,24 @@ std::string folderOf(const std::string& path) {
     return second == std::string::npos ? top : path.substr(0, second);
 }
 
+// The path of an `#include "..."` line; empty for any other line.
+std::string quotedInclude(const std::string& line) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#') {
+        return "";
+    }
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0) {
+        return "";
+    }
+    const std::size_t open = line.find_first_not_of(" \t", at + 7);
+    if (open == std::string::npos || line[open] != '"') {
+        return "";
+    }
+    const std::size_t close = line.find('"', open + 1);
+    return close == std::string::npos ? "" : line.substr(open + 1, close - open - 1);
+}
+
 struct Violation {
     std::string file;
     int line;
@@ -57,7 +74,6 @@ struct Violation {
 
 // Every #include "x/..." of the files below a root that leaves its folder's arrows.
 std::vector<Violation> violationsBelow(const fs::path& root, std::set<std::string>& seen) {
-    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<Violation> found;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const auto extension = entry.path().extension();
@@ -73,15 +89,15 @@ std::vector<Violation> violationsBelow(const fs::path& root, std::set<std::strin
         int number = 0;
         while (std::getline(file, text)) {
             ++number;
-            std::smatch match;
-            if (!std::regex_search(text, match, include)) {
+            const std::string included = quotedInclude(text);
+            if (included.empty()) {
                 continue;
             }
-            const std::string to = folderOf(match[1]);
+            const std::string to = folderOf(included);
             const bool allowed = to == from || from == "app" || to.empty() ||
                                  (arrows != kArrows.end() && arrows->second.contains(to));
             if (!allowed) {
-                found.push_back({relative, number, match[1]});
+                found.push_back({relative, number, included});
             }
         }
     }
@@ -119,6 +135,19 @@ TEST(IncludeArrowsTest, PathsBelongToTheirFolders) {
     };
     for (const auto& [path, folder] : cases) {
         EXPECT_EQ(folderOf(path), folder) << path;
+    }
+}
+
+TEST(IncludeArrowsTest, OnlyQuotedIncludeLinesCount) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"#include \"platform/Log.h\"", "platform/Log.h"},
+        {"  #  include   \"lesson/Skip.h\" // why", "lesson/Skip.h"},
+        {"#include <vector>", ""},
+        {"// #include \"platform/Log.h\"", ""},
+        {"#define include \"x\"", ""},
+    };
+    for (const auto& [line, included] : cases) {
+        EXPECT_EQ(quotedInclude(line), included) << line;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -383,6 +384,29 @@ TEST_F(GameManagerTest, RepeatingTheWholePieceShowsTheDoneDialog) {
     EXPECT_EQ(gm().failedPlayCount, 0);
 }
 
+// A folder in the progress file's place: no save succeeds until it is gone.
+TEST_F(GameManagerTest, ANoticeShowsWhileProgressIsNotSavedAndTheLessonGoesOn) {
+    Files::createDirectory(scene.metaPath);
+    scene.open(scene.writePiece(LessonScene::piece(pieceLength, {10, 20})), scene.metaPath);
+    ASSERT_TRUE(scene.waitForTurn());
+    Object& notice = *gm().progressNotice;
+    EXPECT_FALSE(notice.activeSelf()) << "nothing has failed to save yet";
+
+    scene.repeatPart();
+    EXPECT_TRUE(notice.activeSelf());
+    EXPECT_EQ(scene.lessonLines().back(), "playLessonMusic 0  2");
+    ASSERT_TRUE(scene.waitForTurn());
+    scene.click("actionMoreMaxNote");
+    EXPECT_TRUE(notice.activeSelf());
+    EXPECT_EQ(scene.lessonLines().back(), "playLessonMusic 0  3");
+
+    std::filesystem::remove(scene.metaPath);
+    ASSERT_TRUE(scene.waitForTurn());
+    scene.repeatPart();
+    EXPECT_FALSE(notice.activeSelf());
+    EXPECT_EQ(scene.storedProgress(), 4);
+}
+
 TEST_F(GameManagerTest, WithoutAProgressPathTheProgressGoesToTheDataDirectory) {
     scene.open(scene.writePiece(LessonScene::piece(pieceLength, {10, 20})), std::nullopt);
     ASSERT_TRUE(scene.waitForLoad());
@@ -413,7 +437,7 @@ TEST_F(GameManagerTest, FreePlaySoundsAndLightsEveryKeyAndLoadsNothing) {
     EXPECT_EQ(gm().learningManager.get(), nullptr);
     EXPECT_FALSE(scene.log.contains("starting lesson"));
 
-    for (const std::string note : {"C2", "F#3", "B4"}) {
+    for (const std::string note : {"C4", "F#4", "B4"}) {
         scene.press(note);
         EXPECT_TRUE(gm().piano->isPressed(note)) << note;
         EXPECT_TRUE(gm().piano->voices.at(note)->isPlaying()) << note;

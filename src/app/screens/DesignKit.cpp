@@ -46,4 +46,11 @@ Object& DesignKit::dialog(Object& parent, const std::string& name) {
     return shade;
 }
 
+Object& DesignKit::card(Object& parent, const std::string& name) {
+    Object& card = parent.createChild(name);
+    panel(card, theme::card);
+    card.setActive(false);
+    return card;
+}
+
 } // namespace ks

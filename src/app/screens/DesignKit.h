@@ -48,6 +48,8 @@ public:
                           const Color& fill, const Color& ink, std::function<void()> action);
     // A shade with a card on it, hidden at first.
     static Object& dialog(Object& parent, const std::string& name);
+    // A card on nothing, hidden at first: what lies around it stays in reach.
+    static Object& card(Object& parent, const std::string& name);
 };
 
 } // namespace ks

@@ -56,15 +56,11 @@ void GameLayout::apply(const ScreenMetrics& screen) const {
     const float keyboardHeight = static_cast<float>(screen.heightPixels) *
                                  static_cast<float>(percent) / 100.0f / u.pixels(1.0f);
     const float upper = u.height() - keyboardHeight;
-    if (u.portrait()) {
-        arrangePortrait(u, upper);
-    } else {
-        arrangeLandscape(u, upper);
-    }
+    const Rect doneRoom = u.portrait() ? arrangePortrait(u, upper) : arrangeLandscape(u, upper);
     sizeKeyboardArea(*keyboardArea, screen);
     placeCountdown(u, keyboardHeight);
     placeReadyDialog(u, keyboardHeight, percent);
-    placeDoneDialog(u);
+    placeDoneDialog(u, doneRoom);
 }
 
 void GameLayout::placeBarButtons(const UnitLayout& u, Scale s, float rowHeight) const {
@@ -79,7 +75,7 @@ void GameLayout::placeBarButtons(const UnitLayout& u, Scale s, float rowHeight) 
     u.font(textOf(*modeCaption), fontOf(20.0f * s.text));
 }
 
-void GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
+Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     const float k = std::min({largest, upper / landscapeDesign.y, u.width() / landscapeDesign.x});
     const Scale s{k, textScale(k, captionFont)};
     const float barHeight = std::max(104.0f * k, theme::minTouchHeight + 16.0f);
@@ -88,8 +84,16 @@ void GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     const float sideLeft = 24.0f * k + 200.0f * s.text;
     const float sideRight = 32.0f * k + touch(80.0f * k) + 120.0f * s.text;
     const float side = std::max(sideLeft, sideRight) + 16.0f * k;
-    u.place(*title, {0.5f, 0.5f}, {u.width() - 2.0f * side, barHeight - 8.0f});
+    // The notice's line under the title is kept free whether it shows or not;
+    // the title stays in the bar's middle.
+    const float noticeFont = fontOf(20.0f * k);
+    const float noticeHeight = 1.3f * noticeFont;
+    const Vec2 titleSize{u.width() - 2.0f * side, barHeight - 8.0f - 2.0f * noticeHeight};
+    u.place(*title, {0.5f, 0.5f}, titleSize);
     u.font(textOf(*title), fontOf(32.0f * k));
+    u.placeTopLeft(*progressNotice, {titleSize.x, noticeHeight},
+                   {side, (barHeight + titleSize.y) / 2.0f});
+    u.font(textOf(*progressNotice), noticeFont);
 
     placeBand(u, barHeight, upper);
     const float bandHeight = upper - barHeight;
@@ -115,9 +119,11 @@ void GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     u.place(*controls, {0.5f, 0.0f}, {3.0f * 260.0f * s.text + 2.0f * 24.0f * s.text, buttonHeight},
             {0.0f, controlsTop});
     placeControls(u, s, 260.0f * s.text, 24.0f * s.text, false);
+    const float gap = 8.0f * k;
+    return {16.0f * k, barHeight + gap, u.width() - 32.0f * k, controlsTop - 2.0f * gap};
 }
 
-void GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
+Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
     const float k = std::min({largest, upper / portraitDesign.y, u.width() / portraitDesign.x});
     const Scale s{k, textScale(k, captionFont)};
     const float margin = 16.0f * k;
@@ -146,9 +152,13 @@ void GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
             {-margin, margin + (speaker - 112.0f * c) / 2.0f});
     placeChips(u, c);
     const float rowBottom = margin + speaker;
-    u.place(*noteCount, {0.5f, 0.0f}, {400.0f * s.text, countHeight},
-            {0.0f, rowBottom + 12.0f * k});
+    // The count under the speaker, the notice beside it.
+    const float countWidth = std::max(speaker, 160.0f * s.text);
+    u.placeTopLeft(*noteCount, {countWidth, countHeight}, {margin, rowBottom + 12.0f * k});
     u.font(textOf(*noteCount), fontOf(captionFont * k));
+    u.placeTopLeft(*progressNotice, {u.width() - 3.0f * margin - countWidth, countHeight},
+                   {2.0f * margin + countWidth, barHeight + rowBottom + 12.0f * k});
+    u.font(textOf(*progressNotice), fontOf(20.0f * k));
 
     const float controlsTop = rowBottom + 28.0f * k + countHeight;
     const float handWidth = 170.0f * k;
@@ -158,6 +168,9 @@ void GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
     u.place(*controls, {0.0f, 0.0f}, {width, controlsHeight},
             {margin + (room - width) / 2.0f, controlsTop});
     placeControls(u, s, width, gap, true);
+    // The title gives way to the card: it sits under the bar's buttons.
+    return {margin, rowHeight + gap / 2.0f, u.width() - 2.0f * margin,
+            barHeight + controlsTop - rowHeight - gap};
 }
 
 void GameLayout::placeBand(const UnitLayout& u, float top, float upper) const {
@@ -265,37 +278,54 @@ void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int
     u.corners(card, 1.5f * theme::cornerRadius * r);
 }
 
-void GameLayout::placeDoneDialog(const UnitLayout& u) const {
-    u.place(*doneDialog, RectTransform::fill());
-    Object& card = child(*doneDialog, "card");
-    Object& title = child(card, "title");
-    Object& message = child(card, "message");
-    Object& back = child(card, "toMenu");
-    Object& again = child(card, "practiseAgain");
-    const Vec2 room{u.width() - 32.0f, u.height() - 32.0f};
-    const bool wide = room.x >= 560.0f;
-    // Wide: the buttons side by side; narrow: one under the other.
-    const Vec2 design = wide ? Vec2{680.0f, 360.0f} : Vec2{420.0f, 500.0f};
-    const float r = std::min({1.25f, room.x / design.x, room.y / design.y});
+void GameLayout::placeDoneDialog(const UnitLayout& u, const Rect& room) const {
+    Object& title = child(*doneDialog, "title");
+    Object& message = child(*doneDialog, "message");
+    Object& back = child(*doneDialog, "toMenu");
+    Object& again = child(*doneDialog, "practiseAgain");
+    const float r = std::min({1.0f, room.width / 760.0f, room.height / 240.0f});
     const float t = textScale(r, captionFont);
-    const float buttonHeight = touch(theme::buttonHeight * r);
-    u.place(card, {0.5f, 0.5f}, {design.x * r, design.y * r});
-    u.corners(card, 1.5f * theme::cornerRadius * r);
-    u.placeTopLeft(title, {design.x * r, 80.0f * t}, {0.0f, 36.0f * r});
-    const float messageHeight = (wide ? 70.0f : 100.0f) * t;
-    u.placeTopLeft(message, {design.x * r - 80.0f * r, messageHeight},
-                   {40.0f * r, 36.0f * r + 80.0f * t});
-    u.font(textOf(title), fontOf(48.0f * t));
-    u.font(textOf(message), fontOf(captionFont * t));
-    if (wide) {
-        const Vec2 size{280.0f * t, buttonHeight};
-        u.placeButton(back, {0.5f, 1.0f}, size, {-150.0f * t, -36.0f * r}, captionFont * t);
-        u.placeButton(again, {0.5f, 1.0f}, size, {150.0f * t, -36.0f * r}, captionFont * t);
-        return;
+    const float pad = std::max(6.0f, 24.0f * r);
+    const Vec2 button{260.0f * t, touch(theme::buttonHeight * r)};
+    const float titleFont = fontOf(40.0f * r);
+    const float messageFont = fontOf(26.0f * r);
+    const float titleHeight = 1.3f * titleFont;
+    // Room for a message of two lines.
+    const float textsHeight = titleHeight + 2.6f * messageFont;
+
+    // The texts on the left and the buttons on the right, one over the other
+    // where the room is high enough; on a narrow screen the texts above the
+    // buttons.
+    const bool stacked = 2.0f * button.y + 3.0f * pad <= room.height;
+    const Vec2 buttons =
+        stacked ? Vec2{button.x, 2.0f * button.y + pad} : Vec2{2.0f * button.x + pad, button.y};
+    float textWidth = std::min(room.width - buttons.x - 3.0f * pad, 440.0f * t);
+    const bool beside = textWidth >= 240.0f * t;
+    Vec2 size{textWidth + buttons.x + 3.0f * pad, std::max(buttons.y, textsHeight) + 2.0f * pad};
+    Vec2 textsAt{pad, (size.y - textsHeight) / 2.0f};
+    Vec2 buttonsAt{2.0f * pad + textWidth, (size.y - buttons.y) / 2.0f};
+    if (!beside) {
+        const Vec2 row{2.0f * button.x + pad, button.y};
+        // The gaps give way first on a low screen.
+        const float gap = std::clamp((room.height - textsHeight - row.y) / 3.0f, 4.0f, pad);
+        size = {std::min(room.width, row.x + 2.0f * pad), textsHeight + row.y + 3.0f * gap};
+        textWidth = size.x - 2.0f * pad;
+        textsAt = {pad, gap};
+        buttonsAt = {(size.x - row.x) / 2.0f, 2.0f * gap + textsHeight};
     }
-    const Vec2 size{design.x * r - 60.0f * r, buttonHeight};
-    u.placeButton(back, {0.5f, 1.0f}, size, {0.0f, -(56.0f * r + buttonHeight)}, captionFont * t);
-    u.placeButton(again, {0.5f, 1.0f}, size, {0.0f, -36.0f * r}, captionFont * t);
+    // Low in its room, so that a tall room leaves the title in sight.
+    u.placeTopLeft(*doneDialog, size,
+                   {room.x + (room.width - size.x) / 2.0f, room.y + room.height - size.y});
+    u.corners(*doneDialog, 1.5f * theme::cornerRadius * r);
+    u.placeTopLeft(title, {textWidth, titleHeight}, textsAt);
+    u.placeTopLeft(message, {textWidth, textsHeight - titleHeight},
+                   {textsAt.x, textsAt.y + titleHeight});
+    u.font(textOf(title), titleFont);
+    u.font(textOf(message), messageFont);
+    u.placeButton(back, {0.0f, 0.0f}, button, buttonsAt, captionFont * t);
+    const Vec2 next = beside && stacked ? Vec2{0.0f, button.y + pad} : Vec2{button.x + pad, 0.0f};
+    u.placeButton(again, {0.0f, 0.0f}, button, {buttonsAt.x + next.x, buttonsAt.y + next.y},
+                  captionFont * t);
 }
 
 } // namespace ks

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Geometry.h"
 #include "platform/ScreenMetrics.h"
 
 #include <array>
@@ -24,6 +25,7 @@ public:
     Object* topBar = nullptr;
     Object* toMenu = nullptr;
     Object* title = nullptr;
+    Object* progressNotice = nullptr;
     Object* modeButton = nullptr;
     Object* modeCaption = nullptr;
     Object* band = nullptr;
@@ -53,8 +55,11 @@ private:
         float text;
     };
 
-    void arrangeLandscape(const UnitLayout& u, float upper) const;
-    void arrangePortrait(const UnitLayout& u, float upper) const;
+    // Each returns the room left for the done card, in units from the
+    // screen's top-left: over the band's pictures and labels, clear of every
+    // button and of the keyboard.
+    Rect arrangeLandscape(const UnitLayout& u, float upper) const;
+    Rect arrangePortrait(const UnitLayout& u, float upper) const;
     void placeBarButtons(const UnitLayout& u, Scale s, float rowHeight) const;
     void placeBand(const UnitLayout& u, float top, float upper) const;
     void placeChips(const UnitLayout& u, float c) const;
@@ -62,7 +67,7 @@ private:
     void placeControls(const UnitLayout& u, Scale s, float width, float gap, bool stacked) const;
     void placeCountdown(const UnitLayout& u, float keyboardHeight) const;
     void placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const;
-    void placeDoneDialog(const UnitLayout& u) const;
+    void placeDoneDialog(const UnitLayout& u, const Rect& room) const;
 };
 
 } // namespace ks

@@ -119,6 +119,15 @@ void buildLessonBand(Object& root, GameManager& manager, GameLayout& layout) {
                            .object()};
 }
 
+// A line that takes no input and covers nothing: the lesson goes on.
+void buildProgressNotice(Object& root, GameManager& manager, GameLayout& layout) {
+    Text& notice =
+        DesignKit::label(root, "progressNotice", "Progress is not being saved", theme::mutedInk);
+    notice.object().setActive(false);
+    manager.progressNotice = &notice.object();
+    layout.progressNotice = &notice.object();
+}
+
 void buildKeyboard(Object& root, GameManager& manager, GameLayout& layout) {
     Object& area = root.createChild("keyboardArea");
     DesignKit::panel(area, KeyboardBuilder::backgroundColor);
@@ -151,14 +160,17 @@ void buildReadyDialog(Object& root, GameManager& manager, GameLayout& layout) {
     layout.readyDialog = &dialog;
 }
 
+// A card that leaves the keys and the lesson's buttons in reach: the learner
+// may go on playing, replay the part or change the mode while it shows.
 void buildDoneDialog(Object& root, GameManager& manager, GameLayout& layout) {
-    Object& dialog = DesignKit::dialog(root, "doneDialog");
-    Object& card = *dialog.find("card");
-    DesignKit::label(card, "title", "Well done!", theme::success, HorizontalAlign::Center, true);
-    DesignKit::label(card, "message", "You have learned the whole piece.", theme::ink);
-    DesignKit::button(card, "toMenu", "Back to library", theme::accentSoft, theme::ink,
+    Object& dialog = DesignKit::card(root, "doneDialog");
+    DesignKit::label(dialog, "title", "Well done!", theme::success, HorizontalAlign::Left, true);
+    DesignKit::label(dialog, "message", "You have learned the whole piece.", theme::ink,
+                     HorizontalAlign::Left);
+    DesignKit::button(dialog, "toMenu", "Back to library", theme::accentSoft, theme::ink,
                       [&manager] { manager.toMenu(); });
-    DesignKit::button(card, "practiseAgain", "Practise again", theme::calm, theme::white,
+    // Starting anew puts the piece back in hand, so the card goes.
+    DesignKit::button(dialog, "practiseAgain", "Practise again", theme::calm, theme::white,
                       [&manager, &dialog] {
                           dialog.setActive(false);
                           manager.actionStartLessonFromBegin();
@@ -189,6 +201,7 @@ void GameScreen::build(Object& root, const ScreenContext& context, bool freePlay
     buildTopBar(root, manager, layout, freePlay);
     buildLessonBand(root, manager, layout);
     layout.band->setActive(!freePlay);
+    buildProgressNotice(root, manager, layout);
     buildKeyboard(root, manager, layout);
     buildSound(root, manager, context);
     buildReadyDialog(root, manager, layout);
