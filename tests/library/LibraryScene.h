@@ -26,9 +26,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ks::test {
@@ -83,12 +86,13 @@ public:
         return FileParser::musicToJson(piece(count, first));
     }
 
-    LibraryScene() {
+    // The scripted web serves unless another is given.
+    explicit LibraryScene(std::shared_ptr<Web> otherWeb = nullptr) {
         engine().screen().widthPixels = 800;
         engine().screen().heightPixels = 1600;
         engine().screen().dpi = 160.0f;
         engine().setAudio(std::make_unique<SilentAudioDevice>(engine().time()));
-        engine().setWeb(web);
+        engine().setWeb(otherWeb ? otherWeb : web);
         EventSystem::install(engine());
         engine().registerScreen("ServerMusic", [this](Object& root) { build(root); });
         engine().registerScreen("Game", [](Object&) {});
@@ -156,7 +160,19 @@ public:
         return engine().root().find(name)->activeInHierarchy();
     }
 
+    // Frames until the condition holds, for at most a few seconds of real
+    // time (a real server answers in its own time).
+    bool runUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
     HeadlessEngine headless{0.05};
+    std::string baseUrl = base;
     std::shared_ptr<ScriptedWeb> web = std::make_shared<ScriptedWeb>();
     // The notes the previews pressed, in order.
     std::vector<std::string> played;
@@ -231,7 +247,7 @@ private:
         manager->pianoPlayer = &player;
         manager->objectToHideOnDownload = &indicator;
         manager->downloadStateText = downloadState;
-        manager->catalogueBaseUrl = base;
+        manager->catalogueBaseUrl = baseUrl;
 
         hints = &root.createChild("hintManager").addComponent<HintManager>();
         hints->dialog = &dialog;
