@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/AppScreens.h"
 #include "platform/Log.h"
+#include "platform/curl/CurlWeb.h"
 #include "platform/ui/EventSystem.h"
 #include "server/CatalogueServer.h"
 
@@ -36,6 +37,7 @@ AppSession::AppSession(const AppOptions& options, std::unique_ptr<Time> time)
                .deployment = servedBy(options.deployment, catalogueServer_.get())},
       engine_(std::move(time), AppPaths::dataDirectory(options)) {
     EventSystem::install(engine_);
+    engine_.setWeb(std::make_shared<CurlWeb>());
 }
 
 AppSession::~AppSession() = default;

@@ -98,7 +98,7 @@ public:
                                         canvas.emplace(engine, kWidth, kHeight,
                                                        ks::AppPaths::assetsDirectory());
                                     }
-                                    canvas->render(engine.root());
+                                    canvas->render(engine.makeDrawList());
                                     canvas->savePng(shot);
                                 }},
                                 {kFrameStep, kFrameBudget});

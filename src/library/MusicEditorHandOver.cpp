@@ -1,0 +1,7 @@
+#include "library/MusicEditorHandOver.h"
+
+namespace ks {
+
+std::string MusicEditorHandOver::musicFile;
+
+} // namespace ks

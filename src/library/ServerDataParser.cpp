@@ -1,0 +1,102 @@
+#include "library/ServerDataParser.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace ks {
+
+namespace {
+
+using Json = nlohmann::json;
+
+[[noreturn]] void fail(const std::string& where, const char* key, const char* problem) {
+    throw CatalogueError("catalogue: member \"" + where + key + "\" " + problem);
+}
+
+const Json* member(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+void read(const Json& object, const char* key, std::string& field, const std::string& where) {
+    if (const Json* value = member(object, key)) {
+        if (!value->is_string()) {
+            fail(where, key, "must be a string");
+        }
+        field = value->get<std::string>();
+    }
+}
+
+void read(const Json& object, const char* key, std::int32_t& field, const std::string& where) {
+    const Json* value = member(object, key);
+    if (!value) {
+        return;
+    }
+    // 32-bit integers are exact as doubles, so this range check is exact too.
+    const double number = value->is_number() ? value->get<double>() : 0.5;
+    if (number != std::trunc(number) || number < std::numeric_limits<std::int32_t>::min() ||
+        number > std::numeric_limits<std::int32_t>::max()) {
+        fail(where, key, "must be a 32-bit integer");
+    }
+    field = static_cast<std::int32_t>(number);
+}
+
+// The elements of an array member, each read by `element` with its own place.
+template <typename T, typename Element>
+void readArray(const Json& object, const char* key, std::vector<T>& field, const std::string& where,
+               Element element) {
+    const Json* value = member(object, key);
+    if (!value) {
+        return;
+    }
+    if (!value->is_array()) {
+        fail(where, key, "must be an array");
+    }
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        const std::string place = where + key + "[" + std::to_string(i) + "]";
+        if (!(*value)[i].is_object()) {
+            throw CatalogueError("catalogue: member \"" + place + "\" must be an object");
+        }
+        field.push_back(element((*value)[i], place + "."));
+    }
+}
+
+ServerMusic musicFromJson(const Json& json, const std::string& where) {
+    ServerMusic music;
+    read(json, "id", music.id, where);
+    read(json, "author", music.author, where);
+    read(json, "name", music.name, where);
+    read(json, "isfree", music.isfree, where);
+    read(json, "url", music.url, where);
+    read(json, "isTest", music.isTest, where);
+    return music;
+}
+
+ServerMusicPackage packageFromJson(const Json& json, const std::string& where) {
+    ServerMusicPackage package;
+    read(json, "id", package.id, where);
+    read(json, "name", package.name, where);
+    readArray(json, "musics", package.musics, where, musicFromJson);
+    return package;
+}
+
+} // namespace
+
+ServerData ServerDataParser::parse(const std::string& text) {
+    Json json;
+    try {
+        json = Json::parse(text);
+    } catch (const Json::exception& error) {
+        throw CatalogueError(std::string("catalogue: not valid JSON: ") + error.what());
+    }
+    if (!json.is_object()) {
+        throw CatalogueError("catalogue: not a JSON object");
+    }
+    ServerData data;
+    readArray(json, "packages", data.packages, "", packageFromJson);
+    return data;
+}
+
+} // namespace ks

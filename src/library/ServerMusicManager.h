@@ -1,0 +1,155 @@
+#pragma once
+
+#include "data/MusicData.h"
+#include "library/ServerMusic.h"
+#include "platform/Component.h"
+#include "platform/Routine.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ks {
+
+class HintManager;
+class Object;
+class Piano;
+class PianoPlayer;
+class Text;
+class UIList;
+class UIServerMusicItem;
+
+// A piece could not be stored: no connection, a status other than 200, or a
+// body that is not a music file. Nothing was written.
+class DownloadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The controller of the library screen "ServerMusic": the list of stored and
+// catalogue pieces, their previews, the hand-over to the lesson and the
+// editor, test mode, and the local store with its downloads.
+class ServerMusicManager : public Component {
+public:
+    // An object template: makes a row (with its row component) below the
+    // parent and gives it back.
+    using RowTemplate = std::function<Object&(Object& parent)>;
+    using Rows = std::vector<Component*>;
+    using TextCallback = std::function<void(const std::string& text)>;
+    using FailureCallback = std::function<void(const std::string& reason)>;
+
+    static constexpr const char* catalogueUnavailableText = "Catalogue unavailable";
+    static constexpr const char* downloadFailedText =
+        "The piece could not be downloaded. Please check the connection and try again.";
+    // Ids name files: none longer than this.
+    static constexpr std::size_t maxIdLength = 100;
+
+    // Design data; all must be set, but for the last three.
+    RowTemplate serverMusicItemTemplate;
+    RowTemplate serverHeaderItemTemplate;
+    UIList* content = nullptr;
+    Piano* piano = nullptr;
+    PianoPlayer* pianoPlayer = nullptr;
+    Object* objectToHideOnDownload = nullptr;
+    // The loading indicator's label: it says when the catalogue cannot be had.
+    Text* downloadStateText = nullptr;
+    // Tells the learner when a piece could not be downloaded.
+    HintManager* hintManager = nullptr;
+    // Deployment setting: scheme and host of the catalogue, no trailing "/".
+    std::string catalogueBaseUrl;
+
+    // Ids of the stored pieces, in the order first found.
+    std::vector<std::string> myMusics;
+    // The url (catalogue) or music file path (own piece) of the last preview started.
+    std::optional<std::string> currentlyPlayingMusicUrl;
+    // On from the first switch until the app ends.
+    static bool isTestMode;
+
+    void start() override;
+
+    void initializeMusicList();
+    void adctionShowTests();
+    void addHeader(const std::string& s, Rows& list);
+    void loadMyMusics(Rows& list);
+    void addMyMusic(const std::string& id, Rows& list);
+    static std::string getTitle(const ServerMusic& music);
+    void DownloadAndPlayMusic(const ServerMusic& music);
+    void openLesson(const ServerMusic& music);
+    void openMusicEdit(const std::string& path);
+
+    // The local store: data directory + "Music".
+    std::string musicPath() const;
+    // The stem of a piece's two files; an id that would escape the store or
+    // read back differently throws std::invalid_argument.
+    std::string getMusicPathWithoutExt(const std::string& id) const;
+    std::string previewFilePath() const;
+    // Stores the piece when its music file is missing (a blocking fetch),
+    // writes a new progress file, and gives the stem. A failed fetch throws
+    // DownloadError and writes nothing.
+    std::string getFileOrDownload(const ServerMusic& music);
+    void createMetaFile(const ServerMusic& music);
+    // File download: the body goes to file_name whatever the status; the
+    // completion runs for status 200 only.
+    Routine downloadAndSaveFileAsync(std::string url, std::string file_name,
+                                     std::function<void()> onComplete);
+    // Text download: the completion gets the body for status 200; otherwise
+    // onFailure (when given) gets the reason.
+    Routine downloadAndSaveFileAsync(std::string url, TextCallback onComplete,
+                                     FailureCallback onFailure = {});
+
+    // The id a music file's path names: between the last "_" and ".msc".
+    static std::string idFromMusicFile(std::string_view path);
+    // Not empty, at most maxIdLength bytes, no "_", "/", "\", "..", nor
+    // control characters.
+    static bool isUsableId(std::string_view id);
+
+private:
+    // A list under construction, awaiting the catalogue.
+    struct PendingList {
+        Rows rows;
+        std::size_t ownRows = 0;
+        std::string url;
+        std::int64_t build = 0;
+    };
+
+    UIList& list() const { return required(content, "content"); }
+    Piano& sound() const { return required(piano, "piano"); }
+    PianoPlayer& player() const { return required(pianoPlayer, "pianoPlayer"); }
+    Object& loadingIndicator() const {
+        return required(objectToHideOnDownload, "objectToHideOnDownload");
+    }
+    const RowTemplate& rowTemplate(const RowTemplate& field, std::string_view name) const {
+        return required(field ? &field : nullptr, name);
+    }
+    Object& stagingArea();
+    UIServerMusicItem& addMusicRow(const std::string& id, const std::string& label, Rows& list);
+
+    void catalogueArrived(PendingList list, const std::string& text);
+    void catalogueUnavailable(PendingList list, const std::string& reason);
+    void addCatalogueRow(const ServerMusic& music, Rows& list);
+    void showList(const Rows& rows);
+
+    void stopPreview();
+    void playPreview(const std::string& musicFile);
+    void toggleCataloguePreview(const ServerMusic& music);
+    void toggleOwnPreview(const std::string& musicFile);
+    void openCatalogueLesson(const ServerMusic& music);
+    void openOwnLesson(const std::string& basePath, const std::string& label);
+    void editCatalogueEntry(const ServerMusic& music);
+    void storeDownload(const std::string& url, const std::string& musicFile);
+
+    // The piece a preview plays; the player reads its notes while it plays.
+    MusicData previewMusic_;
+    // Rows made for a list that is not shown yet wait inside this hidden object.
+    Object* staging_ = nullptr;
+    // Counts list builds: only the latest one's catalogue is shown.
+    std::int64_t builds_ = 0;
+    // Counts lists shown: a preview of a row that has gone does nothing.
+    std::int64_t shownLists_ = 0;
+};
+
+} // namespace ks

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Component.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ks {
+
+class Button;
+class Text;
+
+// A piece's row in the library's list: its label and three buttons, each
+// bound to an action that the library screen gives.
+class UIServerMusicItem : public Component {
+public:
+    using Action = std::function<void(UIServerMusicItem& row)>;
+
+    std::string id;
+    // Design data.
+    Text* nameText = nullptr;
+    Button* openButton = nullptr;
+    Button* secondButton = nullptr;
+    Button* test = nullptr;
+
+    void initialize(const std::string& id, const std::string& name);
+    // Each shows its button with the action, or hides it without one; a
+    // binding replaces the one before.
+    void setButton1(Action action);
+    void setButton2(Action action);
+    void setTestButton(Action action);
+
+private:
+    void bind(Button* button, std::string_view field, Action action);
+};
+
+} // namespace ks

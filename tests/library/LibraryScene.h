@@ -1,0 +1,279 @@
+#pragma once
+
+#include "data/FileParser.h"
+#include "library/HintManager.h"
+#include "library/ScriptedWeb.h"
+#include "library/ServerMusic.h"
+#include "library/ServerMusicManager.h"
+#include "library/UIList.h"
+#include "library/UIServerHeaderItem.h"
+#include "library/UIServerMusicItem.h"
+#include "platform/Engine.h"
+#include "platform/Files.h"
+#include "platform/Object.h"
+#include "platform/null/SilentAudioDevice.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/ScrollList.h"
+#include "platform/ui/Text.h"
+#include "sound/Piano.h"
+#include "sound/PianoPlayer.h"
+#include "support/HeadlessEngine.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ks::test {
+
+// A small library screen with the library's components, on the headless
+// engine with silent voices and a scripted catalogue server; driven by taps
+// through the real hit test.
+class LibraryScene {
+public:
+    static constexpr const char* base = "http://catalogue.test";
+    static constexpr int pressCount = 3;
+    static constexpr const char* contact = "hello@keysprout.test";
+
+    static std::string catalogueUrl() { return std::string(base) + "/packages.json"; }
+    static std::string testCatalogueUrl() { return catalogueUrl() + ".test"; }
+    static std::string pieceUrl(const std::string& id) { return std::string(base) + "/" + id; }
+
+    static ServerMusic entry(const std::string& id, const std::string& author,
+                             const std::string& name, int isTest = 0) {
+        return {id, author, name, "", pieceUrl(id), isTest};
+    }
+    static std::string catalogue(const std::vector<ServerMusic>& first,
+                                 const std::vector<ServerMusic>& second = {}) {
+        nlohmann::json packages = nlohmann::json::array();
+        for (const auto* musics : {&first, &second}) {
+            nlohmann::json package = {
+                {"id", "p"}, {"name", "Package"}, {"musics", nlohmann::json::array()}};
+            for (const ServerMusic& m : *musics) {
+                package["musics"].push_back({{"id", m.id},
+                                             {"author", m.author},
+                                             {"name", m.name},
+                                             {"isfree", m.isfree},
+                                             {"url", m.url},
+                                             {"isTest", m.isTest},
+                                             {"description", "not a field"}});
+            }
+            packages.push_back(package);
+        }
+        return nlohmann::json{{"packages", packages}}.dump();
+    }
+    // A piece of `count` notes, 0.2 s apart.
+    static MusicData piece(int count, const std::string& first = "C4") {
+        MusicData music;
+        music.id = "piece";
+        for (int i = 0; i < count; ++i) {
+            music.notes.push_back(
+                {i == 0 ? first : "E4", 0.1f, 0.2f * static_cast<float>(i), 0, 1.0f, 0, 0});
+        }
+        return music;
+    }
+    static std::string pieceText(int count, const std::string& first = "C4") {
+        return FileParser::musicToJson(piece(count, first));
+    }
+
+    // The scripted web serves unless another is given.
+    explicit LibraryScene(std::shared_ptr<Web> otherWeb = nullptr) {
+        engine().screen().widthPixels = 800;
+        engine().screen().heightPixels = 1600;
+        engine().screen().dpi = 160.0f;
+        engine().setAudio(std::make_unique<SilentAudioDevice>(engine().time()));
+        engine().setWeb(otherWeb ? otherWeb : web);
+        EventSystem::install(engine());
+        engine().registerScreen("ServerMusic", [this](Object& root) { build(root); });
+        engine().registerScreen("Game", [](Object&) {});
+        engine().registerScreen("MusicEditor", [](Object&) {});
+    }
+    // Test mode is app-wide; it must not reach the next test.
+    ~LibraryScene() { ServerMusicManager::isTestMode = false; }
+
+    Engine& engine() { return headless.engine(); }
+    std::string musicDir() const { return Files::join(headless.dataDirectory(), "Music"); }
+    std::string previewFile() const { return Files::join(headless.dataDirectory(), "tmp.json"); }
+    std::string stored(const std::string& name) const { return Files::join(musicDir(), name); }
+
+    void storePiece(const std::string& id, const std::optional<MusicMeta>& meta,
+                    const std::string& text = pieceText(2)) {
+        Files::createDirectory(musicDir());
+        Files::writeText(stored("m_" + id + ".msc"), text);
+        if (meta) {
+            FileParser::saveMeta(*meta, stored("m_" + id + ".msm"));
+        }
+    }
+
+    // Loads the library screen and lets it start and take the catalogue.
+    void enter() {
+        engine().loadScreen("ServerMusic");
+        frames(4);
+        recordPresses();
+    }
+    void frames(int count) { headless.frames(count); }
+
+    // The labels of the rows shown, in order.
+    std::vector<std::string> labels() const {
+        std::vector<std::string> found;
+        for (const auto& row : rows->children()) {
+            if (row->isDestroyed()) {
+                continue;
+            }
+            found.push_back(row->find("nameText")->getComponent<Text>()->text);
+        }
+        return found;
+    }
+    // The shown music row with that label (the k-th of them).
+    UIServerMusicItem& row(const std::string& label, int k = 0) {
+        for (const auto& object : rows->children()) {
+            auto* item = object->getComponent<UIServerMusicItem>();
+            if (item && !object->isDestroyed() && item->nameText->text == label && k-- == 0) {
+                return *item;
+            }
+        }
+        throw std::runtime_error("no row " + label);
+    }
+
+    // A pointer down and up on the centre of the object, one frame each.
+    void tap(const Object& object) {
+        const Vec2 centre = Layout::screenRect(object).centre();
+        engine().input().queuePointer({0, PointerPhase::Down, centre});
+        frames(1);
+        engine().input().queuePointer({0, PointerPhase::Up, centre});
+        frames(1);
+    }
+    void tap(const Button* button) { tap(button->object()); }
+    void tap(const std::string& name) { tap(*engine().root().find(name)); }
+
+    bool visible(const std::string& name) {
+        return engine().root().find(name)->activeInHierarchy();
+    }
+
+    // Frames until the condition holds, for at most a few seconds of real
+    // time (a real server answers in its own time).
+    bool runUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    HeadlessEngine headless{0.05};
+    std::string baseUrl = base;
+    std::shared_ptr<ScriptedWeb> web = std::make_shared<ScriptedWeb>();
+    // The notes the previews pressed, in order.
+    std::vector<std::string> played;
+    // Of the screen loaded last.
+    ServerMusicManager* manager = nullptr;
+    HintManager* hints = nullptr;
+    Object* rows = nullptr;
+    Text* downloadState = nullptr;
+    InputField* message = nullptr;
+
+private:
+    static Object& place(Object& parent, const char* name, Rect rect) {
+        Object& object = parent.createChild(name);
+        object.rect = RectTransform::at({0.0f, 0.0f}, {rect.width, rect.height}, {rect.x, rect.y});
+        return object;
+    }
+    static Button& button(Object& parent, const char* name, Rect rect) {
+        Object& object = place(parent, name, rect);
+        object.addComponent<Image>();
+        return object.addComponent<Button>();
+    }
+    static Text& label(Object& parent, Rect rect) {
+        return place(parent, "nameText", rect).addComponent<Text>();
+    }
+    static Object& musicRow(Object& parent) {
+        Object& row = place(parent, "UIServerMusicItem", {0, 0, 800, 50});
+        auto& item = row.addComponent<UIServerMusicItem>();
+        item.nameText = &label(row, {0, 0, 400, 50});
+        item.openButton = &button(row, "openButton", {400, 0, 120, 50});
+        item.secondButton = &button(row, "secondButton", {530, 0, 120, 50});
+        item.test = &button(row, "test", {660, 0, 120, 50});
+        item.test->object().setActive(false);
+        return row;
+    }
+    static Object& headerRow(Object& parent) {
+        Object& row = place(parent, "UIServerHeaderItem", {0, 0, 800, 50});
+        row.addComponent<UIServerHeaderItem>().nameText = &label(row, {0, 0, 800, 50});
+        return row;
+    }
+
+    void build(Object& root) {
+        Object& sound = root.createChild("piano");
+        Piano& piano = sound.addComponent<Piano>();
+        piano.notes.push_back(std::make_shared<const AudioClip>(
+            AudioClip{"C4", 1000, std::vector<float>(3000, 0.25f)}));
+        PianoPlayer& player = root.createChild("pianoPlayer").addComponent<PianoPlayer>();
+
+        Object& list = place(root, "content", {0, 100, 800, 1250});
+        list.addComponent<ScrollList>();
+        rows = &place(list, "rows", {0, 0, 800, 1250});
+        UIList& uiList = list.addComponent<UIList>();
+        uiList.contentParent = rows;
+
+        Object& indicator = place(root, "objectToHideOnDownload", {0, 1350, 800, 50});
+        indicator.addComponent<Image>();
+        downloadState =
+            &place(indicator, "downloadStateText", {0, 0, 800, 50}).addComponent<Text>();
+        downloadState->text = "Loading";
+
+        Object& dialog = place(root, "dialog", {0, 1400, 800, 200});
+        dialog.addComponent<Image>();
+        Object& text = place(dialog, "text", {0, 0, 800, 100});
+        text.addComponent<Text>();
+        message = &text.addComponent<InputField>();
+
+        Object& controller = root.createChild("serverMusicManager");
+        manager = &controller.addComponent<ServerMusicManager>();
+        manager->serverMusicItemTemplate = musicRow;
+        manager->serverHeaderItemTemplate = headerRow;
+        manager->content = &uiList;
+        manager->piano = &piano;
+        manager->pianoPlayer = &player;
+        manager->objectToHideOnDownload = &indicator;
+        manager->downloadStateText = downloadState;
+        manager->catalogueBaseUrl = baseUrl;
+
+        hints = &root.createChild("hintManager").addComponent<HintManager>();
+        hints->dialog = &dialog;
+        hints->text = message;
+        hints->serverMusicManager = manager;
+        hints->contactAddress = contact;
+        hints->testModePressCount = pressCount;
+        manager->hintManager = hints;
+
+        HintManager& hint = *hints;
+        button(dialog, "onOk", {0, 120, 200, 60}).addDesignAction([&hint] { hint.onOk(); });
+        button(root, "onTestMode", {0, 0, 200, 90}).addDesignAction([&hint] { hint.onTestMode(); });
+        button(root, "showEmailDialog", {300, 0, 200, 90}).addDesignAction([&hint] {
+            hint.showEmailDialog();
+        });
+    }
+    // The previews' presses, recorded on their way to the piano (the
+    // controller sets the callbacks when it starts).
+    void recordPresses() {
+        PianoPlayer& player = *manager->pianoPlayer;
+        player.onButtonPress = [this, forward = player.onButtonPress](const std::string& note,
+                                                                      float velocity) {
+            played.push_back(note);
+            forward(note, velocity);
+        };
+    }
+};
+
+} // namespace ks::test

@@ -1,0 +1,419 @@
+#include "lesson/GameManager.h"
+#include "library/LibraryScene.h"
+#include "library/MusicEditorHandOver.h"
+#include "platform/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ks {
+namespace {
+
+using test::LibraryScene;
+using test::Reply;
+using Labels = std::vector<std::string>;
+
+MusicMeta meta(const std::string& id, const std::string& author, const std::string& name,
+               int progress = 1) {
+    return {id, author, name, progress, 0, 0};
+}
+
+int linesStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
+}
+
+class ServerMusicManagerTest : public ::testing::Test {
+protected:
+    void catalogue(const std::vector<ServerMusic>& first,
+                   const std::vector<ServerMusic>& second = {}) {
+        scene.web->answer(LibraryScene::catalogueUrl(),
+                          {200, LibraryScene::catalogue(first, second)});
+    }
+    void switchTestModeOn() {
+        for (int i = 0; i <= LibraryScene::pressCount; ++i) {
+            scene.tap("onTestMode");
+        }
+        scene.frames(2);
+    }
+    bool testButtonShown(const std::string& label) {
+        return scene.row(label).test->object().activeInHierarchy();
+    }
+
+    LogCapture log;
+    LibraryScene scene;
+};
+
+TEST_F(ServerMusicManagerTest, ListsOwnPiecesThenTheFirstPackageAndTestModeAddsTestEntries) {
+    scene.storePiece("42", meta("42", "Bach", "Minuet"));
+    const std::vector<ServerMusic> entries = {LibraryScene::entry("1", "Bach", "Minuet"),
+                                              LibraryScene::entry("2", "Tester", "Probe", 1),
+                                              LibraryScene::entry("3", "", "Ode")};
+    catalogue(entries, {LibraryScene::entry("9", "Later", "Package")});
+    scene.web->answer(LibraryScene::testCatalogueUrl(), {200, LibraryScene::catalogue(entries), 6});
+    scene.enter();
+
+    EXPECT_EQ(scene.labels(),
+              (Labels{"My musics", "Bach  Minuet", "Available musics", "Bach - Minuet", "Ode"}));
+    EXPECT_FALSE(scene.visible("objectToHideOnDownload"));
+    EXPECT_EQ(scene.web->requested(), Labels{LibraryScene::catalogueUrl()});
+    EXPECT_TRUE(log.contains("musicPath=" + scene.musicDir()));
+    EXPECT_TRUE(log.contains(LibraryScene::catalogueUrl()));
+    EXPECT_FALSE(testButtonShown("Bach  Minuet"));
+    EXPECT_FALSE(testButtonShown("Ode"));
+
+    scene.tap("showEmailDialog");
+    for (int i = 0; i < LibraryScene::pressCount; ++i) {
+        scene.tap("onTestMode");
+    }
+    EXPECT_EQ(scene.web->requested().size(), 1u) << "as many presses as the count change nothing";
+    EXPECT_TRUE(scene.visible("dialog"));
+    scene.tap("onTestMode");
+    EXPECT_TRUE(ServerMusicManager::isTestMode);
+    EXPECT_FALSE(scene.visible("dialog"));
+    EXPECT_EQ(scene.web->requested().back(), LibraryScene::testCatalogueUrl());
+    EXPECT_EQ(scene.labels().size(), 5u) << "the shown list stays until the test catalogue came";
+    scene.frames(6);
+    EXPECT_EQ(scene.labels(), (Labels{"My musics", "Bach  Minuet", "Available musics",
+                                      "Bach - Minuet", "TEST Tester - Probe", "Ode"}));
+    EXPECT_TRUE(testButtonShown("Bach - Minuet"));
+    EXPECT_TRUE(testButtonShown("TEST Tester - Probe"));
+    EXPECT_FALSE(testButtonShown("Bach  Minuet"));
+
+    scene.tap("onTestMode");
+    EXPECT_EQ(scene.web->requestsOf(LibraryScene::testCatalogueUrl()), 2);
+
+    // Test mode outlives the screen.
+    scene.engine().loadScreen("Game");
+    scene.frames(2);
+    scene.enter();
+    scene.frames(6);
+    EXPECT_EQ(scene.web->requestsOf(LibraryScene::testCatalogueUrl()), 3);
+    EXPECT_EQ(scene.labels().size(), 6u);
+}
+
+TEST_F(ServerMusicManagerTest, TitlesJoinAuthorAndNameAndMarkTestEntries) {
+    struct Case {
+        const char* author;
+        const char* name;
+        int isTest;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"Bach", "Minuet", 0, "Bach - Minuet"},
+        {"", "Minuet", 0, "Minuet"},
+        {"Bach", "", 0, "Bach"},
+        {"", "", 0, ""},
+        {"Bach", "Minuet", 1, "TEST Bach - Minuet"},
+        {"", "Minuet", -3, "TEST Minuet"},
+        {"Bach", "", 2, "TEST Bach"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ServerMusicManager::getTitle({"1", c.author, c.name, "", "u", c.isTest}),
+                  c.title);
+    }
+}
+
+TEST_F(ServerMusicManagerTest, OwnRowsComeFromProgressFilesAndOpenTheSameFilesAsTheCatalogueRow) {
+    scene.storePiece("42", meta("42", "Bach", "Minuet", 5));
+    scene.storePiece("7", std::nullopt);
+    scene.storePiece("8", std::nullopt);
+    Files::writeText(scene.stored("m_8.msm"), "{broken");
+    catalogue({LibraryScene::entry("42", "Bach", "Minuet")});
+    scene.enter();
+
+    EXPECT_EQ(scene.labels(), (Labels{"My musics", "Bach  Minuet", "  ", "  ", "Available musics",
+                                      "Bach - Minuet"}));
+    EXPECT_TRUE(Files::exists(scene.stored("m_8.msm.damaged")));
+    EXPECT_EQ(scene.row("  ").id, "");
+
+    const std::string progressBefore = Files::readText(scene.stored("m_42.msm"));
+    scene.tap(scene.row("Bach - Minuet").secondButton);
+    EXPECT_EQ(scene.engine().screenName(), "Game");
+    EXPECT_EQ(scene.web->requestsOf(LibraryScene::pieceUrl("42")), 0);
+    EXPECT_EQ(Files::readText(scene.stored("m_42.msm")), progressBefore);
+    EXPECT_EQ(GameManager::musicFile, scene.stored("m_42.msc"));
+    EXPECT_EQ(GameManager::musicMetaFile, scene.stored("m_42.msm"));
+    EXPECT_EQ(GameManager::musicName, "Bach  Minuet");
+
+    scene.enter();
+    GameManager::init("", std::nullopt, "");
+    scene.tap(scene.row("Bach  Minuet").secondButton);
+    EXPECT_EQ(scene.engine().screenName(), "Game");
+    EXPECT_EQ(GameManager::musicFile, scene.stored("m_42.msc"));
+    EXPECT_EQ(GameManager::musicMetaFile, scene.stored("m_42.msm"));
+    EXPECT_EQ(GameManager::musicName, "Bach  Minuet");
+}
+
+TEST_F(ServerMusicManagerTest, OpeningAnUnstoredPieceStoresItUnchangedWithAFreshProgressFile) {
+    const std::string body = LibraryScene::pieceText(3) + "\n  ";
+    scene.web->answer(LibraryScene::pieceUrl("5"), {200, body});
+    catalogue({LibraryScene::entry("5", "Satie", "Gymnopedie")});
+    scene.enter();
+
+    scene.tap(scene.row("Satie - Gymnopedie").secondButton);
+    EXPECT_EQ(scene.engine().screenName(), "Game");
+    EXPECT_EQ(Files::readText(scene.stored("m_5.msc")), body);
+    const MusicMeta fresh = meta("5", "Satie", "Gymnopedie");
+    EXPECT_EQ(Files::readText(scene.stored("m_5.msm")), FileParser::metaToJson(fresh));
+    EXPECT_EQ(GameManager::musicFile, scene.stored("m_5.msc"));
+    EXPECT_EQ(GameManager::musicMetaFile, scene.stored("m_5.msm"));
+    EXPECT_EQ(GameManager::musicName, "Satie  Gymnopedie");
+    EXPECT_EQ(Files::listFiles(scene.musicDir()).size(), 2u);
+}
+
+TEST(ServerMusicManagerFailedDownloadTest, StoresNothingOpensNoLessonAndTellsTheLearner) {
+    const std::string url = LibraryScene::pieceUrl("5");
+    const std::pair<Reply, const char*> cases[] = {
+        {{404, "Not Found"}, "status 404"},
+        {{500, LibraryScene::pieceText(2)}, "status 500"},
+        {Reply::refused(), "Connection refused"},
+        {{200, "<html>maintenance</html>"}, "not a music file"},
+        {{200, R"({"notes": 3})"}, "not a music file"},
+    };
+    for (const auto& [reply, reason] : cases) {
+        SCOPED_TRACE(reason);
+        LogCapture log;
+        LibraryScene scene;
+        scene.web->answer(
+            LibraryScene::catalogueUrl(),
+            {200, LibraryScene::catalogue({LibraryScene::entry("5", "Satie", "Ode")})});
+        scene.web->answer(url, reply);
+        scene.enter();
+        scene.tap(scene.row("Satie - Ode").secondButton);
+
+        EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
+        EXPECT_TRUE(Files::listFiles(scene.musicDir()).empty());
+        const auto errors = log.errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].starts_with("Download failed: " + url + ": ")) << errors[0];
+        EXPECT_NE(errors[0].find(reason), std::string::npos) << errors[0];
+        EXPECT_TRUE(scene.visible("dialog"));
+        EXPECT_EQ(scene.message->text(), ServerMusicManager::downloadFailedText);
+
+        // The row stays usable.
+        scene.tap("onOk");
+        scene.web->answer(url, {200, LibraryScene::pieceText(2)});
+        scene.tap(scene.row("Satie - Ode").secondButton);
+        EXPECT_EQ(scene.engine().screenName(), "Game");
+        EXPECT_TRUE(Files::exists(scene.stored("m_5.msc")));
+    }
+}
+
+TEST(ServerMusicManagerCatalogueFailureTest, ShowsOwnPiecesSaysSoAndTriesAgainOnTheNextVisit) {
+    const std::pair<Reply, const char*> cases[] = {
+        {{404, "Not Found"}, "status 404"},
+        {{500, "{}"}, "status 500"},
+        {Reply::refused(), "Connection refused"},
+        {{200, "Welcome to nginx"}, "not valid JSON"},
+        {{200, R"({"packages": []})"}, "no package"},
+        {{200, R"({"packages": [{"musics": [{"id": 5}]}]})"}, "packages[0].musics[0].id"},
+    };
+    for (const auto& [reply, reason] : cases) {
+        SCOPED_TRACE(reason);
+        LogCapture log;
+        LibraryScene scene;
+        scene.storePiece("42", meta("42", "Bach", "Minuet"));
+        scene.web->answer(LibraryScene::catalogueUrl(), reply);
+        scene.enter();
+
+        EXPECT_EQ(scene.labels(), (Labels{"My musics", "Bach  Minuet"}));
+        EXPECT_TRUE(scene.visible("objectToHideOnDownload"));
+        EXPECT_EQ(scene.downloadState->text, ServerMusicManager::catalogueUnavailableText);
+        const auto errors = log.errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(
+            errors[0].starts_with("Catalogue unavailable: " + LibraryScene::catalogueUrl()));
+        EXPECT_NE(errors[0].find(reason), std::string::npos) << errors[0];
+
+        scene.tap(scene.row("Bach  Minuet").openButton);
+        EXPECT_FALSE(scene.played.empty()) << "the own pieces stay usable";
+
+        scene.web->answer(
+            LibraryScene::catalogueUrl(),
+            {200, LibraryScene::catalogue({LibraryScene::entry("5", "Satie", "Ode")})});
+        scene.enter();
+        EXPECT_EQ(scene.labels(),
+                  (Labels{"My musics", "Bach  Minuet", "Available musics", "Satie - Ode"}));
+        EXPECT_FALSE(scene.visible("objectToHideOnDownload"));
+    }
+}
+
+TEST_F(ServerMusicManagerTest, PreviewTogglesPerRowAndAfterPlayingToItsEndFirstOnlyClears) {
+    const std::string urlA = LibraryScene::pieceUrl("1");
+    const std::string urlB = LibraryScene::pieceUrl("2");
+    scene.web->answer(urlA, {200, LibraryScene::pieceText(2, "C4")});
+    scene.web->answer(urlB, {200, LibraryScene::pieceText(2, "D4")});
+    catalogue({LibraryScene::entry("1", "A", "One"), LibraryScene::entry("2", "B", "Two")});
+    scene.enter();
+    const Button* a = scene.row("A - One").openButton;
+    const Button* b = scene.row("B - Two").openButton;
+
+    scene.tap(a);
+    scene.frames(1);
+    EXPECT_EQ(scene.played, Labels{"C4"});
+    EXPECT_EQ(scene.manager->currentlyPlayingMusicUrl, urlA);
+
+    scene.played.clear();
+    scene.tap(a);
+    scene.frames(20);
+    EXPECT_TRUE(scene.played.empty()) << "the second press stops the preview";
+    EXPECT_EQ(scene.manager->currentlyPlayingMusicUrl, std::nullopt);
+    EXPECT_EQ(scene.web->requestsOf(urlA), 1);
+
+    scene.tap(a);
+    scene.frames(1);
+    EXPECT_EQ(scene.played, Labels{"C4"});
+    scene.played.clear();
+    scene.tap(b);
+    scene.frames(20);
+    EXPECT_EQ(scene.played, (Labels{"D4", "E4"})) << "another row stops the first and plays";
+    EXPECT_EQ(scene.manager->currentlyPlayingMusicUrl, urlB);
+    EXPECT_TRUE(Files::exists(scene.previewFile()));
+
+    // B has played to its end: the next press only clears, the one after plays.
+    scene.played.clear();
+    scene.tap(b);
+    scene.frames(20);
+    EXPECT_TRUE(scene.played.empty());
+    EXPECT_EQ(scene.manager->currentlyPlayingMusicUrl, std::nullopt);
+    scene.tap(b);
+    scene.frames(1);
+    EXPECT_EQ(scene.played, Labels{"D4"});
+}
+
+TEST_F(ServerMusicManagerTest, OwnPreviewTogglesWithoutTheWeb) {
+    scene.storePiece("42", meta("42", "Bach", "Minuet"));
+    catalogue({});
+    scene.enter();
+    scene.tap(scene.row("Bach  Minuet").openButton);
+    EXPECT_EQ(scene.played, Labels{"C4"});
+    EXPECT_EQ(scene.manager->currentlyPlayingMusicUrl, scene.stored("m_42.msc"));
+    scene.played.clear();
+    scene.tap(scene.row("Bach  Minuet").openButton);
+    scene.frames(20);
+    EXPECT_TRUE(scene.played.empty());
+    EXPECT_EQ(scene.manager->currentlyPlayingMusicUrl, std::nullopt);
+    EXPECT_EQ(scene.web->requested().size(), 1u);
+}
+
+TEST_F(ServerMusicManagerTest, AFailedPreviewReplacesThePreviewFileAndKeepsTheState) {
+    const std::string urlA = LibraryScene::pieceUrl("1");
+    const std::string urlB = LibraryScene::pieceUrl("2");
+    scene.web->answer(urlA, {200, LibraryScene::pieceText(2)});
+    scene.web->answer(urlB, {404, "gone"});
+    catalogue({LibraryScene::entry("1", "A", "One"), LibraryScene::entry("2", "B", "Two")});
+    scene.enter();
+    scene.tap(scene.row("A - One").openButton);
+    scene.frames(20);
+
+    scene.played.clear();
+    scene.tap(scene.row("B - Two").openButton);
+    scene.frames(20);
+    EXPECT_EQ(Files::readText(scene.previewFile()), "gone");
+    EXPECT_TRUE(scene.played.empty());
+    EXPECT_EQ(scene.manager->currentlyPlayingMusicUrl, urlA);
+    scene.tap(scene.row("B - Two").openButton);
+    EXPECT_EQ(scene.web->requestsOf(urlB), 2) << "the next press tries again";
+}
+
+TEST_F(ServerMusicManagerTest, APreviewThatArrivesAfterItsListOrItsScreenHasGoneDoesNothing) {
+    const std::string url = LibraryScene::pieceUrl("1");
+    scene.web->answer(url, {200, LibraryScene::pieceText(2), 30});
+    catalogue({LibraryScene::entry("1", "A", "One")});
+    scene.web->answer(LibraryScene::testCatalogueUrl(),
+                      {200, LibraryScene::catalogue({LibraryScene::entry("1", "A", "One")})});
+    scene.enter();
+
+    scene.tap(scene.row("A - One").openButton);
+    switchTestModeOn();
+    ASSERT_TRUE(testButtonShown("A - One")) << "the list was rebuilt";
+    scene.frames(40);
+    EXPECT_TRUE(scene.played.empty());
+    EXPECT_EQ(scene.manager->currentlyPlayingMusicUrl, std::nullopt);
+
+    Files::remove(scene.previewFile());
+    scene.tap(scene.row("A - One").openButton);
+    scene.engine().loadScreen("Game");
+    scene.frames(40);
+    EXPECT_TRUE(scene.played.empty());
+    EXPECT_FALSE(Files::exists(scene.previewFile()));
+    EXPECT_TRUE(log.errors().empty());
+}
+
+TEST_F(ServerMusicManagerTest, EntriesAndStoredFilesWhoseIdsWouldEscapeTheStoreAreSkipped) {
+    const std::vector<std::string> bad = {"",      "a_b",
+                                          "../up", "a/b",
+                                          "..",    "a\\b",
+                                          "x\ny",  std::string("a\0b", 3),
+                                          "\x7f",  std::string(101, 'x')};
+    std::vector<ServerMusic> entries;
+    for (std::size_t i = 0; i < bad.size(); ++i) {
+        entries.push_back({bad[i], "Bad", std::to_string(i), "", LibraryScene::pieceUrl("bad"), 0});
+    }
+    entries.push_back(LibraryScene::entry("ok", "Good", "One"));
+    entries.push_back(LibraryScene::entry(std::string(100, 'y'), "Good", "Two"));
+    catalogue(entries);
+    Files::createDirectory(scene.musicDir());
+    Files::writeText(scene.stored("m_.msc"), LibraryScene::pieceText(2));
+    scene.enter();
+
+    EXPECT_EQ(scene.labels(),
+              (Labels{"My musics", "Available musics", "Good - One", "Good - Two"}));
+    const auto errors = log.errors();
+    EXPECT_EQ(linesStartingWith(errors, "Catalogue entry skipped: unusable id "), 10);
+    for (const char* named : {"\"a_b\"", "\"../up\"", "\"x\\x0ay\"", "\"a\\x00b\"", "\"\\x7f\""}) {
+        EXPECT_EQ(
+            linesStartingWith(errors, std::string("Catalogue entry skipped: unusable id ") + named),
+            1)
+            << named;
+    }
+    EXPECT_EQ(linesStartingWith(errors, "Stored piece skipped: unusable id \"\" from "), 1);
+    EXPECT_THROW(scene.manager->getMusicPathWithoutExt("../up"), std::invalid_argument);
+    EXPECT_EQ(scene.manager->getMusicPathWithoutExt("42"), scene.stored("m_42"));
+}
+
+TEST_F(ServerMusicManagerTest, TheIdIsReadBackBetweenTheLastUnderscoreAndTheExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/d/Music/m_42.msc", "42"},
+        {"/d/Music/m_a_b.msc", "b"},
+        {"/data_dir/Music/loose.msc", "dir/Music/loose"},
+    };
+    for (const auto& [path, id] : cases) {
+        EXPECT_EQ(ServerMusicManager::idFromMusicFile(path), id);
+    }
+    EXPECT_FALSE(ServerMusicManager::isUsableId("dir/Music/loose"));
+}
+
+TEST_F(ServerMusicManagerTest, TheEditActionOfTestModeHandsThePreviewFileToTheEditor) {
+    const std::string body = LibraryScene::pieceText(2) + " ";
+    scene.web->answer(LibraryScene::pieceUrl("1"), {200, body});
+    catalogue({LibraryScene::entry("1", "A", "One")});
+    scene.web->answer(LibraryScene::testCatalogueUrl(),
+                      {200, LibraryScene::catalogue({LibraryScene::entry("1", "A", "One")})});
+    scene.enter();
+    switchTestModeOn();
+    scene.tap(scene.row("A - One").test);
+    EXPECT_EQ(scene.engine().screenName(), "MusicEditor");
+    EXPECT_EQ(MusicEditorHandOver::musicFile, scene.previewFile());
+    EXPECT_EQ(Files::readText(scene.previewFile()), body);
+}
+
+TEST_F(ServerMusicManagerTest, TheInfoDialogShowsTheContactMessageAndOkHidesIt) {
+    catalogue({});
+    scene.enter();
+    EXPECT_FALSE(scene.visible("dialog"));
+    scene.tap("showEmailDialog");
+    EXPECT_TRUE(scene.visible("dialog"));
+    EXPECT_EQ(scene.message->text(), "If you have any question or you want we add any music please "
+                                     "contact us by email: hello@keysprout.test");
+    scene.tap("onOk");
+    EXPECT_FALSE(scene.visible("dialog"));
+    scene.hints->showDialog("");
+    EXPECT_TRUE(scene.visible("dialog"));
+    EXPECT_EQ(scene.message->text(), "");
+}
+
+} // namespace
+} // namespace ks
