@@ -13,7 +13,7 @@ namespace ks {
 struct WebResponse {
     // The HTTP status of the last response; 0 when none came.
     long status = 0;
-    // The body's raw bytes.
+    // The body's raw bytes; empty when the transfer failed (see error).
     std::vector<std::uint8_t> body;
     // Why the transfer failed (no connection, a time-out, a refused address,
     // a body over the size cap...); empty when it finished, whatever the status.

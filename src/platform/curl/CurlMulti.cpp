@@ -1,5 +1,7 @@
 #include "platform/curl/CurlMulti.h"
 
+#include "platform/curl/CurlTransfer.h"
+
 #include <stdexcept>
 
 namespace ks {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/curl/CurlTransfer.h"
-
 #include <curl/curl.h>
 
 #include <string>
 #include <unordered_set>
 
 namespace ks {
+
+class CurlTransfer;
 
 // The multi handle that moves the frame loop's transfers on, with the
 // transfers open on it. The CurlWeb and every request it started share it, so

@@ -2,10 +2,12 @@
 #include "platform/curl/HttpTestServer.h"
 #include "platform/curl/RawTestServer.h"
 #include "support/HeadlessEngine.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <optional>
 #include <thread>
@@ -72,6 +74,24 @@ void routes(httplib::Server& server) {
     server.Get("/at-cap", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(bytes(kBodyCap), "text/plain");
     });
+    server.Get("/big", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(bytes(kBodyCap + 1), "text/plain");
+    });
+    // No length is announced: the cap must stop the body as it comes.
+    server.Get("/big-chunked", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/plain",
+                                              [](std::size_t offset, httplib::DataSink& sink) {
+                                                  if (offset > kBodyCap) {
+                                                      sink.done();
+                                                      return true;
+                                                  }
+                                                  const std::string chunk = bytes(1000);
+                                                  return sink.write(chunk.data(), chunk.size());
+                                              });
+    });
+    server.Get("/loop", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/loop");
+    });
     server.Get("/echo", [](const httplib::Request& request, httplib::Response& response) {
         response.set_content(request.get_param_value("n"), "text/plain");
     });
@@ -114,6 +134,58 @@ TEST(CurlWeb, StatusAndBodyAreKeptWhateverTheStatus) {
         {"a body of exactly the cap", http.url("/at-cap"), 200, bytes(kBodyCap), ""},
     });
 }
+
+// Takes a request and never answers, until the client gives up.
+void neverAnswer(int connection) {
+    RawTestServer::readRequestHead(connection);
+    RawTestServer::clientClosesWithin(connection, 10);
+}
+
+// Announces a longer body than it sends, then closes.
+void truncateTheBody(int connection) {
+    RawTestServer::readRequestHead(connection);
+    RawTestServer::send(connection, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort");
+}
+
+TEST(CurlWeb, AFailedTransferGivesAnErrorAndNoBody) {
+    test::TempDir dir;
+    const std::string secret = dir.file("secret.txt");
+    std::ofstream(secret) << "a local file";
+    HttpTestServer http([&](httplib::Server& server) {
+        routes(server);
+        server.Get("/to-file", [&](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("file://" + secret);
+        });
+    });
+    const RawTestServer refusing;
+    const RawTestServer silent(neverAnswer);
+    const RawTestServer truncating(truncateTheBody);
+    expectOutcomes({
+        {"nothing listens", refusing.url("/"), 0, "", "Couldn't connect"},
+        {"no answer comes", silent.url("/"), 0, "", "Timeout"},
+        {"the body is cut short", truncating.url("/"), 200, "", "partial file"},
+        {"the announced body is over the cap", http.url("/big"), 200, "",
+         "larger than the limit of 4096 bytes"},
+        {"the sent body is over the cap", http.url("/big-chunked"), 200, "",
+         "larger than the limit of 4096 bytes"},
+        {"redirects go round", http.url("/loop"), 302, "", "redirects"},
+        {"a local file", "file://" + secret, 0, "", "Unsupported protocol"},
+        {"a redirect to a local file", http.url("/to-file"), 302, "", "Unsupported protocol"},
+        {"another scheme", "ftp://127.0.0.1/", 0, "", "Unsupported protocol"},
+    });
+}
+
+// Never answers the request it takes; tells when it came and whether the
+// client then closed the connection. For one connection.
+struct HangingServer {
+    std::promise<void> requestCame;
+    std::promise<bool> clientClosed;
+    RawTestServer server{[this](int connection) {
+        RawTestServer::readRequestHead(connection);
+        requestCame.set_value();
+        clientClosed.set_value(RawTestServer::clientClosesWithin(connection, 10));
+    }};
+};
 
 TEST(CurlWeb, BlockingGetsRunOnSeveralThreadsAtOnce) {
     HttpTestServer http(routes);
@@ -207,6 +279,46 @@ TEST(CurlWeb, TheFrameLoopMovesARoutinesRequestOn) {
     ASSERT_TRUE(fetcher->got().has_value());
     EXPECT_EQ(fetcher->got()->status, 404);
     EXPECT_EQ(fetcher->got()->text(), "not here");
+}
+
+TEST(CurlWeb, HidingTheObjectOfAWaitingRoutineAbortsItsRequest) {
+    HangingServer hanging;
+    auto requestCame = hanging.requestCame.get_future();
+    auto clientClosed = hanging.clientClosed.get_future();
+    test::HeadlessEngine headless;
+    // The default limits: only the abort can end this transfer within the test.
+    headless.engine().setWeb(std::make_shared<CurlWeb>());
+    Object* object = nullptr;
+    headless.build([&](Object& root) {
+        object = &root.createChild("fetcher");
+        object->addComponent<Fetcher>(hanging.server.url("/"));
+    });
+    framesUntil(headless, [&] { return requestCame.wait_for(0s) == std::future_status::ready; });
+    ASSERT_EQ(requestCame.wait_for(0s), std::future_status::ready);
+
+    object->setActive(false);
+    headless.frames(1);
+    ASSERT_EQ(clientClosed.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(clientClosed.get());
+    EXPECT_FALSE(object->getComponent<Fetcher>()->got().has_value());
+}
+
+TEST(CurlWeb, RequestsOutliveTheWebThatStartedThem) {
+    HangingServer hanging;
+    auto requestCame = hanging.requestCame.get_future();
+    auto clientClosed = hanging.clientClosed.get_future();
+    auto web = std::make_unique<CurlWeb>();
+    auto request = web->get(hanging.server.url("/"));
+    while (requestCame.wait_for(1ms) != std::future_status::ready) {
+        web->poll();
+    }
+
+    web.reset();
+    ASSERT_TRUE(request->isDone());
+    EXPECT_EQ(request->response().error, "the web access was closed");
+    ASSERT_EQ(clientClosed.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(clientClosed.get());
+    request.reset();
 }
 
 } // namespace
