@@ -10,6 +10,15 @@
 
 namespace ks {
 
+namespace {
+
+// A digit of the label font is about this share of the font size wide, and
+// the numbers keep this share of the key's width free between neighbours.
+constexpr float digitWidthShare = 0.64f;
+constexpr float keptFree = 0.1f;
+
+} // namespace
+
 void KeyLabel::fit() {
     auto* text = object().getComponent<Text>();
     const Object* key = object().parent();
@@ -20,7 +29,14 @@ void KeyLabel::fit() {
     const float labelHeight = Layout::screenRect(object()).height;
     const float dpi = ScreenMetrics::dpiOrFallback(engine().screen().dpi);
     const float minimum = minimumHeightMM / 25.4f * dpi;
-    text->fontSize = std::max(std::min(widthShare * keyWidth, labelHeight), minimum);
+    const float sized = std::max(std::min(widthShare * keyWidth, labelHeight), minimum);
+    // A number wider than its key would run into its neighbours' and none
+    // could be read: on keys too narrow for the minimum, the number is as
+    // large as fits. Every key is sized for two digits at least, so that the
+    // numbers of a keyboard look alike.
+    const float characters = static_cast<float>(std::max<std::size_t>(2, text->text.size()));
+    const float fitting = keyWidth * (1.0f - keptFree) / (digitWidthShare * characters);
+    text->fontSize = std::min(sized, fitting);
 }
 
 } // namespace ks

@@ -15,7 +15,8 @@ public:
     float minimumHeightMM = 0.0f;
 
     // Sets the label's font size from the key's current width, no larger
-    // than the label's own height, and never below the minimum.
+    // than the label's own height, and not below the minimum unless the
+    // number would then be wider than its key.
     void fit();
 };
 

@@ -18,8 +18,8 @@ namespace {
 using test::KeyboardScene;
 
 // Text widths in ems of the label font's digits and "#", rounded up: a white
-// key shows up to two digits, a black key two digits and "#".
-constexpr float whiteLabelEms = 1.3f;
+// key shows one or two digits, a black key two digits and "#".
+constexpr float digitEms = 0.65f;
 constexpr float blackLabelEms = 2.2f;
 
 float bodyTextMinimum(float dpi) {
@@ -39,21 +39,23 @@ void fit(KeyboardScene& scene, const std::string& lowest, const std::string& hig
                                 {KeyList::findNoteIndex(lowest), KeyList::findNoteIndex(highest)});
 }
 
-// Every named key's label: legible on a white key, and inside its key
-// unless the key is too narrow for the least legible size.
+// Every named key's label lies inside its key, and on a white key it is at
+// least the body-text size wherever a number of that size fits the key.
 void expectLabelsFitTheirKeys(KeyboardScene& scene, float dpi) {
     for (const auto& [note, key] : scene.piano->keys) {
         SCOPED_TRACE(note);
-        const float fontSize = labelOf(*key).fontSize;
+        const Text& label = labelOf(*key);
+        const float fontSize = label.fontSize;
         const float keyWidth = Layout::screenRect(key->object()).width;
         if (isBlack(*key)) {
             EXPECT_LE(fontSize * blackLabelEms, keyWidth);
             EXPECT_GT(fontSize, 0.0f);
             continue;
         }
-        EXPECT_GE(fontSize, bodyTextMinimum(dpi) - 0.01f);
-        if (fontSize > bodyTextMinimum(dpi) + 0.01f) {
-            EXPECT_LE(fontSize * whiteLabelEms, keyWidth);
+        const float ems = digitEms * static_cast<float>(label.text.size());
+        EXPECT_LE(fontSize * ems, keyWidth);
+        if (bodyTextMinimum(dpi) * ems * 1.1f <= keyWidth) {
+            EXPECT_GE(fontSize, bodyTextMinimum(dpi) - 0.01f);
         }
     }
 }
