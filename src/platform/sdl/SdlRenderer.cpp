@@ -159,9 +159,9 @@ struct TextKey {
     bool matches(std::string_view otherShown, int otherSize, bool otherBold, int otherWrap,
                  int otherCut, HorizontalAlign otherAlign, SDL_Color other) const {
         return size == otherSize && bold == otherBold && wrapWidth == otherWrap &&
-               cutWidth == otherCut &&
-               align == otherAlign && color.r == other.r && color.g == other.g &&
-               color.b == other.b && color.a == other.a && shown == otherShown;
+               cutWidth == otherCut && align == otherAlign && color.r == other.r &&
+               color.g == other.g && color.b == other.b && color.a == other.a &&
+               shown == otherShown;
     }
 };
 
@@ -640,9 +640,10 @@ struct SdlRenderer::State {
         }
         SDL_DestroyTexture(entry.texture);
         entry.texture = nullptr;
-        entry.key = {std::string(shown), size,     label.bold, wrapWidth,
-                     cutWidth,           label.horizontalAlign, color};
-        const std::string drawn = cutWidth > 0 ? cutToWidth(face, shown, cutWidth) : entry.key.shown;
+        entry.key = {std::string(shown),    size, label.bold, wrapWidth, cutWidth,
+                     label.horizontalAlign, color};
+        const std::string drawn =
+            cutWidth > 0 ? cutToWidth(face, shown, cutWidth) : entry.key.shown;
         SDL_Surface* surface =
             renderGlyphs(face, drawn, entry.key.color, wrapWidth, label.horizontalAlign);
         ++textRenders;
