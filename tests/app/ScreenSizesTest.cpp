@@ -3,6 +3,10 @@
 #include "data/FileParser.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
+#include "library/HintManager.h"
+#include "library/ScriptedWeb.h"
+#include "library/ServerAPI.h"
+#include "library/ServerMusicManager.h"
 #include "platform/Engine.h"
 #include "platform/null/SilentAudioDevice.h"
 #include "platform/sdl/SoftwareCanvas.h"
@@ -10,6 +14,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
 #include "support/HeadlessEngine.h"
 #include "widgets/OnResizeListener.h"
@@ -62,8 +67,11 @@ public:
         if (!face) {
             return "font not opened";
         }
-        const std::vector<std::string> lines = label.wrap ? wrapped(face, label.text, rect.width)
-                                                          : std::vector<std::string>{label.text};
+        // A label with an ellipsis is cut to its width: only its one line's
+        // height must fit.
+        const std::vector<std::string> lines = label.ellipsis ? std::vector<std::string>{""}
+                                               : label.wrap ? wrapped(face, label.text, rect.width)
+                                                            : std::vector<std::string>{label.text};
         int widest = 0;
         for (const std::string& line : lines) {
             widest = std::max(widest, width(face, line));
@@ -147,9 +155,26 @@ bool within(const Object* object, const Object& ancestor) {
     return false;
 }
 
+// The part of the object that a scrolling list lets show.
+Rect visibleRect(const Object& object) {
+    Rect rect = Layout::screenRect(object);
+    for (const Object* above = object.parent(); above; above = above->parent()) {
+        if (above->getComponent<ScrollList>()) {
+            rect = Layout::intersection(rect, Layout::screenRect(*above));
+        }
+    }
+    return rect;
+}
+
+bool shows(const Object& object) {
+    const Rect rect = visibleRect(object);
+    return rect.width > 0.5f && rect.height > 0.5f;
+}
+
 void collect(Object& object, std::vector<Object*>& interactive, std::vector<Object*>& texts,
              std::vector<Object*>& drawn) {
-    if (!object.activeInHierarchy()) {
+    // Rows scrolled out of a list's view are neither drawn nor touched.
+    if (!object.activeInHierarchy() || !shows(object)) {
         return;
     }
     drawn.push_back(&object);
@@ -212,7 +237,8 @@ const std::map<std::string, std::string> docsPictures{
     {"lesson-turn-1280x800@160", "lesson-landscape.png"},
     {"lesson-turn-800x1280@160", "lesson-portrait.png"},
     {"lesson-ready-1080x2340@420", "lesson-phone.png"},
-    {"free-play-1920x1080@96", "free-play-wide.png"}};
+    {"free-play-1920x1080@96", "free-play-wide.png"},
+    {"home-2048x1536@264", "library.png"}};
 
 // The lesson screen as the app builds it, on a screen of one shape, drawn by
 // the software renderer.
@@ -276,8 +302,8 @@ protected:
         ASSERT_FALSE(interactive.empty());
         for (std::size_t i = 0; i < interactive.size(); ++i) {
             const Object& a = *interactive[i];
-            const Rect ra = Layout::screenRect(a);
-            EXPECT_GE(ra.height / screen.dpi * 25.4f, 9.0f - 0.01f)
+            const Rect ra = visibleRect(a);
+            EXPECT_GE(Layout::screenRect(a).height / screen.dpi * 25.4f, 9.0f - 0.01f)
                 << a.name() << " is too low to touch";
             if (!isKey(a)) {
                 // Keys run off the sides by design: the fitting picks which show.
@@ -286,7 +312,7 @@ protected:
             for (std::size_t j = i + 1; j < interactive.size(); ++j) {
                 const Object& b = *interactive[j];
                 if (!(isKey(a) && isKey(b))) {
-                    EXPECT_FALSE(overlap(ra, Layout::screenRect(b)))
+                    EXPECT_FALSE(overlap(ra, visibleRect(b)))
                         << a.name() << " overlaps " << b.name();
                 }
             }
@@ -445,17 +471,87 @@ TEST_P(ScreenSizesTest, FreePlayFits) {
     checkLessonParts();
 }
 
-TEST_P(ScreenSizesTest, HomeFits) {
+// The library screen over a scripted catalogue server, with two stored
+// pieces; one title is longer than any row.
+class HomeScreenSizesTest : public ScreenSizesTest {
+protected:
+    static constexpr const char* base = "http://catalogue.test";
+
+    HomeScreenSizesTest() {
+        context.deployment.catalogueUrl = base;
+        headless.engine().setWeb(web);
+        const std::string store = headless.dataDirectory() + "/Music";
+        std::filesystem::create_directory(store);
+        for (const auto& [id, name] : {std::pair{"own1", "Minuet in G"}, {"own2", "Gymnopedie"}}) {
+            MusicData music;
+            music.notes.push_back({"C4", 0.4f, 0.0f, 0, 0.8f, 0, 1});
+            MusicMeta meta;
+            meta.id = id;
+            meta.author = "Composer";
+            meta.name = name;
+            FileParser::save(music, store + "/m_" + id + ".msc");
+            FileParser::saveMeta(meta, store + "/m_" + id + ".msm");
+        }
+        web->answer(ServerAPI::ServerDataUrl(base), {200, catalogue(false)});
+        web->answer(ServerAPI::ServerDataUrl(base) + ".test", {200, catalogue(true)});
+    }
+    ~HomeScreenSizesTest() override { ServerMusicManager::isTestMode = false; }
+
+    static std::string entry(const std::string& id, const std::string& author,
+                             const std::string& name, int isTest) {
+        return R"({"id":")" + id + R"(","author":")" + author + R"(","name":")" + name +
+               R"(","isfree":"1","url":"music/)" + id + R"(.msc","isTest":)" +
+               std::to_string(isTest) + "}";
+    }
+    static std::string catalogue(bool test) {
+        return R"({"packages":[{"id":"p","name":"Pieces","musics":[)" +
+               entry("ode", "Ludwig van Beethoven", "Ode to Joy", 0) + "," +
+               entry("long", "Wolfgang Amadeus Mozart",
+                     "Serenade No. 13 for strings in G major, Eine kleine Nachtmusik", 0) +
+               "," + entry("twinkle", "Traditional", "Twinkle, Twinkle, Little Star", 0) +
+               (test ? "," + entry("check", "", "Scale check", 1) : std::string()) + "]}]}";
+    }
+
+    std::shared_ptr<test::ScriptedWeb> web = std::make_shared<test::ScriptedWeb>();
+};
+
+TEST_P(HomeScreenSizesTest, LibraryFitsInEveryState) {
     open("ServerMusic");
+    headless.frames(2);
+    ASSERT_FALSE(named("objectToHideOnDownload").activeSelf()) << "the catalogue arrived";
+    ASSERT_EQ(named("rows").children().size(), 7u) << "two headers, two own, three catalogue";
     checkScreen("home");
+
+    named("hintManager").getComponent<HintManager>()->showEmailDialog();
+    headless.frames(1);
+    checkScreen("home-dialog");
+    EXPECT_TRUE(reachable(named("onOk")));
+    named("hintManager").getComponent<HintManager>()->onOk();
+
+    // In test mode every catalogue row has its edit button.
+    named("serverMusicManager").getComponent<ServerMusicManager>()->adctionShowTests();
+    headless.frames(3);
+    ASSERT_EQ(named("rows").children().size(), 8u);
+    ASSERT_TRUE(named("rows").children().back()->find("test")->activeSelf());
+    checkScreen("home-test-mode");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes),
-                         [](const auto& info) {
-                             std::string name = nameOf(info.param);
-                             std::replace(name.begin(), name.end(), '@', '_');
-                             return name;
-                         });
+TEST_P(HomeScreenSizesTest, OfflineLibraryFits) {
+    web->answer(ServerAPI::ServerDataUrl(base), test::Reply::refused());
+    open("ServerMusic");
+    headless.frames(2);
+    ASSERT_TRUE(named("objectToHideOnDownload").activeSelf());
+    checkScreen("home-offline");
+}
+
+std::string testName(const ::testing::TestParamInfo<ScreenShape>& info) {
+    std::string name = nameOf(info.param);
+    std::replace(name.begin(), name.end(), '@', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes), testName);
+INSTANTIATE_TEST_SUITE_P(Shapes, HomeScreenSizesTest, ::testing::ValuesIn(shapes), testName);
 
 } // namespace
 } // namespace ks

@@ -1,6 +1,7 @@
 #include "app/screens/LibraryLayout.h"
 
 #include "app/screens/DesignKit.h"
+#include "app/screens/MusicRowFit.h"
 #include "app/screens/UnitLayout.h"
 #include "library/ServerMusicManager.h"
 #include "library/UIServerHeaderItem.h"
@@ -58,10 +59,11 @@ void LibraryLayout::apply(const ScreenMetrics& screen) const {
     const float k = scaleOf(u);
     const float margin = 16.0f * k;
     const float barHeight = touch(64.0f * k) + 2.0f * 12.0f * k;
-    u.place(*topBar, {0.0f, 0.0f}, {u.width(), barHeight});
-    placeBar(u, k, barHeight);
-
     const float width = std::min(u.width() - 2.0f * margin, widestList * k);
+    u.place(*topBar, {0.0f, 0.0f}, {u.width(), barHeight});
+    // The bar's contents line up with the list's column.
+    placeBar(u, k, barHeight, (u.width() - width) / 2.0f);
+
     const float footer = 1.6f * fontOf(20.0f * k) + 16.0f * k;
     u.place(*indicator, {0.5f, 1.0f}, {width, footer}, {0.0f, -margin / 2.0f});
     u.corners(*indicator, theme::cornerRadius * k);
@@ -83,14 +85,14 @@ void LibraryLayout::apply(const ScreenMetrics& screen) const {
     placeDialog(u, k);
 }
 
-void LibraryLayout::placeBar(const UnitLayout& u, float k, float barHeight) const {
+void LibraryLayout::placeBar(const UnitLayout& u, float k, float barHeight, float inset) const {
     const float margin = 16.0f * k;
     const float height = touch(64.0f * k);
     const float y = (barHeight - height) / 2.0f;
     const float t = std::max(k, theme::minFontSize / 22.0f);
-    placePicture(u, *info, {1.0f, 0.0f}, height, {-margin, y});
+    placePicture(u, *info, {1.0f, 0.0f}, height, {-inset, y});
     const float freeWidth = 150.0f * t;
-    u.placeButton(*freePlay, {1.0f, 0.0f}, {freeWidth, height}, {-(2.0f * margin + height), y},
+    u.placeButton(*freePlay, {1.0f, 0.0f}, {freeWidth, height}, {-(inset + margin + height), y},
                   22.0f * t);
     // The title takes what the buttons leave, up to its own width.
     const float titleWidth = std::min(300.0f * t, u.width() - 4.0f * margin - height - freeWidth);
@@ -103,8 +105,8 @@ void LibraryLayout::placeDialog(const UnitLayout& u, float k) const {
     const float font = fontOf(22.0f * k);
     const float pad = 24.0f * k;
     const float button = touch(64.0f * k);
-    // Room for six lines of message: the contact message on a phone.
-    const float textHeight = 6.0f * 1.25f * font;
+    // Room for five lines of message: the contact message on a small phone.
+    const float textHeight = 5.0f * 1.25f * font;
     const Vec2 size{std::min(u.width() - 2.0f * margin, 560.0f * k),
                     textHeight + button + 3.0f * pad};
     u.place(*dialog, RectTransform::fill());
@@ -147,10 +149,9 @@ void LibraryLayout::placeMusicRow(const UnitLayout& u, float k, Object& row) {
     const float editWidth = 96.0f * t;
     u.placeButton(*row.find("test"), {1.0f, 0.5f}, {editWidth, button},
                   {-(2.0f * pad + button), 0.0f}, 22.0f * t);
-    // Room for the edit button is kept on every row in test mode, so that
-    // the titles line up.
-    const float right =
-        2.0f * pad + button + (ServerMusicManager::isTestMode ? editWidth + pad : 0.0f);
+    const MusicRowFit* fit = row.getComponent<MusicRowFit>();
+    const bool withEdit = fit && fit->withEdit.value_or(ServerMusicManager::isTestMode);
+    const float right = 2.0f * pad + button + (withEdit ? editWidth + pad : 0.0f);
     const float font = fontOf(22.0f * k);
     Object& name = *row.find("nameText");
     u.place(name, band(2.0f * pad + button, right, 1.5f * font));

@@ -30,7 +30,7 @@ public:
     static void placeRow(const ScreenMetrics& screen, Object& row);
 
 private:
-    void placeBar(const UnitLayout& u, float k, float barHeight) const;
+    void placeBar(const UnitLayout& u, float k, float barHeight, float inset) const;
     void placeDialog(const UnitLayout& u, float k) const;
     static void placeMusicRow(const UnitLayout& u, float k, Object& row);
     static void placeHeaderRow(const UnitLayout& u, float k, Object& row);

@@ -2,6 +2,7 @@
 
 #include "app/screens/DesignKit.h"
 #include "app/screens/LibraryLayout.h"
+#include "app/screens/MusicRowFit.h"
 #include "app/screens/PreviewIndicator.h"
 #include "app/screens/ScreenContext.h"
 #include "library/HintManager.h"
@@ -54,6 +55,7 @@ Object& musicRow(Object& parent, ServerMusicManager& manager,
     item.secondButton = &pictureButton(row, "secondButton", "pictures/lesson.png", {});
     item.test = &DesignKit::button(row, "test", "Edit", theme::accentSoft, theme::ink, {});
     item.test->object().setActive(false);
+    row.addComponent<MusicRowFit>().test = &item.test->object();
     LibraryLayout::placeRow(row.engine().screen(), row);
     return row;
 }
