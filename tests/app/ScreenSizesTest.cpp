@@ -1,10 +1,10 @@
 #include "app/AppPaths.h"
 #include "app/AppScreens.h"
+#include "app/LibraryFixture.h"
 #include "data/FileParser.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
 #include "library/HintManager.h"
-#include "library/ScriptedWeb.h"
 #include "library/ServerAPI.h"
 #include "library/ServerMusicManager.h"
 #include "platform/Engine.h"
@@ -471,48 +471,16 @@ TEST_P(ScreenSizesTest, FreePlayFits) {
     checkLessonParts();
 }
 
-// The library screen over a scripted catalogue server, with two stored
-// pieces; one title is longer than any row.
+// The library screen over a scripted catalogue server, with two stored pieces.
 class HomeScreenSizesTest : public ScreenSizesTest {
 protected:
-    static constexpr const char* base = "http://catalogue.test";
-
     HomeScreenSizesTest() {
-        context.deployment.catalogueUrl = base;
-        headless.engine().setWeb(web);
-        const std::string store = headless.dataDirectory() + "/Music";
-        std::filesystem::create_directory(store);
-        for (const auto& [id, name] : {std::pair{"own1", "Minuet in G"}, {"own2", "Gymnopedie"}}) {
-            MusicData music;
-            music.notes.push_back({"C4", 0.4f, 0.0f, 0, 0.8f, 0, 1});
-            MusicMeta meta;
-            meta.id = id;
-            meta.author = "Composer";
-            meta.name = name;
-            FileParser::save(music, store + "/m_" + id + ".msc");
-            FileParser::saveMeta(meta, store + "/m_" + id + ".msm");
-        }
-        web->answer(ServerAPI::ServerDataUrl(base), {200, catalogue(false)});
-        web->answer(ServerAPI::ServerDataUrl(base) + ".test", {200, catalogue(true)});
+        context.deployment.catalogueUrl = test::LibraryFixture::base;
+        headless.engine().setWeb(library.web);
     }
     ~HomeScreenSizesTest() override { ServerMusicManager::isTestMode = false; }
 
-    static std::string entry(const std::string& id, const std::string& author,
-                             const std::string& name, int isTest) {
-        return R"({"id":")" + id + R"(","author":")" + author + R"(","name":")" + name +
-               R"(","isfree":"1","url":"music/)" + id + R"(.msc","isTest":)" +
-               std::to_string(isTest) + "}";
-    }
-    static std::string catalogue(bool test) {
-        return R"({"packages":[{"id":"p","name":"Pieces","musics":[)" +
-               entry("ode", "Ludwig van Beethoven", "Ode to Joy", 0) + "," +
-               entry("long", "Wolfgang Amadeus Mozart",
-                     "Serenade No. 13 for strings in G major, Eine kleine Nachtmusik", 0) +
-               "," + entry("twinkle", "Traditional", "Twinkle, Twinkle, Little Star", 0) +
-               (test ? "," + entry("check", "", "Scale check", 1) : std::string()) + "]}]}";
-    }
-
-    std::shared_ptr<test::ScriptedWeb> web = std::make_shared<test::ScriptedWeb>();
+    test::LibraryFixture library{headless.dataDirectory()};
 };
 
 TEST_P(HomeScreenSizesTest, LibraryFitsInEveryState) {
@@ -537,7 +505,8 @@ TEST_P(HomeScreenSizesTest, LibraryFitsInEveryState) {
 }
 
 TEST_P(HomeScreenSizesTest, OfflineLibraryFits) {
-    web->answer(ServerAPI::ServerDataUrl(base), test::Reply::refused());
+    library.web->answer(ServerAPI::ServerDataUrl(test::LibraryFixture::base),
+                        test::Reply::refused());
     open("ServerMusic");
     headless.frames(2);
     ASSERT_TRUE(named("objectToHideOnDownload").activeSelf());
