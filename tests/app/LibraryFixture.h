@@ -20,13 +20,19 @@ public:
     explicit LibraryFixture(const std::string& dataDirectory) {
         const std::string store = dataDirectory + "/Music";
         std::filesystem::create_directory(store);
-        for (const auto& [id, name] : {std::pair{"own1", "Minuet in G"}, {"own2", "Gymnopedie"}}) {
+        const struct {
+            const char* id;
+            const char* author;
+            const char* name;
+        } stored[] = {{"minuet", "Johann Sebastian Bach", "Minuet in G"},
+                      {"gymnopedie", "Erik Satie", "Gymnopedie No. 1"}};
+        for (const auto& piece : stored) {
             MusicMeta meta;
-            meta.id = id;
-            meta.author = "Composer";
-            meta.name = name;
-            FileParser::save(piece(), store + "/m_" + id + ".msc");
-            FileParser::saveMeta(meta, store + "/m_" + id + ".msm");
+            meta.id = piece.id;
+            meta.author = piece.author;
+            meta.name = piece.name;
+            FileParser::save(LibraryFixture::piece(), store + "/m_" + meta.id + ".msc");
+            FileParser::saveMeta(meta, store + "/m_" + meta.id + ".msm");
         }
         web->answer(ServerAPI::ServerDataUrl(base), {200, catalogue(false)});
         web->answer(ServerAPI::ServerDataUrl(base) + ".test", {200, catalogue(true)});

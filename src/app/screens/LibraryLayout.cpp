@@ -95,8 +95,9 @@ void LibraryLayout::placeBar(const UnitLayout& u, float k, float barHeight, floa
     u.placeButton(*freePlay, {1.0f, 0.0f}, {freeWidth, height}, {-(inset + margin + height), y},
                   22.0f * t);
     // The title takes what the buttons leave, up to its own width.
-    const float titleWidth = std::min(300.0f * t, u.width() - 4.0f * margin - height - freeWidth);
-    u.placeButton(*title, {0.0f, 0.0f}, {titleWidth, height}, {margin, y}, fontOf(28.0f * k));
+    const float titleWidth =
+        std::min(300.0f * t, u.width() - 2.0f * inset - 2.0f * margin - height - freeWidth);
+    u.placeButton(*title, {0.0f, 0.0f}, {titleWidth, height}, {inset, y}, fontOf(28.0f * k));
     textOf(*title->find("caption")).horizontalAlign = HorizontalAlign::Left;
 }
 
