@@ -1,19 +1,33 @@
 #include "app/AppScreens.h"
 
 #include "app/AppPaths.h"
-#include "app/screens/BundledPieces.h"
 #include "app/screens/GameScreen.h"
-#include "app/screens/HomeScreen.h"
+#include "app/screens/ServerMusicScreen.h"
+#include "data/FileParser.h"
 #include "lesson/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/sndfile/AudioClipLoader.h"
+
+#include <filesystem>
+#include <string>
 
 namespace ks {
 
 namespace {
 
 const char* const demoPiece = "music/ode-to-joy.msc";
+
+// "author  name" of a piece given on the command line; its file's name when
+// it cannot be read (its lesson then says why).
+std::string lessonName(const std::string& musicFile) {
+    try {
+        const MusicData music = FileParser::load(musicFile);
+        return music.author + "  " + music.name;
+    } catch (const std::exception&) {
+        return std::filesystem::path(musicFile).stem().string();
+    }
+}
 
 } // namespace
 
@@ -29,10 +43,8 @@ void AppScreens::registerAll(Engine& engine, ScreenContext& context) {
         context.pianoSamples.decodeInBackground(
             [samples] { return AudioClipLoader::loadDirectory(samples); });
     }
-    const std::string music = Files::join(AppPaths::catalogueDirectory(), "music");
-    const std::string data = engine.dataDirectory();
     engine.registerScreen("ServerMusic",
-                          [music, data](Object& root) { HomeScreen::build(root, music, data); });
+                          [&context](Object& root) { ServerMusicScreen::build(root, context); });
     engine.registerScreen("Game",
                           [&context](Object& root) { GameScreen::build(root, context, false); });
     engine.registerScreen("FreePlay",
@@ -44,16 +56,11 @@ void AppScreens::openFirst(Engine& engine, const AppOptions& options) {
         engine.loadScreen("FreePlay");
         return;
     }
-    if (options.lessonMusic) {
-        GameManager::init(*options.lessonMusic, options.lessonMeta,
-                          BundledPiece::describe(*options.lessonMusic, "").displayName);
-    } else {
-        // Until the library is the home screen, the app opens the demo piece,
-        // keeping its progress in the data folder.
-        const BundledPiece demo = BundledPiece::describe(
-            Files::join(AppPaths::catalogueDirectory(), demoPiece), engine.dataDirectory());
-        GameManager::init(demo.musicFile, demo.metaFile, demo.displayName);
+    if (!options.lessonMusic) {
+        engine.loadScreen("ServerMusic");
+        return;
     }
+    GameManager::init(*options.lessonMusic, options.lessonMeta, lessonName(*options.lessonMusic));
     engine.loadScreen("Game");
 }
 

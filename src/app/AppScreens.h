@@ -13,7 +13,7 @@ public:
     // Loads what every screen shares (the piano samples) and registers the
     // screens. The context must outlive the engine's screens.
     static void registerAll(Engine& engine, ScreenContext& context);
-    // The lesson given on the command line, free play, or the demo piece.
+    // The lesson given on the command line, free play, or the library.
     static void openFirst(Engine& engine, const AppOptions& options);
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/AppScreens.h"
+#include "app/SettledWeb.h"
 #include "platform/Log.h"
 #include "platform/curl/CurlWeb.h"
 #include "platform/ui/EventSystem.h"
@@ -37,7 +38,9 @@ AppSession::AppSession(const AppOptions& options, std::unique_ptr<Time> time)
                .deployment = servedBy(options.deployment, catalogueServer_.get())},
       engine_(std::move(time), AppPaths::dataDirectory(options)) {
     EventSystem::install(engine_);
-    engine_.setWeb(std::make_shared<CurlWeb>());
+    std::shared_ptr<Web> web = std::make_shared<CurlWeb>();
+    // A headless run waits for its requests: its output is the same on every machine.
+    engine_.setWeb(options.headless ? std::make_shared<SettledWeb>(std::move(web)) : web);
 }
 
 AppSession::~AppSession() = default;

@@ -6,6 +6,7 @@
 #include "lesson/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Text.h"
@@ -288,6 +289,17 @@ void ScriptRunner::tap(const Words& words) {
     Object& object = target(words[1]);
     if (!object.activeInHierarchy()) {
         throw std::runtime_error("'" + words[1] + "' is not visible");
+    }
+    // As a finger would: what lies over the object's centre, or a list that
+    // has scrolled it out of view, takes the tap instead. The frame's list is
+    // made first: it places rows that a list has just been given.
+    const DrawList& frame = engine_.makeDrawList();
+    const Object* hit = EventSystem::hitTest(frame, Layout::screenRect(object).centre());
+    for (const Object* at = hit; at != &object; at = at->parent()) {
+        if (!at) {
+            throw std::runtime_error("'" + words[1] + "' is out of reach" +
+                                     (hit ? ", under '" + hit->name() + "'" : ""));
+        }
     }
     pointer(object, PointerPhase::Down, 0);
     pointer(object, PointerPhase::Up, 0);

@@ -45,6 +45,8 @@ struct DrawItem {
     float fontSize = 0.0f;
     bool bold = false;
     bool wrap = false;
+    // One line, cut to the rectangle's width with a trailing "…".
+    bool ellipsis = false;
     HorizontalAlign horizontalAlign = HorizontalAlign::Center;
     VerticalAlign verticalAlign = VerticalAlign::Middle;
     // A box drawn behind the laid-out text; transparent for none.

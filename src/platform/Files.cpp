@@ -55,7 +55,8 @@ void writeAtomically(const std::string& path, const char* data, std::size_t size
     if (!file) {
         fail("cannot write", path, errno);
     }
-    bool ok = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0 &&
+    // No data may come as a null pointer, which fwrite must not be given.
+    bool ok = (size == 0 || std::fwrite(data, 1, size, file) == size) && std::fflush(file) == 0 &&
               ::fsync(::fileno(file)) == 0;
     int error = errno;
     if (std::fclose(file) != 0 && ok) {

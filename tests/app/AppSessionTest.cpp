@@ -30,7 +30,7 @@ TEST(AppSession, ItsScreensAreRegisteredAndTakePointerInput) {
     engine.step();
     ASSERT_EQ(engine.screenName(), "ServerMusic");
 
-    Object* open = ObjectPath::resolve(engine.root(), "openButton[0]");
+    Object* open = ObjectPath::resolve(engine.root(), "freePlay");
     ASSERT_NE(open, nullptr);
     for (const PointerPhase phase : {PointerPhase::Down, PointerPhase::Up}) {
         PointerEvent event;
@@ -39,7 +39,7 @@ TEST(AppSession, ItsScreensAreRegisteredAndTakePointerInput) {
         engine.input().queuePointer(event);
         engine.step();
     }
-    EXPECT_EQ(engine.screenName(), "Game");
+    EXPECT_EQ(engine.screenName(), "FreePlay");
 }
 
 // With no catalogue configured the session serves the bundled one, and the

@@ -1,8 +1,12 @@
 #include "app/AppPaths.h"
 #include "app/AppScreens.h"
+#include "app/LibraryFixture.h"
 #include "data/FileParser.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
+#include "library/HintManager.h"
+#include "library/ServerAPI.h"
+#include "library/ServerMusicManager.h"
 #include "platform/Engine.h"
 #include "platform/null/SilentAudioDevice.h"
 #include "platform/sdl/SoftwareCanvas.h"
@@ -10,6 +14,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
 #include "support/HeadlessEngine.h"
 #include "widgets/OnResizeListener.h"
@@ -62,8 +67,11 @@ public:
         if (!face) {
             return "font not opened";
         }
-        const std::vector<std::string> lines = label.wrap ? wrapped(face, label.text, rect.width)
-                                                          : std::vector<std::string>{label.text};
+        // A label with an ellipsis is cut to its width: only its one line's
+        // height must fit.
+        const std::vector<std::string> lines = label.ellipsis ? std::vector<std::string>{""}
+                                               : label.wrap ? wrapped(face, label.text, rect.width)
+                                                            : std::vector<std::string>{label.text};
         int widest = 0;
         for (const std::string& line : lines) {
             widest = std::max(widest, width(face, line));
@@ -147,9 +155,26 @@ bool within(const Object* object, const Object& ancestor) {
     return false;
 }
 
+// The part of the object that a scrolling list lets show.
+Rect visibleRect(const Object& object) {
+    Rect rect = Layout::screenRect(object);
+    for (const Object* above = object.parent(); above; above = above->parent()) {
+        if (above->getComponent<ScrollList>()) {
+            rect = Layout::intersection(rect, Layout::screenRect(*above));
+        }
+    }
+    return rect;
+}
+
+bool shows(const Object& object) {
+    const Rect rect = visibleRect(object);
+    return rect.width > 0.5f && rect.height > 0.5f;
+}
+
 void collect(Object& object, std::vector<Object*>& interactive, std::vector<Object*>& texts,
              std::vector<Object*>& drawn) {
-    if (!object.activeInHierarchy()) {
+    // Rows scrolled out of a list's view are neither drawn nor touched.
+    if (!object.activeInHierarchy() || !shows(object)) {
         return;
     }
     drawn.push_back(&object);
@@ -212,7 +237,8 @@ const std::map<std::string, std::string> docsPictures{
     {"lesson-turn-1280x800@160", "lesson-landscape.png"},
     {"lesson-turn-800x1280@160", "lesson-portrait.png"},
     {"lesson-ready-1080x2340@420", "lesson-phone.png"},
-    {"free-play-1920x1080@96", "free-play-wide.png"}};
+    {"free-play-1920x1080@96", "free-play-wide.png"},
+    {"home-2048x1536@264", "library.png"}};
 
 // The lesson screen as the app builds it, on a screen of one shape, drawn by
 // the software renderer.
@@ -276,8 +302,8 @@ protected:
         ASSERT_FALSE(interactive.empty());
         for (std::size_t i = 0; i < interactive.size(); ++i) {
             const Object& a = *interactive[i];
-            const Rect ra = Layout::screenRect(a);
-            EXPECT_GE(ra.height / screen.dpi * 25.4f, 9.0f - 0.01f)
+            const Rect ra = visibleRect(a);
+            EXPECT_GE(Layout::screenRect(a).height / screen.dpi * 25.4f, 9.0f - 0.01f)
                 << a.name() << " is too low to touch";
             if (!isKey(a)) {
                 // Keys run off the sides by design: the fitting picks which show.
@@ -286,7 +312,7 @@ protected:
             for (std::size_t j = i + 1; j < interactive.size(); ++j) {
                 const Object& b = *interactive[j];
                 if (!(isKey(a) && isKey(b))) {
-                    EXPECT_FALSE(overlap(ra, Layout::screenRect(b)))
+                    EXPECT_FALSE(overlap(ra, visibleRect(b)))
                         << a.name() << " overlaps " << b.name();
                 }
             }
@@ -445,17 +471,56 @@ TEST_P(ScreenSizesTest, FreePlayFits) {
     checkLessonParts();
 }
 
-TEST_P(ScreenSizesTest, HomeFits) {
+// The library screen over a scripted catalogue server, with two stored pieces.
+class HomeScreenSizesTest : public ScreenSizesTest {
+protected:
+    HomeScreenSizesTest() {
+        context.deployment.catalogueUrl = test::LibraryFixture::base;
+        headless.engine().setWeb(library.web);
+    }
+    ~HomeScreenSizesTest() override { ServerMusicManager::isTestMode = false; }
+
+    test::LibraryFixture library{headless.dataDirectory()};
+};
+
+TEST_P(HomeScreenSizesTest, LibraryFitsInEveryState) {
     open("ServerMusic");
+    headless.frames(2);
+    ASSERT_FALSE(named("objectToHideOnDownload").activeSelf()) << "the catalogue arrived";
+    ASSERT_EQ(named("rows").children().size(), 7u) << "two headers, two own, three catalogue";
     checkScreen("home");
+
+    named("hintManager").getComponent<HintManager>()->showEmailDialog();
+    headless.frames(1);
+    checkScreen("home-dialog");
+    EXPECT_TRUE(reachable(named("onOk")));
+    named("hintManager").getComponent<HintManager>()->onOk();
+
+    // In test mode every catalogue row has its edit button.
+    named("serverMusicManager").getComponent<ServerMusicManager>()->adctionShowTests();
+    headless.frames(3);
+    ASSERT_EQ(named("rows").children().size(), 8u);
+    ASSERT_TRUE(named("rows").children().back()->find("test")->activeSelf());
+    checkScreen("home-test-mode");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes),
-                         [](const auto& info) {
-                             std::string name = nameOf(info.param);
-                             std::replace(name.begin(), name.end(), '@', '_');
-                             return name;
-                         });
+TEST_P(HomeScreenSizesTest, OfflineLibraryFits) {
+    library.web->answer(ServerAPI::ServerDataUrl(test::LibraryFixture::base),
+                        test::Reply::refused());
+    open("ServerMusic");
+    headless.frames(2);
+    ASSERT_TRUE(named("objectToHideOnDownload").activeSelf());
+    checkScreen("home-offline");
+}
+
+std::string testName(const ::testing::TestParamInfo<ScreenShape>& info) {
+    std::string name = nameOf(info.param);
+    std::replace(name.begin(), name.end(), '@', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes), testName);
+INSTANTIATE_TEST_SUITE_P(Shapes, HomeScreenSizesTest, ::testing::ValuesIn(shapes), testName);
 
 } // namespace
 } // namespace ks

@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
 #include "support/HeadlessEngine.h"
 
@@ -119,6 +120,34 @@ TEST_F(ScriptRunnerTest, EachRefusalNamesItsCommandAndReason) {
     for (const auto& c : cases) {
         EXPECT_EQ(run(std::string(c.line) + "\n", 1), c.printed) << c.line;
     }
+}
+
+TEST_F(ScriptRunnerTest, ATapOnSomethingCoveredOrScrolledAwayIsRefused) {
+    Object& root = headless.engine().root();
+    Object& list = root.createChild("list");
+    list.rect = RectTransform::at({0.0f, 0.0f}, {100.0f, 100.0f}, {400.0f, 0.0f});
+    auto& scroll = list.addComponent<ScrollList>();
+    Object& rows = list.createChild("rows");
+    scroll.content = &rows;
+    for (int i = 0; i < 3; ++i) {
+        Object& row = rows.createChild("row");
+        row.rect = RectTransform::fill();
+        row.rect.sizeDelta.y = 80.0f;
+        row.addComponent<Image>();
+        row.addComponent<Button>().addDesignAction([this] { ++clicks; });
+    }
+    Object& cover = root.createChild("cover");
+    cover.rect = RectTransform::at({0.0f, 0.0f}, {50.0f, 50.0f}, {25.0f, 25.0f});
+    cover.addComponent<Image>();
+    scroll.layoutContent();
+
+    const std::string out = run("tap key\n"
+                                "tap row[2]\n"
+                                "tap row[0]\n",
+                                1);
+    EXPECT_EQ(out, "! tap: 'key' is out of reach, under 'cover'\n"
+                   "! tap: 'row[2]' is out of reach\n");
+    EXPECT_EQ(clicks, 1) << "only the row in view";
 }
 
 TEST_F(ScriptRunnerTest, AHiddenKeyboardTakesNoKeyPresses) {

@@ -62,6 +62,9 @@ TEST(Files, WriteReplacesTheWholeFile) {
     Files::writeText(path, "a much longer first content");
     Files::writeBytes(path, {'o', 'k'});
     EXPECT_EQ(Files::readText(path), "ok");
+    // No bytes (the body of a failed download) leave an empty file.
+    Files::writeBytes(path, {});
+    EXPECT_EQ(Files::readText(path), "");
 }
 
 TEST(Files, FailuresNameThePath) {

@@ -29,7 +29,9 @@ Button& DesignKit::button(Object& parent, const std::string& name, const std::st
     Object& object = parent.createChild(name);
     panel(object, fill);
     Button& button = object.addComponent<Button>();
-    button.addDesignAction(std::move(action));
+    if (action) {
+        button.addDesignAction(std::move(action));
+    }
     if (!caption.empty()) {
         label(object, "caption", caption, ink, HorizontalAlign::Center, true).object().rect =
             RectTransform::fill();

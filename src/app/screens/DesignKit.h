@@ -43,7 +43,8 @@ public:
     static Text& label(Object& parent, const std::string& name, const std::string& text,
                        const Color& color, HorizontalAlign align = HorizontalAlign::Center,
                        bool bold = false);
-    // A rounded button with a centred caption; the action is design data.
+    // A rounded button with a centred caption; the action is design data (none
+    // for a button whose actions code binds).
     static Button& button(Object& parent, const std::string& name, const std::string& caption,
                           const Color& fill, const Color& ink, std::function<void()> action);
     // A shade with a card on it, hidden at first.

@@ -86,6 +86,44 @@ float verticalFraction(VerticalAlign align) {
 // Lines wrapped by the font are aligned within the wrap width; a text that
 // fits on one line is rendered alone, so that its texture is no wider than
 // its glyphs (less to blend, and a highlight hugs the text).
+int textWidth(TTF_Font* face, const std::string& text) {
+    int width = 0;
+    return TTF_SizeUTF8(face, text.c_str(), &width, nullptr) == 0 ? width : 0;
+}
+
+// The text as it fits the width on one line: whole when it fits, else the
+// longest start of it (whole characters, no trailing spaces) followed by "…".
+std::string cutToWidth(TTF_Font* face, std::string_view text, int width) {
+    std::string whole(text);
+    if (textWidth(face, whole) <= width) {
+        return whole;
+    }
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        // A UTF-8 continuation byte never starts a character.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ends.push_back(i);
+        }
+    }
+    auto cut = [&](std::size_t end) {
+        std::string start(text.substr(0, end));
+        start.erase(start.find_last_not_of(' ') + 1);
+        return start + "\u2026";
+    };
+    // The widths grow with the length: the longest start that fits, by halving.
+    std::size_t low = 0;
+    std::size_t high = ends.size();
+    while (low < high) {
+        const std::size_t middle = (low + high + 1) / 2;
+        if (textWidth(face, cut(ends[middle - 1])) <= width) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return low == 0 ? std::string("\u2026") : cut(ends[low - 1]);
+}
+
 SDL_Surface* renderGlyphs(TTF_Font* face, const std::string& text, SDL_Color color, int wrapWidth,
                           HorizontalAlign align) {
     int width = 0;
@@ -113,14 +151,17 @@ struct TextKey {
     int size = 0;
     bool bold = false;
     int wrapWidth = 0;
+    // The width a line is cut to with "…"; 0 for no cut.
+    int cutWidth = 0;
     HorizontalAlign align = HorizontalAlign::Left;
     SDL_Color color{};
     // Compares in place, so that an unchanged label costs no allocation.
     bool matches(std::string_view otherShown, int otherSize, bool otherBold, int otherWrap,
-                 HorizontalAlign otherAlign, SDL_Color other) const {
+                 int otherCut, HorizontalAlign otherAlign, SDL_Color other) const {
         return size == otherSize && bold == otherBold && wrapWidth == otherWrap &&
-               align == otherAlign && color.r == other.r && color.g == other.g &&
-               color.b == other.b && color.a == other.a && shown == otherShown;
+               cutWidth == otherCut && align == otherAlign && color.r == other.r &&
+               color.g == other.g && color.b == other.b && color.a == other.a &&
+               shown == otherShown;
     }
 };
 
@@ -552,8 +593,10 @@ struct SdlRenderer::State {
             return std::nullopt;
         }
         const int lineSkip = std::max(1, TTF_FontLineSkip(face));
-        const int lines = std::max(1, static_cast<int>(rect.height) / lineSkip);
-        const int wrapWidth = label.wrap ? std::max(1, static_cast<int>(rect.width)) : 0;
+        const int lines =
+            label.ellipsis ? 1 : std::max(1, static_cast<int>(rect.height) / lineSkip);
+        const int wrapWidth =
+            label.wrap && !label.ellipsis ? std::max(1, static_cast<int>(rect.width)) : 0;
         const TextTexture* entry = textTexture(label, face, size, wrapWidth, lines);
         if (!entry || !entry->texture) {
             return std::nullopt;
@@ -589,15 +632,20 @@ struct SdlRenderer::State {
         // drawn takes the software renderer's slow path, eight times slower.
         const std::string_view shown = firstLines(label.text, lines);
         const SDL_Color color = sdlColor(label.color);
-        if (entry.key.matches(shown, size, label.bold, wrapWidth, label.horizontalAlign, color)) {
+        const int cutWidth = label.ellipsis ? std::max(1, static_cast<int>(label.rect.width)) : 0;
+        if (entry.key.matches(shown, size, label.bold, wrapWidth, cutWidth, label.horizontalAlign,
+                              color)) {
             // A text that failed to render is not tried again every frame.
             return entry.texture ? &entry : nullptr;
         }
         SDL_DestroyTexture(entry.texture);
         entry.texture = nullptr;
-        entry.key = {std::string(shown), size, label.bold, wrapWidth, label.horizontalAlign, color};
+        entry.key = {std::string(shown),    size, label.bold, wrapWidth, cutWidth,
+                     label.horizontalAlign, color};
+        const std::string drawn =
+            cutWidth > 0 ? cutToWidth(face, shown, cutWidth) : entry.key.shown;
         SDL_Surface* surface =
-            renderGlyphs(face, entry.key.shown, entry.key.color, wrapWidth, label.horizontalAlign);
+            renderGlyphs(face, drawn, entry.key.color, wrapWidth, label.horizontalAlign);
         ++textRenders;
         if (!surface) {
             Log::error("cannot render text '", entry.key.shown, "': ", TTF_GetError());

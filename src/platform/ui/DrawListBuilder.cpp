@@ -46,6 +46,7 @@ void describe(const Text& label, DrawItem& item) {
     item.fontSize = label.fontSize;
     item.bold = label.bold;
     item.wrap = label.wrap;
+    item.ellipsis = label.ellipsis;
     item.horizontalAlign = label.horizontalAlign;
     item.verticalAlign = label.verticalAlign;
     item.highlight = label.highlight;

@@ -18,6 +18,9 @@ public:
     VerticalAlign verticalAlign = VerticalAlign::Middle;
     bool wrap = true;
     bool bold = false;
+    // One line only: a text too wide for the rectangle is cut where it fits
+    // and ends in "…" (wrap is then ignored).
+    bool ellipsis = false;
     // Labels let pointer events through to what lies beneath them.
     bool raycastTarget = false;
     // A box drawn behind the laid-out text; transparent unless something is

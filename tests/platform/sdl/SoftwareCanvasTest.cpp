@@ -197,6 +197,65 @@ TEST_F(SoftwareCanvasTest, LinesBelowTheRectangleAreCutOffButOneLineAlwaysShows)
     EXPECT_LT(inkRows().second, 20);
 }
 
+TEST_F(SoftwareCanvasTest, AnEllipsisCutsALongTextToOneLineOfItsWidth) {
+    // Dark pixels of the canvas: the ends of their columns and rows, and the
+    // rows that hold ink among the rightmost columns given.
+    struct Ink {
+        int left = 1000, right = -1, top = 1000, bottom = -1;
+        int tailTop = 1000, tailBottom = -1;
+    };
+    auto ink = [this](int tailFrom) {
+        Ink found;
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                if (canvas.pixel(x, y).r >= 0.5f) {
+                    continue;
+                }
+                found.left = std::min(found.left, x);
+                found.right = std::max(found.right, x);
+                found.top = std::min(found.top, y);
+                found.bottom = std::max(found.bottom, y);
+                if (x >= tailFrom) {
+                    found.tailTop = std::min(found.tailTop, y);
+                    found.tailBottom = std::max(found.tailBottom, y);
+                }
+            }
+        }
+        return found;
+    };
+    Text* label = nullptr;
+    draw([&](Object& root) {
+        addImage(root, "paper", RectTransform::fill(), kWhite);
+        Object& object = root.createChild("label");
+        object.rect = RectTransform::at({0.0f, 0.0f}, {120.0f, 60.0f}, {20.0f, 20.0f});
+        label = &object.addComponent<Text>();
+        label->text = "Wolfgang Amadeus Mozart - Eine kleine Nachtmusik";
+        label->fontSize = 16.0f;
+        label->horizontalAlign = HorizontalAlign::Left;
+        label->ellipsis = true;
+    });
+    const Ink line = ink(0);
+    // The last dot's columns.
+    const Ink cut = ink(line.right - 2);
+    EXPECT_GE(cut.left, 20);
+    EXPECT_LE(cut.right, 140) << "within the rectangle's width";
+    EXPECT_GE(cut.right, 140 - 16) << "filled up to a character of the width";
+    EXPECT_LT(cut.bottom - cut.top, 20) << "one line, though two would fit";
+    // The dots of the ellipsis sit on the baseline, low and short.
+    EXPECT_LE(cut.tailBottom - cut.tailTop, 3) << "ends in dots";
+    EXPECT_GE(cut.tailTop, cut.bottom - 4);
+
+    // A text that fits is drawn whole, as without the flag.
+    label->text = "Mozart";
+    canvas.render(headless.engine().makeDrawList());
+    const Ink whole = ink(0);
+    label->ellipsis = false;
+    canvas.render(headless.engine().makeDrawList());
+    const Ink plain = ink(0);
+    EXPECT_EQ(whole.right, plain.right);
+    EXPECT_EQ(whole.bottom, plain.bottom);
+}
+
 TEST_F(SoftwareCanvasTest, UnchangedLabelsRenderNoGlyphs) {
     Text* label = nullptr;
     draw([&](Object& root) {

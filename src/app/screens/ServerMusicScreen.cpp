@@ -1,0 +1,162 @@
+#include "app/screens/ServerMusicScreen.h"
+
+#include "app/screens/DesignKit.h"
+#include "app/screens/LibraryLayout.h"
+#include "app/screens/MusicRowFit.h"
+#include "app/screens/PreviewIndicator.h"
+#include "app/screens/ScreenContext.h"
+#include "library/HintManager.h"
+#include "library/ServerMusicManager.h"
+#include "library/UIList.h"
+#include "library/UIServerHeaderItem.h"
+#include "library/UIServerMusicItem.h"
+#include "platform/Engine.h"
+#include "platform/Object.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/ScrollList.h"
+#include "sound/Piano.h"
+#include "sound/PianoPlayer.h"
+#include "widgets/ScreenArrangement.h"
+
+#include <memory>
+
+namespace ks {
+
+namespace {
+
+Button& pictureButton(Object& parent, const std::string& name, const std::string& picture,
+                      std::function<void()> action) {
+    Button& button =
+        DesignKit::button(parent, name, "", theme::white, theme::ink, std::move(action));
+    button.object().getComponent<Image>()->picture = picture;
+    return button;
+}
+
+Object& musicRow(Object& parent, ServerMusicManager& manager,
+                 const PreviewIndicator::PressCounter& presses) {
+    Object& row = parent.createChild("UIServerMusicItem");
+    DesignKit::panel(row, theme::card);
+    auto& item = row.addComponent<UIServerMusicItem>();
+    Text& name = DesignKit::label(row, "nameText", "", theme::ink, HorizontalAlign::Left);
+    name.ellipsis = true;
+    item.nameText = &name;
+
+    auto& preview = row.addComponent<PreviewIndicator>();
+    Button& open = pictureButton(row, "openButton", "pictures/preview-play.png",
+                                 [&preview] { preview.pressed(); });
+    preview.manager = &manager;
+    preview.image = open.object().getComponent<Image>();
+    preview.presses = presses;
+    preview.playPicture = "pictures/preview-play.png";
+    preview.stopPicture = "pictures/preview-stop.png";
+    item.openButton = &open;
+    item.secondButton = &pictureButton(row, "secondButton", "pictures/lesson.png", {});
+    item.test = &DesignKit::button(row, "test", "Edit", theme::accentSoft, theme::ink, {});
+    item.test->object().setActive(false);
+    row.addComponent<MusicRowFit>().test = &item.test->object();
+    LibraryLayout::placeRow(row.engine().screen(), row);
+    return row;
+}
+
+Object& headerRow(Object& parent) {
+    Object& row = parent.createChild("UIServerHeaderItem");
+    auto& header = row.addComponent<UIServerHeaderItem>();
+    header.nameText =
+        &DesignKit::label(row, "nameText", "", theme::mutedInk, HorizontalAlign::Left, true);
+    LibraryLayout::placeRow(row.engine().screen(), row);
+    return row;
+}
+
+void buildTopBar(Object& root, HintManager& hints, LibraryLayout& layout) {
+    Object& bar = root.createChild("topBar");
+    DesignKit::panel(bar, theme::card);
+    layout.topBar = &bar;
+    // The title is the test-mode control: it looks like a title.
+    layout.title =
+        &DesignKit::button(bar, "onTestMode", "Keysprout", theme::card, theme::ink, [&hints] {
+             hints.onTestMode();
+         }).object();
+    Object* rootObject = &root;
+    layout.freePlay =
+        &DesignKit::button(bar, "freePlay", "Free play", theme::calm, theme::white, [rootObject] {
+             rootObject->engine().loadScreen("FreePlay");
+         }).object();
+    layout.info = &pictureButton(bar, "showEmailDialog", "pictures/info.png", [&hints] {
+                       hints.showEmailDialog();
+                   }).object();
+}
+
+void buildList(Object& root, ServerMusicManager& manager, LibraryLayout& layout) {
+    Object& list = root.createChild("content");
+    list.addComponent<Image>().color = {0.0f, 0.0f, 0.0f, 0.0f};
+    auto& scroll = list.addComponent<ScrollList>();
+    Object& rows = list.createChild("rows");
+    scroll.content = &rows;
+    auto& view = list.addComponent<UIList>();
+    view.contentParent = &rows;
+    manager.content = &view;
+    layout.list = &list;
+
+    const PreviewIndicator::PressCounter presses = std::make_shared<std::int64_t>(0);
+    ServerMusicManager* controller = &manager;
+    manager.serverMusicItemTemplate = [controller, presses](Object& parent) -> Object& {
+        return musicRow(parent, *controller, presses);
+    };
+    manager.serverHeaderItemTemplate = [](Object& parent) -> Object& { return headerRow(parent); };
+
+    Object& indicator = root.createChild("objectToHideOnDownload");
+    DesignKit::panel(indicator, theme::accentSoft);
+    indicator.getComponent<Image>()->raycastTarget = false;
+    manager.downloadStateText = &DesignKit::label(indicator, "downloadStateText",
+                                                  "Loading the catalogue\u2026", theme::ink);
+    manager.objectToHideOnDownload = &indicator;
+    layout.indicator = &indicator;
+}
+
+void buildDialog(Object& root, HintManager& hints, LibraryLayout& layout) {
+    Object& dialog = DesignKit::dialog(root, "dialog");
+    Object& card = *dialog.find("card");
+    Text& message = DesignKit::label(card, "text", "", theme::ink, HorizontalAlign::Left);
+    message.verticalAlign = VerticalAlign::Top;
+    hints.text = &message.object().addComponent<InputField>();
+    hints.text->textComponent = &message;
+    DesignKit::button(card, "onOk", "OK", theme::calm, theme::white, [&hints] { hints.onOk(); });
+    hints.dialog = &dialog;
+    layout.dialog = &dialog;
+}
+
+void buildSound(Object& root, ServerMusicManager& manager, const ScreenContext& context) {
+    Object& sound = root.createChild("piano");
+    auto& piano = sound.addComponent<Piano>();
+    piano.notes = context.pianoSamples.get();
+    manager.piano = &piano;
+    manager.pianoPlayer = &root.createChild("pianoPlayer").addComponent<PianoPlayer>();
+}
+
+} // namespace
+
+void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
+    DesignKit::panel(root, theme::background);
+    Object& controller = root.createChild("serverMusicManager");
+    auto& manager = controller.addComponent<ServerMusicManager>();
+    manager.catalogueBaseUrl = context.deployment.catalogueUrl;
+    auto& hints = root.createChild("hintManager").addComponent<HintManager>();
+    hints.serverMusicManager = &manager;
+    hints.contactAddress = context.deployment.contactAddress;
+    hints.testModePressCount = context.deployment.testModePresses;
+    manager.hintManager = &hints;
+
+    LibraryLayout layout;
+    layout.controller = &controller;
+    buildTopBar(root, hints, layout);
+    buildList(root, manager, layout);
+    buildSound(root, manager, context);
+    buildDialog(root, hints, layout);
+    root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
+        layout.apply(screen);
+    };
+}
+
+} // namespace ks

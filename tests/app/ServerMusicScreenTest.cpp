@@ -1,0 +1,99 @@
+#include "app/AppScreens.h"
+#include "app/LibraryFixture.h"
+#include "library/ServerMusicManager.h"
+#include "platform/Engine.h"
+#include "platform/Files.h"
+#include "platform/null/SilentAudioDevice.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "support/HeadlessEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ks {
+namespace {
+
+// The library screen as the app builds it, over the scripted catalogue.
+class ServerMusicScreenTest : public ::testing::Test {
+protected:
+    ServerMusicScreenTest() : headless(1.0 / 60.0) {
+        Engine& engine = headless.engine();
+        engine.setAudio(std::make_unique<SilentAudioDevice>(engine.time()));
+        engine.setWeb(library.web);
+        EventSystem::install(engine);
+        context.deployment.catalogueUrl = test::LibraryFixture::base;
+        AppScreens::registerAll(engine, context);
+        engine.loadScreen("ServerMusic");
+        headless.frames(3);
+    }
+
+    // The preview buttons' pictures, row by row: 'p' play, 's' stop.
+    std::string previews() {
+        std::string shown;
+        collect(headless.engine().root(), shown);
+        return shown;
+    }
+    void collect(const Object& object, std::string& shown) {
+        if (object.name() == "openButton") {
+            const std::string& picture = object.getComponent<Image>()->picture;
+            shown += picture == "pictures/preview-stop.png"   ? 's'
+                     : picture == "pictures/preview-play.png" ? 'p'
+                                                              : '?';
+        }
+        for (const auto& child : object.children()) {
+            collect(*child, shown);
+        }
+    }
+    void press(int row) {
+        std::vector<Object*> buttons;
+        find(headless.engine().root(), buttons);
+        buttons.at(static_cast<std::size_t>(row))->getComponent<Button>()->click();
+        headless.frames(2);
+    }
+    void find(Object& object, std::vector<Object*>& buttons) {
+        if (object.name() == "openButton") {
+            buttons.push_back(&object);
+        }
+        for (const auto& child : object.children()) {
+            find(*child, buttons);
+        }
+    }
+
+    test::HeadlessEngine headless;
+    test::LibraryFixture library{headless.dataDirectory()};
+    ScreenContext context;
+};
+
+TEST_F(ServerMusicScreenTest, TheStopPictureShowsOnTheRowWhosePreviewIsCurrent) {
+    // Rows: two stored pieces, then three catalogue entries.
+    ASSERT_EQ(previews(), "ppppp");
+    const std::string file = headless.dataDirectory() + "/served.msc";
+    FileParser::save(test::LibraryFixture::piece(), file);
+    for (const char* id : {"ode", "long"}) {
+        library.web->answer(test::LibraryFixture::urlOf(id), {200, Files::readText(file)});
+    }
+    const struct {
+        int row;
+        const char* shown;
+        const char* why;
+    } steps[] = {
+        {0, "spppp", "a stored piece's preview starts at once"},
+        {1, "psppp", "another row's preview replaces it"},
+        {1, "ppppp", "the same row again stops it"},
+        {2, "ppspp", "a catalogue preview once its download has arrived"},
+        {3, "pppsp", "another catalogue row"},
+        {4, "pppsp", "a failed download leaves the current preview as it was"},
+        {3, "ppppp", "the current row's press stops its preview"},
+    };
+    for (const auto& step : steps) {
+        press(step.row);
+        EXPECT_EQ(previews(), step.shown) << step.why;
+    }
+}
+
+} // namespace
+} // namespace ks
