@@ -179,7 +179,7 @@ BENCHMARK(BM_LargeCatalogueUntilListShown)
     ->Unit(benchmark::kMillisecond);
 
 // One frame (step and software draw) while the 2,000-row list scrolls a few
-// pixels each frame, bouncing at its ends.
+// pixels each frame, bouncing at its ends; 1,000 frames scroll 6,000 px.
 void BM_LargeCatalogueScrollFrame(benchmark::State& state) {
     CatalogueServer server(writeLargeCatalogue(), "127.0.0.1", 0);
     const fs::path data = freshDirectory("ks-library-bench-data");
@@ -189,6 +189,9 @@ void BM_LargeCatalogueScrollFrame(benchmark::State& state) {
         state.SkipWithError("the list was not shown");
         return;
     }
+    // The frame after the one that showed the list, not yet scrolled: the new
+    // rows' first update. Reported apart from the scrolling frames.
+    reportMilliseconds(state, "firstFrameAfterShown_ms", screen.timedStep());
     ScrollList& scroll = screen.scroll();
     float step = 6.0f;
     double total = 0.0;
@@ -214,7 +217,10 @@ void BM_LargeCatalogueScrollFrame(benchmark::State& state) {
     state.counters["framesOver16ms"] = static_cast<double>(slow);
     state.counters["contentHeight_px"] = scroll.contentHeight();
 }
-BENCHMARK(BM_LargeCatalogueScrollFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeCatalogueScrollFrame)
+    ->UseManualTime()
+    ->Iterations(1000)
+    ->Unit(benchmark::kMillisecond);
 
 // Ten stored pieces of the given size, each with its progress record. The
 // piece files carry a title the progress records do not: a row showing it
