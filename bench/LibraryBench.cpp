@@ -265,13 +265,18 @@ void BM_HomeFirstFrame(benchmark::State& state) {
     CatalogueServer server(KS_SOURCE_DIR "/catalogue", "127.0.0.1", 0);
     std::size_t rows = 0;
     bool fromRecords = false;
+    double loading = 0.0;
+    double stepping = 0.0;
     for (auto _ : state) {
         LibraryScreen screen(data.string(), server.baseUrl(),
                              std::make_shared<SettledWeb>(std::make_shared<CurlWeb>()));
         const Clock::time_point start = Clock::now();
         screen.load();
-        screen.engine().step();
-        state.SetIterationTime(secondsSince(start));
+        const double loaded = secondsSince(start);
+        const double stepped = screen.timedStep();
+        state.SetIterationTime(loaded + stepped);
+        loading += loaded;
+        stepping += stepped;
         stepUntilShown(screen);
         rows = screen.rows();
         fromRecords = titlesFromRecords(screen.titles());
@@ -279,6 +284,9 @@ void BM_HomeFirstFrame(benchmark::State& state) {
     if (!fromRecords) {
         state.SkipWithError("the stored rows' titles do not come from their progress records");
     }
+    const double runs = static_cast<double>(state.iterations());
+    reportMilliseconds(state, "load_ms", loading / runs);
+    reportMilliseconds(state, "firstStep_ms", stepping / runs);
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["musicFileBytes"] =
         static_cast<double>(fs::file_size(data / "Music" / "m_stored-0.msc"));
