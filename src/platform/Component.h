@@ -2,6 +2,7 @@
 
 #include "platform/Routine.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,6 +90,9 @@ private:
     bool awakeFailed_ = false;
     bool started_ = false;
     bool removed_ = false;
+    // Where the engine keeps this component among those waiting to start,
+    // so that taking it out costs the same however many wait.
+    std::size_t pendingSlot_ = 0;
     // Shared with no one; WeakRefs watch it to learn when this component ends.
     std::shared_ptr<const void> lifetime_ = std::make_shared<char>(0);
 };

@@ -137,6 +137,7 @@ RoutineId Engine::startRoutine(Component& host, Routine routine) {
 }
 
 void Engine::componentAdded(Component& component) {
+    component.pendingSlot_ = pendingStart_.size();
     pendingStart_.push_back(&component);
     if (!building_) {
         component.runAwake();
@@ -144,16 +145,29 @@ void Engine::componentAdded(Component& component) {
 }
 
 void Engine::componentGone(Component& component) {
-    std::erase(pendingStart_, &component);
+    leavePending(component);
     routines_.stopAll(component);
 }
 
+void Engine::leavePending(Component& component) {
+    if (component.pendingSlot_ < pendingStart_.size() &&
+        pendingStart_[component.pendingSlot_] == &component) {
+        pendingStart_[component.pendingSlot_] = nullptr;
+    }
+}
+
+// Components added by a start() wait for the next frame. The list is closed
+// up once at the end: a screen of thousands of rows starts in one frame.
 void Engine::startNewComponents() {
-    const std::vector<Component*> waiting = pendingStart_;
-    for (Component* component : waiting) {
+    const std::size_t waiting = pendingStart_.size();
+    for (std::size_t i = 0; i < waiting; ++i) {
+        Component* component = pendingStart_[i];
+        if (!component) {
+            continue;
+        }
         // A component that failed to wake is never started.
         if (component->awakeFailed()) {
-            std::erase(pendingStart_, component);
+            leavePending(*component);
             continue;
         }
         if (component->isRemoved() || component->hasStarted() ||
@@ -161,8 +175,16 @@ void Engine::startNewComponents() {
             continue;
         }
         component->started_ = true;
-        std::erase(pendingStart_, component);
+        leavePending(*component);
         guarded([&] { component->start(); });
+    }
+    closePendingGaps();
+}
+
+void Engine::closePendingGaps() {
+    std::erase(pendingStart_, nullptr);
+    for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+        pendingStart_[i]->pendingSlot_ = i;
     }
 }
 

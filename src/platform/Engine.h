@@ -101,6 +101,8 @@ private:
     void componentGone(Component& component);
 
     void startNewComponents();
+    void leavePending(Component& component);
+    void closePendingGaps();
     void updateComponents();
     void finishFrame();
     void buildScreen(const std::string& name);
