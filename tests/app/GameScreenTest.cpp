@@ -1,5 +1,6 @@
 #include "app/AppPaths.h"
 #include "app/AppScreens.h"
+#include "app/ThreeNotePiece.h"
 #include "data/FileParser.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
@@ -33,18 +34,7 @@ protected:
         EventSystem::install(engine);
         AppScreens::registerAll(engine, context);
 
-        MusicData music;
-        const char* names[] = {"C4", "E4", "G4"};
-        for (int i = 0; i < 3; ++i) {
-            music.notes.push_back(
-                {names[i], 0.4f, 0.5f * static_cast<float>(i), 0, 0.8f, 0, i == 0 ? 1 : 0});
-        }
-        MusicMeta meta;
-        meta.progress = 3;
-        FileParser::save(music, headless.dataDirectory() + "/piece.msc");
-        FileParser::saveMeta(meta, headless.dataDirectory() + "/piece.msm");
-        GameManager::init(headless.dataDirectory() + "/piece.msc",
-                          headless.dataDirectory() + "/piece.msm", "Test  Three notes");
+        test::handOverThreeNotePiece(headless.dataDirectory(), "Test  Three notes");
         engine.loadScreen("Game");
     }
 

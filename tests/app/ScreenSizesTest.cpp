@@ -1,6 +1,7 @@
 #include "app/AppPaths.h"
 #include "app/AppScreens.h"
 #include "app/LibraryFixture.h"
+#include "app/ThreeNotePiece.h"
 #include "data/FileParser.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
@@ -251,19 +252,7 @@ protected:
         AppScreens::registerAll(engine, context);
         engine.screen().dpi = GetParam().dpi;
 
-        MusicData music;
-        const char* names[] = {"C4", "E4", "G4"};
-        for (int i = 0; i < 3; ++i) {
-            music.notes.push_back(
-                {names[i], 0.4f, 0.5f * static_cast<float>(i), 0, 0.8f, 0, i == 0 ? 1 : 0});
-        }
-        MusicMeta meta;
-        meta.progress = 3;
-        FileParser::save(music, headless.dataDirectory() + "/piece.msc");
-        FileParser::saveMeta(meta, headless.dataDirectory() + "/piece.msm");
-        GameManager::init(headless.dataDirectory() + "/piece.msc",
-                          headless.dataDirectory() + "/piece.msm",
-                          "Ludwig van Beethoven  Ode to Joy");
+        test::handOverThreeNotePiece(headless.dataDirectory(), "Ludwig van Beethoven  Ode to Joy");
     }
 
     void open(const std::string& screen) {
