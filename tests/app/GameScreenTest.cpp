@@ -1,7 +1,6 @@
 #include "app/AppPaths.h"
 #include "app/AppScreens.h"
 #include "app/ThreeNotePiece.h"
-#include "data/FileParser.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"

@@ -2,7 +2,6 @@
 #include "app/AppScreens.h"
 #include "app/LibraryFixture.h"
 #include "app/ThreeNotePiece.h"
-#include "data/FileParser.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
 #include "library/HintManager.h"
