@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -117,6 +119,47 @@ void MusicAnalyser::setPianoPos(UIPiano& uiPiano, const std::array<int, 2>& minM
     capToTable(minNote, maxNote, noteCount);
     uiPiano.setFirstOctaveNum(minNote / 7);
     uiPiano.setWidth(noteCount, minNote % 7);
+}
+
+int MusicAnalyser::calculateSequenceNum(const std::vector<NoteData>& notes, int i, int /*v*/) {
+    std::uint32_t bits = 0;
+    for (int k = 0; k < 3; ++k) {
+        const auto index = static_cast<std::uint8_t>(KeyList::findNoteIndex(notes[i + k].name));
+        bits |= static_cast<std::uint32_t>(index) << (8 * (k + 1));
+    }
+    return static_cast<std::int32_t>(bits);
+}
+
+int MusicAnalyser::findRepeatingNotesCount(const std::vector<NoteData>& notes, int pos2, int pos1) {
+    const int size = static_cast<int>(notes.size());
+    int count = 0;
+    while (pos2 + count < size && notes[pos2 + count].name == notes[pos1 + count].name) {
+        ++count;
+    }
+    return count;
+}
+
+void MusicAnalyser::findRepetitions(MusicData& musicData) const {
+    std::vector<NoteData>& notes = musicData.notes;
+    std::map<int, std::vector<int>> occurrences;
+    for (int p = 0; p < static_cast<int>(notes.size()) - 3; ++p) {
+        const int s = calculateSequenceNum(notes, p, 0);
+        Log::info("SequenceNum=", s, "  i=", p);
+        auto found = occurrences.find(s);
+        if (found == occurrences.end()) {
+            notes[p].skip = 0;
+            occurrences.emplace(s, std::vector<int>{p});
+            continue;
+        }
+        Log::info("repeat found=", s);
+        int best = 0;
+        for (const int q : found->second) {
+            best = std::max(best, findRepeatingNotesCount(notes, p, q));
+        }
+        Log::info("maxRepeating=", best, "  i=", p);
+        notes[p].skip = best - 1;
+        found->second.push_back(p);
+    }
 }
 
 } // namespace ks

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/MusicData.h"
 #include "data/NoteData.h"
 #include "keyboard/UIPiano.h"
 
@@ -28,6 +29,21 @@ public:
     // Throws, before changing anything, for a range that is not two note
     // indexes of the table in order (a piece without notes or with absent ones).
     void setPianoPos(UIPiano& uiPiano, const std::array<int, 2>& minMaxNotes) const;
+
+    // Pre-fills skip counts where a passage repeats an earlier one: a note
+    // whose three-note sequence was seen before gets one less than the longest
+    // run of equal names shared with an earlier start of that sequence, a
+    // first occurrence gets 0. The last three notes keep their skips.
+    void findRepetitions(MusicData& musicData) const;
+
+    // Identifies the names at i, i + 1 and i + 2 by their note indexes (low
+    // 8 bits each, so every name outside the table counts as 255), shifted
+    // up by 8, 16 and 24 bits. The third argument plays no part.
+    static int calculateSequenceNum(const std::vector<NoteData>& notes, int i, int v);
+
+    // Length of the run of equal names starting at pos2 and at pos1 (exact
+    // text comparison), capped by the end of the list.
+    static int findRepeatingNotesCount(const std::vector<NoteData>& notes, int pos2, int pos1);
 
 private:
     static float screenWidthInMM(const UIPiano& uiPiano);
