@@ -86,8 +86,8 @@ private:
         }
         if (outside > 0) {
             problem(url + ": notes that are no key from C1 to B6: " + std::to_string(outside) +
-                    ", the first note " + std::to_string(first) + " \"" +
-                    music.notes[first].name + "\"");
+                    ", the first note " + std::to_string(first) + " \"" + music.notes[first].name +
+                    "\"");
         }
     }
 
@@ -120,10 +120,9 @@ std::vector<std::string> CatalogueCheck::problems(const fs::path& root) {
         for (std::size_t p = 0; p < packages->size(); ++p) {
             const Json* musics = arrayIn((*packages)[p], "musics");
             for (std::size_t m = 0; musics != nullptr && m < musics->size(); ++m) {
-                EntryCheck entry(folder,
-                                 "packages[" + std::to_string(p) + "].musics[" +
-                                     std::to_string(m) + "]",
-                                 found);
+                EntryCheck entry(
+                    folder, "packages[" + std::to_string(p) + "].musics[" + std::to_string(m) + "]",
+                    found);
                 const Json& music = (*musics)[m];
                 if (!music.is_object()) {
                     entry.problem("not an object");

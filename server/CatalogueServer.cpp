@@ -151,8 +151,7 @@ void CatalogueServer::logAccesses(AccessLog accessLog) {
 }
 
 void CatalogueServer::serveCatalogue(CatalogueFolder::Edition edition,
-                                     const httplib::Request& request,
-                                     httplib::Response& response) {
+                                     const httplib::Request& request, httplib::Response& response) {
     try {
         const auto document = folder_->catalogue(baseUrl_, edition);
         serveDocument(request, response, document.body, document.modified);

@@ -2,7 +2,6 @@
 
 #include "data/FileParser.h"
 #include "platform/Files.h"
-#include "platform/Log.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -124,8 +123,8 @@ std::string Inbox::moveIntoPlace(const std::string& temporary) {
         const std::string name = stem + std::to_string(++sequence_) + std::string(extension);
         const fs::path target = folder() / name;
         // Unlike a plain rename, this never replaces a file already there.
-        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
-                        RENAME_NOREPLACE) == 0) {
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
+            0) {
             syncFolder(folder());
             return name;
         }
@@ -162,8 +161,10 @@ std::vector<Inbox::Upload> Inbox::uploads() {
         }
         try {
             found.insert({name, {size, time, describe(file)}});
-        } catch (const std::runtime_error& problem) {
-            Log::error("inbox: ", problem.what());
+        } catch (const std::runtime_error&) {
+            // Only a hand-edited file fails here; it is left out of the list
+            // rather than logged, since this runs on the server's threads and
+            // the app's log is the frame loop's alone.
         }
     }
     std::vector<Upload> result;

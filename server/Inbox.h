@@ -46,7 +46,7 @@ public:
 
     // The stored uploads by file name; the author and title are those of the
     // music file, the title falling back to the id. A file that no longer
-    // loads is left out, with an error line.
+    // loads is left out.
     std::vector<Upload> uploads();
     // The time of the latest upload (or removal); 0 without a folder.
     std::time_t lastChange() const;

@@ -86,8 +86,8 @@ TEST(CatalogueFolder, ThePublishedEditionLeavesTestEntriesOut) {
         return result;
     };
     EXPECT_EQ(ids(Edition::published), (std::vector<std::string>{"zero", "absent", "kept"}));
-    EXPECT_EQ(ids(Edition::test), (std::vector<std::string>{"zero", "one", "absent", "two",
-                                                            "minus", "later", "kept"}));
+    EXPECT_EQ(ids(Edition::test),
+              (std::vector<std::string>{"zero", "one", "absent", "two", "minus", "later", "kept"}));
 }
 
 TEST(CatalogueFolder, UploadsJoinTheFirstPackageOfTheTestEdition) {

@@ -119,8 +119,8 @@ TEST_F(UploadTest, RefusesWhatIsNoMusicFileAndStoresNothing) {
         const auto response = upload(http, c.content);
         ASSERT_TRUE(response) << c.what;
         EXPECT_EQ(response->status, c.status) << c.what << ": " << response->body;
-        EXPECT_NE(response->body.find(c.reason), std::string::npos) << c.what << ": "
-                                                                    << response->body;
+        EXPECT_NE(response->body.find(c.reason), std::string::npos)
+            << c.what << ": " << response->body;
         EXPECT_EQ(response->body.find(folder().string()), std::string::npos) << response->body;
     }
     EXPECT_TRUE(inboxNames(folder()).empty()) << "no temporary stays behind";
