@@ -8,6 +8,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace ks {
 
 namespace fs = std::filesystem;
@@ -74,21 +76,78 @@ bool isInside(const fs::path& path, const fs::path& root) {
     return rootEnd == root.end() && pathIt != path.end();
 }
 
-} // namespace
-
-CatalogueFolder::CatalogueFolder(const fs::path& folder) {
+fs::path canonicalFolder(const fs::path& folder) {
     std::error_code error;
-    root_ = fs::canonical(folder, error);
-    if (error || !fs::is_directory(root_)) {
+    fs::path root = fs::canonical(folder, error);
+    if (error || !fs::is_directory(root)) {
         throw std::runtime_error("no catalogue folder at " + folder.string());
+    }
+    return root;
+}
+
+// A test entry is one whose isTest is a number other than 0; an entry
+// without one is regular.
+bool isTestEntry(const Json& music) {
+    const auto isTest = music.find("isTest");
+    return isTest != music.end() && isTest->is_number() && isTest->get<double>() != 0;
+}
+
+void dropTestEntries(Json& package) {
+    const auto musics = package.find("musics");
+    if (musics != package.end() && musics->is_array()) {
+        auto& list = musics->get_ref<Json::array_t&>();
+        std::erase_if(list, isTestEntry);
     }
 }
 
-std::string CatalogueFolder::catalogue(std::string_view baseUrl) const {
+Json uploadEntry(const Inbox::Upload& upload) {
+    return {{"id", upload.id},
+            {"author", upload.author},
+            {"name", upload.name},
+            {"isfree", upload.isfree},
+            {"url", std::string(Inbox::folderName) + "/" + upload.file},
+            {"isTest", 1}};
+}
+
+// The app lists the first package only, so that is where uploads go; a
+// catalogue without one gets one.
+void addUploads(Json& data, const std::vector<Inbox::Upload>& uploads) {
+    if (uploads.empty() || !data.is_object()) {
+        return;
+    }
+    auto& packages = data["packages"];
+    if (!packages.is_array()) {
+        packages = Json::array();
+    }
+    if (packages.empty() || !packages[0].is_object()) {
+        packages.insert(packages.begin(), Json{{"id", "uploads"}, {"name", "Uploads"}});
+    }
+    auto& musics = packages[0]["musics"];
+    if (!musics.is_array()) {
+        musics = Json::array();
+    }
+    for (const auto& upload : uploads) {
+        musics.push_back(uploadEntry(upload));
+    }
+}
+
+} // namespace
+
+CatalogueFolder::CatalogueFolder(const fs::path& folder)
+    : root_(canonicalFolder(folder)), inbox_(root_) {}
+
+CatalogueFolder::Document CatalogueFolder::catalogue(std::string_view baseUrl, Edition edition) {
     const fs::path file = root_ / "packages.json";
     auto data = Json::parse(Files::readText(file.string()), nullptr, false);
     if (data.is_discarded()) {
         throw std::runtime_error(file.string() + " is not JSON");
+    }
+    Document document{{}, modified(file)};
+    if (edition == Edition::published) {
+        forEachIn(data, "packages", [](Json& package) { dropTestEntries(package); });
+    } else {
+        addUploads(data, inbox_.uploads());
+        document.modified = std::max(document.modified, inbox_.lastChange());
     }
     forEachIn(data, "packages", [&](Json& package) {
         forEachIn(package, "musics", [&](Json& music) {
@@ -98,7 +157,8 @@ std::string CatalogueFolder::catalogue(std::string_view baseUrl) const {
             }
         });
     });
-    return data.dump(2);
+    document.body = data.dump(2);
+    return document;
 }
 
 std::optional<fs::path> CatalogueFolder::musicFile(std::string_view requestPath) const {
@@ -115,6 +175,18 @@ std::optional<fs::path> CatalogueFolder::musicFile(std::string_view requestPath)
         return std::nullopt;
     }
     return file;
+}
+
+std::optional<fs::path> CatalogueFolder::entryFile(std::string_view url) const {
+    if (hasScheme(std::string(url))) {
+        return std::nullopt;
+    }
+    return musicFile(url.starts_with('/') ? url : "/" + std::string(url));
+}
+
+std::time_t CatalogueFolder::modified(const fs::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_mtime : 0;
 }
 
 } // namespace ks

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "server/Inbox.h"
+
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,17 +10,29 @@
 
 namespace ks {
 
-// A catalogue on disk: packages.json at the top and the music files (*.msc)
-// anywhere below it. It answers only for what lies inside the folder.
+// A catalogue on disk: packages.json at the top, the music files (*.msc)
+// anywhere below it, and the inbox of uploads. It answers only for what lies
+// inside the folder.
 class CatalogueFolder {
 public:
+    // The published catalogue holds the regular entries only (the app hides
+    // test entries outside test mode anyway); the test catalogue holds every
+    // entry of packages.json and every upload, as test entries of the first
+    // package.
+    enum class Edition { published, test };
+
+    struct Document {
+        std::string body;
+        std::time_t modified = 0; // of the newest file it was made from
+    };
+
     // Throws std::runtime_error when the folder does not exist.
     explicit CatalogueFolder(const std::filesystem::path& folder);
 
     // The catalogue with every relative entry url made absolute against
     // baseUrl (scheme and host, no trailing "/"); absolute urls stay. Throws
     // std::runtime_error when packages.json is missing or not JSON.
-    std::string catalogue(std::string_view baseUrl) const;
+    Document catalogue(std::string_view baseUrl, Edition edition);
 
     // The music file that a request path ("/music/a.msc", already
     // percent-decoded) names, or nothing when the path is not plainly a music
@@ -25,8 +40,20 @@ public:
     // characters, empty segments, or a link that leads outside.
     std::optional<std::filesystem::path> musicFile(std::string_view requestPath) const;
 
+    // The music file that an entry's url names when the url is relative (as
+    // "music/a.msc" or "/music/a.msc"), by the same rule; nothing for an
+    // absolute url, which this folder cannot answer for.
+    std::optional<std::filesystem::path> entryFile(std::string_view url) const;
+
+    const std::filesystem::path& root() const { return root_; }
+    Inbox& inbox() { return inbox_; }
+
+    // The modification time of a file, 0 when there is none.
+    static std::time_t modified(const std::filesystem::path& file);
+
 private:
     std::filesystem::path root_;
+    Inbox inbox_;
 };
 
 } // namespace ks

@@ -1,29 +1,43 @@
 #pragma once
 
+#include "server/AccessRecord.h"
+#include "server/CatalogueFolder.h"
+
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+} // namespace httplib
 
 namespace ks {
 
-class CatalogueFolder;
-
-// Serves a catalogue folder over HTTP on its own thread:
-//   GET /packages.json       the catalogue, its relative urls made absolute
-//   GET /packages.json.test  the test catalogue (for now the same entries)
-//   GET /<path>.msc          a music file below the folder
-// Nothing outside the folder is ever served, and only GET and HEAD are taken.
+// Serves a catalogue folder over HTTP on its own threads:
+//   GET  /packages.json       the published catalogue, relative urls made absolute
+//   GET  /packages.json.test  the test catalogue: every entry, and the uploads
+//   GET  /<path>.msc          a music file below the folder
+//   POST /test.php            an upload: a multipart form whose file part
+//                             "musicFile" holds a music file; 201 with the
+//                             stored name, 400 with the reason, 413 when too large
+// Every GET carries an ETag and a Last-Modified and answers 304 to a client
+// whose copy is current. Nothing outside the folder is ever served, and other
+// methods get 405.
 class CatalogueServer {
 public:
-    // Binds host:port (0 picks a free port) and starts serving. Throws
-    // std::runtime_error when the folder is missing or the port cannot be bound.
-    CatalogueServer(const std::filesystem::path& folder, const std::string& host, int port);
+    using AccessLog = std::function<void(const AccessRecord&)>;
+
+    // Binds host:port (0 picks a free port) and starts serving; each finished
+    // request goes to the access log when one is given, from the thread that
+    // served it. Throws std::runtime_error when the folder is missing or the
+    // port cannot be bound.
+    CatalogueServer(const std::filesystem::path& folder, const std::string& host, int port,
+                    AccessLog accessLog = {});
     ~CatalogueServer();
     CatalogueServer(const CatalogueServer&) = delete;
     CatalogueServer& operator=(const CatalogueServer&) = delete;
@@ -36,6 +50,11 @@ public:
 
 private:
     void route();
+    void logAccesses(AccessLog accessLog);
+    void serveCatalogue(CatalogueFolder::Edition edition, const httplib::Request& request,
+                        httplib::Response& response);
+    void serveMusic(const httplib::Request& request, httplib::Response& response);
+    void takeUpload(const httplib::Request& request, httplib::Response& response);
 
     std::unique_ptr<CatalogueFolder> folder_;
     std::unique_ptr<httplib::Server> http_;

@@ -396,12 +396,7 @@ std::string ServerMusicManager::idFromMusicFile(std::string_view path) {
 }
 
 bool ServerMusicManager::isUsableId(std::string_view id) {
-    if (id.empty() || id.size() > maxIdLength || id.find("..") != std::string_view::npos) {
-        return false;
-    }
-    return std::none_of(id.begin(), id.end(), [](unsigned char c) {
-        return c < 0x20 || c == 0x7f || c == '_' || c == '/' || c == '\\';
-    });
+    return PieceId::isUsable(id);
 }
 
 } // namespace ks

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/MusicData.h"
+#include "data/PieceId.h"
 #include "library/ServerMusic.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
@@ -46,7 +47,7 @@ public:
     static constexpr const char* downloadFailedText =
         "The piece could not be downloaded. Please check the connection and try again.";
     // Ids name files: none longer than this.
-    static constexpr std::size_t maxIdLength = 100;
+    static constexpr std::size_t maxIdLength = PieceId::maxLength;
 
     // Design data; all must be set, but for the last three.
     RowTemplate serverMusicItemTemplate;
@@ -103,8 +104,7 @@ public:
 
     // The id a music file's path names: between the last "_" and ".msc".
     static std::string idFromMusicFile(std::string_view path);
-    // Not empty, at most maxIdLength bytes, no "_", "/", "\", "..", nor
-    // control characters.
+    // The id rule of the catalogue (PieceId).
     static bool isUsableId(std::string_view id);
 
 private:

@@ -1,0 +1,106 @@
+// keysprout-catalogue: serves a catalogue folder and checks it before it is
+// published. Each subcommand is one add function below and one line in main.
+
+#include "server/CatalogueCheck.h"
+#include "server/CatalogueServer.h"
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <pthread.h>
+
+namespace {
+
+// What the chosen subcommand runs once the command line is parsed; its
+// result is the exit status.
+using Command = std::function<int()>;
+
+struct ServeOptions {
+    std::string root;
+    std::string host = "127.0.0.1";
+    int port = 8080;
+};
+
+int serve(const ServeOptions& options) {
+    // Blocked before the server's threads exist, so they inherit the mask and
+    // the signals reach only the wait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::mutex outputMutex;
+    ks::CatalogueServer server(options.root, options.host, options.port,
+                               [&outputMutex](const ks::AccessRecord& record) {
+                                   const std::lock_guard lock(outputMutex);
+                                   std::cout << record.line() << std::endl;
+                               });
+    {
+        const std::lock_guard lock(outputMutex);
+        std::cout << "serving " << options.root << " on " << server.baseUrl() << std::endl;
+    }
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.stop();
+    const std::lock_guard lock(outputMutex);
+    std::cout << "stopped by signal " << signal << std::endl;
+    return 0;
+}
+
+void addServe(CLI::App& app, Command& run) {
+    auto* command = app.add_subcommand("serve", "Serve a catalogue folder over HTTP");
+    auto options = std::make_shared<ServeOptions>();
+    command->add_option("--root", options->root, "The catalogue folder")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    command->add_option("--host", options->host, "Address to listen on")->capture_default_str();
+    command->add_option("--port", options->port, "Port to listen on; 0 picks a free one")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+    command->callback([&run, options] { run = [options] { return serve(*options); }; });
+}
+
+void addCheck(CLI::App& app, Command& run) {
+    auto* command = app.add_subcommand("check", "Check a catalogue folder before publishing it");
+    auto root = std::make_shared<std::string>();
+    command->add_option("--root", *root, "The catalogue folder")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    command->callback([&run, root] {
+        run = [root] {
+            const auto problems = ks::CatalogueCheck::problems(*root);
+            for (const auto& problem : problems) {
+                std::cout << problem << "\n";
+            }
+            if (problems.empty()) {
+                std::cout << *root << ": no problems\n";
+            }
+            return problems.empty() ? 0 : 1;
+        };
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"The keysprout catalogue server"};
+    app.require_subcommand(1);
+    Command run;
+    addServe(app, run);
+    addCheck(app, run);
+    CLI11_PARSE(app, argc, argv);
+    try {
+        return run();
+    } catch (const std::exception& error) {
+        std::cerr << "keysprout-catalogue: " << error.what() << std::endl;
+        return 1;
+    }
+}

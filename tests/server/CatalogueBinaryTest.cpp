@@ -1,0 +1,146 @@
+#include "server/CatalogueFiles.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace ks {
+namespace {
+
+using test::musicText;
+using test::write;
+
+// keysprout-catalogue run as a process, its output going to a file.
+class Binary {
+public:
+    Binary(std::vector<std::string> arguments, const std::string& output) : output_(output) {
+        arguments.insert(arguments.begin(), KS_CATALOGUE_BIN);
+        std::vector<char*> argv;
+        for (auto& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Binary() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+    }
+    bool started() const { return pid_ > 0; }
+    void signal(int number) const { ::kill(pid_, number); }
+    // The exit status, or -1 when it did not exit by itself.
+    int wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string output() const {
+        std::ifstream in(output_);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The port of the "serving ... on http://host:port" line, once written.
+    std::optional<int> port() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string text = output();
+            const auto line = text.find("serving ");
+            const auto end = text.find('\n', line);
+            if (line != std::string::npos && end != std::string::npos) {
+                return std::stoi(text.substr(text.rfind(':', end) + 1));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::string output_;
+    pid_t pid_ = -1;
+};
+
+class CatalogueBinaryTest : public ::testing::Test {
+protected:
+    CatalogueBinaryTest() {
+        write(dir.file("catalogue/packages.json"),
+              R"({"packages": [{"id": "p", "musics": [{"id": "a", "url": "a.msc"}]}]})");
+        write(dir.file("catalogue/a.msc"), musicText("", "A"));
+    }
+    test::TempDir dir;
+};
+
+TEST_F(CatalogueBinaryTest, ServesLogsEachRequestAndStopsCleanlyOnASignal) {
+    for (const int stopSignal : {SIGTERM, SIGINT}) {
+        Binary binary({"serve", "--root", dir.file("catalogue"), "--port", "0"},
+                      dir.file("out.txt"));
+        ASSERT_TRUE(binary.started());
+        const auto port = binary.port();
+        ASSERT_TRUE(port) << binary.output();
+        httplib::Client http("127.0.0.1", *port);
+        const auto catalogue = http.Get("/packages.json");
+        ASSERT_TRUE(catalogue);
+        EXPECT_EQ(catalogue->status, 200);
+        ASSERT_TRUE(http.Get("/absent.msc"));
+        binary.signal(stopSignal);
+        EXPECT_EQ(binary.wait(), 0) << binary.output();
+        const std::string output = binary.output();
+        EXPECT_NE(
+            output.find("\nGET /packages.json 200 " + std::to_string(catalogue->body.size()) + " "),
+            std::string::npos)
+            << output;
+        EXPECT_NE(output.find("\nGET /absent.msc 404 0 "), std::string::npos) << output;
+    }
+}
+
+TEST_F(CatalogueBinaryTest, CheckExitsNonZeroWithOneLinePerProblem) {
+    Binary sound({"check", "--root", dir.file("catalogue")}, dir.file("sound.txt"));
+    EXPECT_EQ(sound.wait(), 0) << sound.output();
+
+    write(dir.file("catalogue/packages.json"), R"({"packages": [{"musics": [
+        {"id": "a_1", "url": "a.msc"}, {"id": "b", "url": "missing.msc"}]}]})");
+    Binary broken({"check", "--root", dir.file("catalogue")}, dir.file("broken.txt"));
+    EXPECT_EQ(broken.wait(), 1);
+    const std::string output = broken.output();
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2) << output;
+    EXPECT_TRUE(output.starts_with("packages[0].musics[0]: id \"a_1\"")) << output;
+
+    Binary usage({"check"}, dir.file("usage.txt"));
+    EXPECT_NE(usage.wait(), 0) << "--root is required";
+}
+
+TEST(BundledCatalogue, PassesTheCheck) {
+    test::TempDir dir;
+    Binary check({"check", "--root", KS_SOURCE_DIR "/catalogue"}, dir.file("out.txt"));
+    EXPECT_EQ(check.wait(), 0) << check.output();
+}
+
+} // namespace
+} // namespace ks
