@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <unistd.h>
 #include <utility>
 
 namespace ks {
 
 namespace {
+
+// Lines come from the frame loop and from worker threads (asynchronous web
+// requests, the in-process catalogue server). Recursive, because a sink may
+// add or remove sinks or log while it runs.
+std::recursive_mutex& logMutex() {
+    static std::recursive_mutex& mutex = *new std::recursive_mutex;
+    return mutex;
+}
 
 struct SinkEntry {
     int id;
@@ -50,6 +59,7 @@ void writeAll(int fd, const char* data, std::size_t size) {
 } // namespace
 
 void Log::write(LogLevel level, const std::string& line) {
+    const std::lock_guard lock(logMutex());
     if (sinks().empty()) {
         std::string& text = pending();
         text += level == LogLevel::Error ? "E " : "I ";
@@ -68,18 +78,21 @@ void Log::write(LogLevel level, const std::string& line) {
 }
 
 void Log::flush() {
+    const std::lock_guard lock(logMutex());
     std::string& text = pending();
     writeAll(STDERR_FILENO, text.data(), text.size());
     text.clear();
 }
 
 int Log::addSink(Sink sink) {
+    const std::lock_guard lock(logMutex());
     static int nextId = 1;
     sinks().push_back({nextId, std::move(sink)});
     return nextId++;
 }
 
 void Log::removeSink(int id) {
+    const std::lock_guard lock(logMutex());
     std::erase_if(sinks(), [id](const SinkEntry& entry) { return entry.id == id; });
 }
 

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace ks {
 namespace {
@@ -34,6 +36,23 @@ TEST(Log, CaptureEndsWithItsScope) {
     }
     Log::info("outer only");
     EXPECT_EQ(outer.infos(), (std::vector<std::string>{"both", "outer only"}));
+}
+
+TEST(Log, LinesFromSeveralThreadsAtOnceAreAllKept) {
+    constexpr int threadCount = 8;
+    constexpr int linesEach = 2000;
+    LogCapture log;
+    {
+        std::vector<std::jthread> writers;
+        for (int t = 0; t < threadCount; ++t) {
+            writers.emplace_back([t] {
+                for (int i = 0; i < linesEach; ++i) {
+                    Log::info("thread ", t, " line ", i);
+                }
+            });
+        }
+    }
+    EXPECT_EQ(log.lines().size(), std::size_t{threadCount * linesEach});
 }
 
 // Points stderr at a file while it lives, so that what the log has written so
