@@ -30,6 +30,8 @@ public:
 
     explicit UploadServer(int status)
         : server_([this, status](httplib::Server& server) {
+              // One request a connection: stopping does not wait for an idle one.
+              server.set_keep_alive_max_count(1);
               server.Post("/test.php", [this, status](const httplib::Request& request,
                                                       httplib::Response& response) {
                   record(request);

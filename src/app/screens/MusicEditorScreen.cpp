@@ -42,7 +42,7 @@ void buildTopBar(Object& root, MusicEditorManager& manager, MusicEditorLayout& l
                                 &MusicEditorManager::actionBackToMainScene);
     layout.back->getComponent<Image>()->color = theme::accentSoft;
     layout.title =
-        &DesignKit::label(bar, "title", "Music editor", theme::ink, HorizontalAlign::Center, true)
+        &DesignKit::label(bar, "title", "Editor", theme::ink, HorizontalAlign::Center, true)
              .object();
     layout.upload = &actionButton(bar, manager, "actionExportXml", "Upload",
                                   &MusicEditorManager::actionExportXml);
@@ -106,6 +106,7 @@ MusicEditorLayout::Group group(Object& controls, const char* name, const char* c
 
 void buildControls(Object& root, MusicEditorManager& m, MusicEditorLayout& layout) {
     Object& controls = root.createChild("controls");
+    controls.rect = RectTransform::fill();
     using M = MusicEditorManager;
     layout.playback = group(controls, "playback", "Playback", 3);
     Object& p = *layout.playback.group;
