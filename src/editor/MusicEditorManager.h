@@ -86,10 +86,6 @@ public:
 
     // Whether the piece was read; without it every action does nothing.
     bool hasPiece() const { return slicedMusic != nullptr; }
-    bool isUploading() const { return uploading_; }
-
-    // The error text of a finished upload: empty when the server took it.
-    static std::string uploadError(const WebResponse& response);
 
 private:
     Piano& sound() const { return required(piano, "piano"); }
@@ -111,6 +107,8 @@ private:
     // freeing the current note again at the end.
     void playFixed(int end, int start);
     void showUploading(bool uploading);
+    // The error text of a finished upload: empty when the server took it.
+    static std::string uploadError(const WebResponse& response);
     std::string sliceText() const;
 
     std::vector<NoteData> sliceNotes_;

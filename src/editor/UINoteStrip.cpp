@@ -24,12 +24,6 @@ void UINoteStrip::show(const std::vector<NoteData>& notes, int current) {
     }
 }
 
-void UINoteStrip::clear() {
-    for (const Cell& cell : cells) {
-        cell.background->object().setActive(false);
-    }
-}
-
 void UINoteStrip::showCell(const Cell& cell, const NoteData& note, const Color& color) {
     cell.background->object().setActive(true);
     cell.background->color = color;

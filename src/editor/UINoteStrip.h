@@ -35,8 +35,6 @@ public:
     // Shows the notes around the current one; the skip count of the current
     // note says how many notes after it are joined to it.
     void show(const std::vector<NoteData>& notes, int current);
-    // Hides every cell (no piece).
-    void clear();
 
 private:
     void showCell(const Cell& cell, const NoteData& note, const Color& color);
