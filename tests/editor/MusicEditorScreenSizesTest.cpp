@@ -38,20 +38,22 @@ const ScreenShape shapes[] = {{1080, 2340, 420.0f}, {2340, 1080, 420.0f}, {1080,
 
 const std::map<std::string, std::string> docsPictures{{"editor-2048x1536@264", "editor.png"}};
 
-// The width and height of one line of a label in the font the renderer uses.
-class LineMeter {
+// The size of a label's text in the font the renderer uses, wrapped as the
+// renderer wraps it.
+class TextMeter {
 public:
-    LineMeter() { TTF_Init(); }
-    ~LineMeter() {
+    TextMeter() { TTF_Init(); }
+    ~TextMeter() {
         for (auto& [key, font] : fonts_) {
             TTF_CloseFont(font);
         }
         TTF_Quit();
     }
-    LineMeter(const LineMeter&) = delete;
-    LineMeter& operator=(const LineMeter&) = delete;
+    TextMeter(const TextMeter&) = delete;
+    TextMeter& operator=(const TextMeter&) = delete;
 
-    Vec2 measure(const Text& label) {
+    // On one line; wrapped at the width when the label wraps.
+    Vec2 measure(const Text& label, float width = 0.0f) {
         const int size = std::max(1, static_cast<int>(label.fontSize + 0.5f));
         TTF_Font*& font = fonts_[{size, label.bold}];
         if (!font) {
@@ -60,9 +62,16 @@ public:
                 (label.bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf");
             font = TTF_OpenFont(path.c_str(), size);
         }
-        int width = 0;
-        TTF_SizeUTF8(font, label.text.c_str(), &width, nullptr);
-        return {static_cast<float>(width), static_cast<float>(TTF_FontHeight(font))};
+        if (label.wrap && width > 0.0f) {
+            SDL_Surface* lines = TTF_RenderUTF8_Blended_Wrapped(
+                font, label.text.c_str(), SDL_Color{0, 0, 0, 255}, static_cast<Uint32>(width));
+            const Vec2 size{static_cast<float>(lines->w), static_cast<float>(lines->h)};
+            SDL_FreeSurface(lines);
+            return size;
+        }
+        int line = 0;
+        TTF_SizeUTF8(font, label.text.c_str(), &line, nullptr);
+        return {static_cast<float>(line), static_cast<float>(TTF_FontHeight(font))};
     }
 
 private:
@@ -138,12 +147,12 @@ protected:
         for (Object* object : texts) {
             const Text& label = *object->getComponent<Text>();
             EXPECT_GE(label.fontSize / dpi * 25.4f, 2.5f - 0.01f) << object->name();
-            if (object->name() == "exportText" || label.text.find('\n') != std::string::npos) {
-                // Lines that scroll, or a message of lines of its own.
+            if (object->name() == "exportText") {
+                // Lines that scroll.
                 continue;
             }
-            const Vec2 size = meter.measure(label);
             const Rect rect = Layout::screenRect(*object);
+            const Vec2 size = meter.measure(label, rect.width);
             EXPECT_LE(size.x, rect.width + 0.5f) << object->name() << " \"" << label.text << "\"";
             EXPECT_LE(size.y, rect.height + 0.5f) << object->name() << " \"" << label.text << "\"";
             EXPECT_TRUE(inside(rect, screen)) << object->name() << " leaves the screen";
@@ -165,7 +174,7 @@ protected:
     test::EditorScene scene;
     SoftwareCanvas canvas{scene.headless.engine(), GetParam().width, GetParam().height,
                           AppPaths::assetsDirectory()};
-    LineMeter meter;
+    TextMeter meter;
 };
 
 TEST_P(MusicEditorScreenSizesTest, TheEditorFits) {
@@ -194,6 +203,15 @@ TEST_P(MusicEditorScreenSizesTest, TheExportDialogFits) {
     checkScreen("editor-export", *scene.named("exportDialog").find("card"));
     EXPECT_TRUE(inside(Layout::screenRect(scene.named("exportView")),
                        Layout::screenRect(*scene.named("exportDialog").find("card"))));
+}
+
+TEST_P(MusicEditorScreenSizesTest, TheMessageOfAnUnreadablePieceFits) {
+    scene.open(scene.headless.dataDirectory() + "/missing.msc");
+    scene.headless.frames(2);
+    ASSERT_TRUE(scene.visible("loadFailedText"));
+    checkScreen("editor-unreadable", scene.headless.engine().root());
+    EXPECT_FALSE(overlap(Layout::screenRect(scene.named("loadFailedText")),
+                         Layout::screenRect(scene.named("playback"))));
 }
 
 std::string testName(const ::testing::TestParamInfo<ScreenShape>& info) {

@@ -55,11 +55,11 @@ void MusicEditorLayout::apply(const ScreenMetrics& screen) const {
     const float margin = 16.0f * k;
     const float width = contentWidth(u, k);
     const float left = (u.width() - width) / 2.0f;
-    float top = placeBar(u, k) + margin;
-    top = u.portrait() ? placeInfoPortrait(u, k, top) : placeInfoLandscape(u, k, top);
-    u.placeTopLeft(*loadFailed, {width, 3.0f * fontOf(22.0f * k) * 1.3f},
-                   {left, placeBar(u, k) + margin});
-    u.font(textOf(*loadFailed), fontOf(22.0f * k));
+    const float infoTop = placeBar(u, k) + margin;
+    float top = u.portrait() ? placeInfoPortrait(u, k, infoTop) : placeInfoLandscape(u, k, infoTop);
+    // The message of a piece that cannot be read takes the note's place.
+    u.place(*loadFailed, {0.5f, 0.0f}, {width - 2.0f * margin, top - infoTop}, {0.0f, infoTop});
+    u.font(textOf(*loadFailed), fontOf(18.0f * k));
 
     top += margin;
     const float spacing = 2.0f * margin;
