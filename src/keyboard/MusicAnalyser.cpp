@@ -1,13 +1,12 @@
 #include "keyboard/MusicAnalyser.h"
 
 #include "data/KeyList.h"
+#include "keyboard/RepetitionFinder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -122,12 +121,8 @@ void MusicAnalyser::setPianoPos(UIPiano& uiPiano, const std::array<int, 2>& minM
 }
 
 int MusicAnalyser::calculateSequenceNum(const std::vector<NoteData>& notes, int i, int /*v*/) {
-    std::uint32_t bits = 0;
-    for (int k = 0; k < 3; ++k) {
-        const auto index = static_cast<std::uint8_t>(KeyList::findNoteIndex(notes[i + k].name));
-        bits |= static_cast<std::uint32_t>(index) << (8 * (k + 1));
-    }
-    return static_cast<std::int32_t>(bits);
+    const auto noteIndex = [&](int k) { return KeyList::findNoteIndex(notes[i + k].name); };
+    return RepetitionFinder::sequenceNumber(noteIndex(0), noteIndex(1), noteIndex(2));
 }
 
 int MusicAnalyser::findRepeatingNotesCount(const std::vector<NoteData>& notes, int pos2, int pos1) {
@@ -140,25 +135,9 @@ int MusicAnalyser::findRepeatingNotesCount(const std::vector<NoteData>& notes, i
 }
 
 void MusicAnalyser::findRepetitions(MusicData& musicData) const {
-    std::vector<NoteData>& notes = musicData.notes;
-    std::map<int, std::vector<int>> occurrences;
-    for (int p = 0; p < static_cast<int>(notes.size()) - 3; ++p) {
-        const int s = calculateSequenceNum(notes, p, 0);
-        Log::info("SequenceNum=", s, "  i=", p);
-        auto found = occurrences.find(s);
-        if (found == occurrences.end()) {
-            notes[p].skip = 0;
-            occurrences.emplace(s, std::vector<int>{p});
-            continue;
-        }
-        Log::info("repeat found=", s);
-        int best = 0;
-        for (const int q : found->second) {
-            best = std::max(best, findRepeatingNotesCount(notes, p, q));
-        }
-        Log::info("maxRepeating=", best, "  i=", p);
-        notes[p].skip = best - 1;
-        found->second.push_back(p);
+    const std::vector<int> skips = RepetitionFinder(musicData.notes).findSkips();
+    for (std::size_t p = 0; p < skips.size(); ++p) {
+        musicData.notes[p].skip = skips[p];
     }
 }
 
