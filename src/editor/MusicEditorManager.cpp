@@ -79,8 +79,10 @@ void MusicEditorManager::start() {
 
 void MusicEditorManager::loadPiece() {
     musicData = FileParser::load(musicFile);
-    slicedMusic = std::make_unique<SlicedMusic>(musicData);
+    // Kept only once all has gone well: the slices are what says there is a piece.
+    auto slices = std::make_unique<SlicedMusic>(musicData);
     MusicAnalyser().findRepetitions(musicData);
+    slicedMusic = std::move(slices);
     moveTo(currNote);
 }
 
