@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/screens/GameScreen.h"
+#include "app/screens/MusicEditorScreen.h"
 #include "app/screens/ServerMusicScreen.h"
 #include "data/FileParser.h"
 #include "lesson/GameManager.h"
@@ -49,6 +50,8 @@ void AppScreens::registerAll(Engine& engine, ScreenContext& context) {
                           [&context](Object& root) { GameScreen::build(root, context, false); });
     engine.registerScreen("FreePlay",
                           [&context](Object& root) { GameScreen::build(root, context, true); });
+    engine.registerScreen("MusicEditor",
+                          [&context](Object& root) { MusicEditorScreen::build(root, context); });
 }
 
 void AppScreens::openFirst(Engine& engine, const AppOptions& options) {

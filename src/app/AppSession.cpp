@@ -5,7 +5,9 @@
 #include "app/SettledWeb.h"
 #include "platform/Log.h"
 #include "platform/curl/CurlWeb.h"
+#include "platform/sdl/SdlClipboard.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/MemoryClipboard.h"
 #include "server/CatalogueServer.h"
 
 namespace ks {
@@ -34,8 +36,11 @@ Deployment servedBy(Deployment deployment, const CatalogueServer* server) {
 
 AppSession::AppSession(const AppOptions& options, std::unique_ptr<Time> time)
     : catalogueServer_(bundledCatalogueServer(options.deployment)),
+      clipboard_(options.headless ? std::unique_ptr<Clipboard>(std::make_unique<MemoryClipboard>())
+                                  : std::make_unique<SdlClipboard>()),
       context_{.pianoSamples = {},
-               .deployment = servedBy(options.deployment, catalogueServer_.get())},
+               .deployment = servedBy(options.deployment, catalogueServer_.get()),
+               .clipboard = clipboard_.get()},
       engine_(std::move(time), AppPaths::dataDirectory(options)) {
     EventSystem::install(engine_);
     std::shared_ptr<Web> web = std::make_shared<CurlWeb>();

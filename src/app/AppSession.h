@@ -32,6 +32,8 @@ public:
 private:
     // Declared first: it serves until the last request of the screens is over.
     std::unique_ptr<CatalogueServer> catalogueServer_;
+    // The system's in a window, one in memory headless.
+    std::unique_ptr<Clipboard> clipboard_;
     // The screens, which use it, end with the engine.
     ScreenContext context_;
     Engine engine_;

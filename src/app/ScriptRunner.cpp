@@ -1,6 +1,7 @@
 #include "app/ScriptRunner.h"
 
 #include "app/ObjectPath.h"
+#include "editor/MusicEditorManager.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
@@ -248,8 +249,8 @@ void ScriptRunner::lesson(const Words& words) {
     showScreen("Game");
 }
 
-void ScriptRunner::editor(const Words&) {
-    // The music editor is not part of the app yet: its screen is refused as unregistered.
+void ScriptRunner::editor(const Words& words) {
+    MusicEditorManager::musicFile = words[1];
     showScreen("MusicEditor");
 }
 

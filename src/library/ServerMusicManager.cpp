@@ -1,9 +1,9 @@
 #include "library/ServerMusicManager.h"
 
 #include "data/FileParser.h"
+#include "editor/MusicEditorManager.h"
 #include "lesson/GameManager.h"
 #include "library/HintManager.h"
-#include "library/MusicEditorHandOver.h"
 #include "library/ServerAPI.h"
 #include "library/ServerDataParser.h"
 #include "library/UIList.h"
@@ -303,7 +303,7 @@ void ServerMusicManager::editCatalogueEntry(const ServerMusic& music) {
 }
 
 void ServerMusicManager::openMusicEdit(const std::string& path) {
-    MusicEditorHandOver::musicFile = path;
+    MusicEditorManager::musicFile = path;
     engine().loadScreen("MusicEditor");
 }
 

@@ -35,6 +35,17 @@ const std::map<std::string, std::set<std::string>> kArrows = {
     {"server", {"data", "platform"}},
 };
 
+// Arrows that carry a hand-over between screens and nothing else: across
+// them only the header of the class with the static fields may be included.
+const std::map<std::pair<std::string, std::string>, std::string> kHandOverOnly = {
+    {{"library", "editor"}, "editor/MusicEditorManager.h"},
+};
+
+bool throughHandOver(const std::string& from, const std::string& to, const std::string& path) {
+    const auto only = kHandOverOnly.find({from, to});
+    return only == kHandOverOnly.end() || only->second == path;
+}
+
 // Where a file or an included path belongs: "platform/ui/Button.h" is in
 // "platform/ui", "lesson/GameManager.h" in "lesson", "platform/Log.h" in "platform".
 std::string folderOf(const std::string& path) {
@@ -99,7 +110,8 @@ std::vector<Violation> violationsBelow(const fs::path& root, const fs::path& fol
             }
             const std::string to = folderOf(included);
             const bool allowed = to == from || from == "app" || to.empty() ||
-                                 (arrows != kArrows.end() && arrows->second.contains(to));
+                                 (arrows != kArrows.end() && arrows->second.contains(to) &&
+                                  throughHandOver(from, to, included));
             if (!allowed) {
                 found.push_back({relative, number, included});
             }
@@ -147,6 +159,12 @@ TEST(IncludeArrowsTest, PathsBelongToTheirFolders) {
     for (const auto& [path, folder] : cases) {
         EXPECT_EQ(folderOf(path), folder) << path;
     }
+}
+
+TEST(IncludeArrowsTest, TheLibraryReachesTheEditorThroughItsHandOverAlone) {
+    EXPECT_TRUE(throughHandOver("library", "editor", "editor/MusicEditorManager.h"));
+    EXPECT_FALSE(throughHandOver("library", "editor", "editor/SlicedMusic.h"));
+    EXPECT_TRUE(throughHandOver("library", "sound", "sound/Piano.h"));
 }
 
 TEST(IncludeArrowsTest, OnlyQuotedIncludeLinesCount) {

@@ -1,6 +1,6 @@
+#include "editor/MusicEditorManager.h"
 #include "lesson/GameManager.h"
 #include "library/LibraryScene.h"
-#include "library/MusicEditorHandOver.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
@@ -396,7 +396,7 @@ TEST_F(ServerMusicManagerTest, TheEditActionOfTestModeHandsThePreviewFileToTheEd
     switchTestModeOn();
     scene.tap(scene.row("A - One").test);
     EXPECT_EQ(scene.engine().screenName(), "MusicEditor");
-    EXPECT_EQ(MusicEditorHandOver::musicFile, scene.previewFile());
+    EXPECT_EQ(MusicEditorManager::musicFile, scene.previewFile());
     EXPECT_EQ(Files::readText(scene.previewFile()), body);
 }
 

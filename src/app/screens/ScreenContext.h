@@ -2,6 +2,7 @@
 
 #include "app/screens/Deployment.h"
 #include "app/screens/PianoSamples.h"
+#include "platform/Clipboard.h"
 
 namespace ks {
 
@@ -12,6 +13,8 @@ struct ScreenContext {
     PianoSamples pianoSamples;
     // Where the catalogue is, whom to contact, when test mode starts.
     Deployment deployment;
+    // Where selected text is copied to; none: copying is refused with a log line.
+    Clipboard* clipboard = nullptr;
 };
 
 } // namespace ks

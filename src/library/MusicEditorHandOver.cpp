@@ -1,7 +1,0 @@
-#include "library/MusicEditorHandOver.h"
-
-namespace ks {
-
-std::string MusicEditorHandOver::musicFile;
-
-} // namespace ks
