@@ -46,7 +46,7 @@ TEST(AppSession, ItsScreensAreRegisteredAndTakePointerInput) {
 
 // With no catalogue configured the session serves the bundled one, all of it,
 // and the urls it lists fetch the pieces they name: melodies on the keyboard's
-// keys, one note at a time.
+// keys, one note at a time, within two octaves.
 TEST(AppSession, ServesTheBundledCatalogueWhenNoneIsConfigured) {
     test::TempDir data;
     AppOptions options;
@@ -94,11 +94,18 @@ TEST(AppSession, ServesTheBundledCatalogueWhenNoneIsConfigured) {
         const auto& notes = piece.at("notes");
         EXPECT_FALSE(notes.empty()) << url;
         float previous = -1;
+        int lowest = KeyList::noteCount;
+        int highest = -1;
         for (const auto& note : notes) {
-            EXPECT_GE(KeyList::findNoteIndex(note.at("name").get<std::string>()), 0) << url;
+            const int key = KeyList::findNoteIndex(note.at("name").get<std::string>());
+            EXPECT_GE(key, 0) << url;
+            lowest = std::min(lowest, key);
+            highest = std::max(highest, key);
             EXPECT_GT(note.at("time").get<float>(), previous + 0.0001f) << url;
             previous = note.at("time").get<float>();
         }
+        // The lesson's keyboard fits two octaves at most.
+        EXPECT_LE(highest - lowest, 24) << url;
     }
 }
 
