@@ -1,5 +1,6 @@
 #include "midifile/MidiReader.h"
 
+#include "midifile/MidiFraming.h"
 #include "midifile/MidiImporter.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -72,6 +73,10 @@ std::vector<std::uint8_t> readBytes(const std::string& path) {
     }
 }
 
+MidiImportError damaged(const std::string& path) {
+    return MidiImportError(path + " is a damaged or incomplete MIDI file.");
+}
+
 Smf load(const std::string& path) {
     const std::vector<std::uint8_t> bytes = readBytes(path);
     constexpr std::string_view signature = "MThd";
@@ -82,11 +87,14 @@ Smf load(const std::string& path) {
     if (bytes.size() > INT_MAX) {
         throw MidiImportError(path + " is too large for a MIDI file.");
     }
+    if (!isWellFramed(bytes)) {
+        throw damaged(path);
+    }
     const LibraryErrors errors;
     Smf smf(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
     // A file cut short can still yield its first tracks; it is refused all the same.
     if (!smf || errors.any() || smf->number_of_tracks != smf->expected_number_of_tracks) {
-        throw MidiImportError(path + " is a damaged or incomplete MIDI file.");
+        throw damaged(path);
     }
     return smf;
 }
