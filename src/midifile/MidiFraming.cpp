@@ -115,6 +115,10 @@ std::uint32_t bigEndian32(const std::uint8_t* bytes) {
            std::uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
+int bigEndian16(const std::uint8_t* bytes) {
+    return bytes[0] << 8 | bytes[1];
+}
+
 } // namespace
 
 bool isWellFramed(const std::vector<std::uint8_t>& bytes) {
@@ -136,6 +140,19 @@ bool isWellFramed(const std::vector<std::uint8_t>& bytes) {
         at += chunkHeaderSize + length;
     }
     return true;
+}
+
+FileHeader readHeader(const std::vector<std::uint8_t>& bytes) {
+    FileHeader header;
+    header.length = bigEndian32(bytes.data() + 4);
+    // Fewer than six bytes of header data leave the fields short of the file's own.
+    if (header.length >= 6) {
+        const std::uint8_t* fields = bytes.data() + chunkHeaderSize;
+        header.format = bigEndian16(fields);
+        header.tracks = bigEndian16(fields + 2);
+        header.division = bigEndian16(fields + 4);
+    }
+    return header;
 }
 
 } // namespace ks::midi

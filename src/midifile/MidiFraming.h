@@ -15,4 +15,15 @@ namespace ks::midi {
 // mean are left to libsmf.
 bool isWellFramed(const std::vector<std::uint8_t>& bytes);
 
+// The header chunk's fields, from a file that starts with "MThd" and is
+// well framed. libsmf refuses a header it cannot take but leaks its record
+// then, so the header is checked first too.
+struct FileHeader {
+    std::uint32_t length = 0; // of the header chunk's data; 6 in a whole file
+    int format = 0;           // 0: one track, 1: tracks played together, 2: patterns
+    int tracks = 0;
+    int division = 0; // pulses per beat, or with the top bit set SMPTE frames
+};
+FileHeader readHeader(const std::vector<std::uint8_t>& bytes);
+
 } // namespace ks::midi

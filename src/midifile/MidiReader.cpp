@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +78,20 @@ MidiImportError damaged(const std::string& path) {
     return MidiImportError(path + " is a damaged or incomplete MIDI file.");
 }
 
+void checkHeader(const FileHeader& header, const std::string& path) {
+    constexpr int smpteTiming = 0x8000;
+    if (header.length != 6 || header.tracks == 0 || header.division == 0) {
+        throw damaged(path);
+    }
+    if (header.format > 1) {
+        throw MidiImportError(path + " is a MIDI file of separate patterns (format " +
+                              std::to_string(header.format) + "), which cannot be imported.");
+    }
+    if (header.division & smpteTiming) {
+        throw MidiImportError(path + " counts time in video frames, which cannot be imported.");
+    }
+}
+
 Smf load(const std::string& path) {
     const std::vector<std::uint8_t> bytes = readBytes(path);
     constexpr std::string_view signature = "MThd";
@@ -90,6 +105,7 @@ Smf load(const std::string& path) {
     if (!isWellFramed(bytes)) {
         throw damaged(path);
     }
+    checkHeader(readHeader(bytes), path);
     const LibraryErrors errors;
     Smf smf(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
     // A file cut short can still yield its first tracks; it is refused all the same.
