@@ -27,10 +27,9 @@ constexpr int drumChannel = 9; // channel 10 as musicians count
 constexpr int noteOff = 0x80;
 constexpr int noteOn = 0x90;
 
-// libsmf reports through GLib's log, and it reads past some damage (a track
-// cut short is kept up to the cut) with only an error line. Its lines join the
-// app's log, and while a scope lives on a thread it notes whether one of them
-// was an error.
+// libsmf reports through GLib's log, and it reads past some damage (a time
+// signature cut short) with only an error line. Its lines join the app's log,
+// and while a scope lives on a thread it notes whether one of them was an error.
 class LibraryErrors {
 public:
     LibraryErrors() {
@@ -108,7 +107,7 @@ Smf load(const std::string& path) {
     checkHeader(readHeader(bytes), path);
     const LibraryErrors errors;
     Smf smf(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
-    // A file cut short can still yield its first tracks; it is refused all the same.
+    // libsmf stops at a chunk it does not know and keeps the tracks before it.
     if (!smf || errors.any() || smf->number_of_tracks != smf->expected_number_of_tracks) {
         throw damaged(path);
     }

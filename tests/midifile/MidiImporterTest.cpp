@@ -271,6 +271,8 @@ TEST_F(MidiImporterTest, RefusesFilesThatAreNotWholeMidiFiles) {
     std::vector<std::uint8_t> shortHeader = rawFile(withEnd(note));
     shortHeader[7] = 4;
     shortHeader.erase(shortHeader.begin() + 12, shortHeader.begin() + 14);
+    std::vector<std::uint8_t> moreTracks = rawFile(withEnd(note));
+    moreTracks[11] = 2;
     constexpr const char* damaged = "damaged or incomplete";
     struct Case {
         const char* what;
@@ -286,6 +288,7 @@ TEST_F(MidiImporterTest, RefusesFilesThatAreNotWholeMidiFiles) {
         {"a time signature cut short",
          rawFile(withEnd({0, 0xFF, 0x58, 2, 4, 2, 0, 0x90, 60, 100, 96, 0x80, 60, 0})), damaged},
         {"a header short of its fields", shortHeader, damaged},
+        {"a header counting more tracks than there are", moreTracks, damaged},
         {"separate patterns", rawFile(withEnd(note), 2), "separate patterns (format 2)"},
         {"video frame timing", rawFile(withEnd(note), 1, 0xE7), "video frames"},
     };
