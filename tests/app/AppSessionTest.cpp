@@ -1,6 +1,7 @@
 #include "app/AppSession.h"
 
 #include "app/ObjectPath.h"
+#include "data/KeyList.h"
 #include "platform/Log.h"
 #include "platform/null/FixedStepTime.h"
 #include "platform/null/SilentAudioDevice.h"
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
 
 namespace ks {
 namespace {
@@ -42,8 +44,9 @@ TEST(AppSession, ItsScreensAreRegisteredAndTakePointerInput) {
     EXPECT_EQ(engine.screenName(), "FreePlay");
 }
 
-// With no catalogue configured the session serves the bundled one, and the
-// urls it lists fetch the pieces they name.
+// With no catalogue configured the session serves the bundled one, all of it,
+// and the urls it lists fetch the pieces they name: melodies on the keyboard's
+// keys, one note at a time, within two octaves.
 TEST(AppSession, ServesTheBundledCatalogueWhenNoneIsConfigured) {
     test::TempDir data;
     AppOptions options;
@@ -62,7 +65,10 @@ TEST(AppSession, ServesTheBundledCatalogueWhenNoneIsConfigured) {
     ASSERT_TRUE(catalogue);
     ASSERT_EQ(catalogue->status, 200);
     const auto musics = nlohmann::json::parse(catalogue->body).at("packages").at(0).at("musics");
-    ASSERT_EQ(musics.size(), 3u);
+    std::ifstream bundled(KS_SOURCE_DIR "/catalogue/packages.json");
+    const auto onDisk = nlohmann::json::parse(bundled).at("packages").at(0).at("musics");
+    ASSERT_FALSE(onDisk.empty());
+    ASSERT_EQ(musics.size(), onDisk.size());
     // An id names the learner's stored files, and is read back from their names.
     const auto storable = [](const std::string& id) {
         return !id.empty() && id.size() <= 100 && id.find("..") == std::string::npos &&
@@ -70,8 +76,10 @@ TEST(AppSession, ServesTheBundledCatalogueWhenNoneIsConfigured) {
                    return c == '_' || c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
                });
     };
-    for (const auto& entry : musics) {
+    for (std::size_t i = 0; i < musics.size(); ++i) {
+        const auto& entry = musics[i];
         const std::string id = entry.at("id");
+        EXPECT_EQ(id, onDisk[i].at("id"));
         EXPECT_TRUE(storable(id)) << id;
         EXPECT_EQ(entry.at("isTest"), 0);
         const std::string url = entry.at("url");
@@ -83,7 +91,21 @@ TEST(AppSession, ServesTheBundledCatalogueWhenNoneIsConfigured) {
         EXPECT_EQ(piece.at("id"), id);
         EXPECT_EQ(piece.at("author"), entry.at("author"));
         EXPECT_EQ(piece.at("name"), entry.at("name"));
-        EXPECT_FALSE(piece.at("notes").empty()) << url;
+        const auto& notes = piece.at("notes");
+        EXPECT_FALSE(notes.empty()) << url;
+        float previous = -1;
+        int lowest = KeyList::noteCount;
+        int highest = -1;
+        for (const auto& note : notes) {
+            const int key = KeyList::findNoteIndex(note.at("name").get<std::string>());
+            EXPECT_GE(key, 0) << url;
+            lowest = std::min(lowest, key);
+            highest = std::max(highest, key);
+            EXPECT_GT(note.at("time").get<float>(), previous + 0.0001f) << url;
+            previous = note.at("time").get<float>();
+        }
+        // The lesson's keyboard fits two octaves at most.
+        EXPECT_LE(highest - lowest, 24) << url;
     }
 }
 
