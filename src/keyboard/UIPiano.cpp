@@ -136,9 +136,9 @@ void UIPiano::resetKeyHighlightAll() {
     }
 }
 
-void UIPiano::pressKey(const std::string& keyNum) {
+void UIPiano::pressKey(const std::string& keyNum, float velocity) {
     if (onKeyPress) {
-        onKeyPress(keyToName(keyNum));
+        onKeyPress(keyToName(keyNum), velocity);
     }
 }
 
@@ -146,6 +146,24 @@ void UIPiano::unPressKey(const std::string& keyNum) {
     if (onKeyUnPress) {
         onKeyUnPress(keyToName(keyNum));
     }
+}
+
+bool UIPiano::pressNote(const std::string& noteName, float velocity) {
+    const auto found = keys.find(noteName);
+    if (found == keys.end() || !found->second->object().activeInHierarchy()) {
+        return false;
+    }
+    pressKey(found->second->object().name(), velocity);
+    return true;
+}
+
+bool UIPiano::unPressNote(const std::string& noteName) {
+    const auto found = keys.find(noteName);
+    if (found == keys.end()) {
+        return false;
+    }
+    unPressKey(found->second->object().name());
+    return true;
 }
 
 Routine UIPiano::fadeOut() {

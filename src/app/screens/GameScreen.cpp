@@ -3,7 +3,10 @@
 #include "app/screens/DesignKit.h"
 #include "app/screens/GameLayout.h"
 #include "app/screens/ScreenContext.h"
+#include "app/screens/UnitLayout.h"
+#include "keyboard/ComputerKeyboard.h"
 #include "keyboard/KeyboardBuilder.h"
+#include "keyboard/MidiKeyboard.h"
 #include "keyboard/UIPiano.h"
 #include "lesson/GameManager.h"
 #include "platform/Engine.h"
@@ -148,6 +151,31 @@ void buildKeyboard(Object& root, GameManager& manager, GameLayout& layout) {
     layout.countdown = &countdown;
 }
 
+// The keyboard's other instruments live on its area, which stays shown while
+// the keys hide: a key let go then is still released.
+Object& buildInstruments(Object& area, GameManager& manager) {
+    area.addComponent<ComputerKeyboard>().piano = manager.uiPiano;
+    auto& midi = area.addComponent<MidiKeyboard>();
+    midi.piano = manager.uiPiano;
+    Object& badge = area.createChild("midiIndicator");
+    DesignKit::panel(badge, theme::success);
+    DesignKit::label(badge, "text", "MIDI", theme::white, HorizontalAlign::Center, true)
+        .object()
+        .rect = RectTransform::fill();
+    badge.setActive(false);
+    midi.indicator = &badge;
+    return badge;
+}
+
+// Just above the keyboard's right end: the corner the band leaves free.
+void placeMidiIndicator(Object& badge, const ScreenMetrics& screen) {
+    const UnitLayout u(screen);
+    const Vec2 size{80.0f, 32.0f};
+    u.place(badge, {1.0f, 0.0f}, size, {-12.0f, -(size.y + 8.0f)});
+    u.corners(badge, size.y / 2.0f);
+    u.font(*badge.find("text")->getComponent<Text>(), 18.0f);
+}
+
 void buildReadyDialog(Object& root, GameManager& manager, GameLayout& layout) {
     Object& dialog = DesignKit::dialog(root, "readyDialog");
     Object& card = *dialog.find("card");
@@ -203,11 +231,14 @@ void GameScreen::build(Object& root, const ScreenContext& context, bool freePlay
     layout.band->setActive(!freePlay);
     buildProgressNotice(root, manager, layout);
     buildKeyboard(root, manager, layout);
+    Object& midiIndicator = buildInstruments(*layout.keyboardArea, manager);
     buildSound(root, manager, context);
     buildReadyDialog(root, manager, layout);
     buildDoneDialog(root, manager, layout);
-    root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
+    root.addComponent<ScreenArrangement>().arrange = [layout,
+                                                      &midiIndicator](const ScreenMetrics& screen) {
         layout.apply(screen);
+        placeMidiIndicator(midiIndicator, screen);
     };
 }
 
