@@ -5,8 +5,10 @@
 #include "keyboard/KeyNumber.h"
 #include "keyboard/UIPianoKey.h"
 #include "keyboard/UIPianoOctave.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Object.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Layout.h"
 
 #include <stdexcept>
@@ -150,11 +152,25 @@ void UIPiano::unPressKey(const std::string& keyNum) {
 
 bool UIPiano::pressNote(const std::string& noteName, float velocity) {
     const auto found = keys.find(noteName);
-    if (found == keys.end() || !found->second->object().activeInHierarchy()) {
+    if (found == keys.end() || !found->second->object().activeInHierarchy() ||
+        isCovered(found->second->object())) {
         return false;
     }
     pressKey(found->second->object().name(), velocity);
     return true;
+}
+
+// Something that is not the keyboard lies over the key's middle (a dialog):
+// a pointer there would not reach the key. A key off the screen is not covered.
+bool UIPiano::isCovered(const Object& keyObject) {
+    const Object* hit =
+        EventSystem::hitTest(engine().makeDrawList(), Layout::screenRect(keyObject).centre());
+    for (const Object* at = hit; at; at = at->parent()) {
+        if (at == &object()) {
+            return false;
+        }
+    }
+    return hit != nullptr;
 }
 
 bool UIPiano::unPressNote(const std::string& noteName) {

@@ -76,8 +76,9 @@ public:
     void pressKey(const std::string& keyNum, float velocity = 1.0f);
     void unPressKey(const std::string& keyNum);
     // The same for the key of a note, as played on another instrument (a MIDI
-    // or computer keyboard). A key that is hidden cannot be pressed, as by a
-    // pointer; it can be released. False when nothing was raised.
+    // or computer keyboard). A key that is hidden or lies under a dialog
+    // cannot be pressed, as by a pointer; it can be released. False when
+    // nothing was raised.
     bool pressNote(const std::string& noteName, float velocity);
     bool unPressNote(const std::string& noteName);
 
@@ -92,6 +93,7 @@ private:
     // Sizes the keys' labels (their KeyLabel, if any) to the keys' widths.
     void fitLabels();
     UIPianoKey& keyOf(const std::string& keyName) const;
+    bool isCovered(const Object& keyObject);
 };
 
 } // namespace ks

@@ -2,6 +2,8 @@
 #include "keyboard/KeyboardScene.h"
 #include "platform/Log.h"
 #include "platform/null/NullMidi.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Layout.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -106,6 +108,22 @@ TEST_F(MidiKeyboardTest, AHiddenKeyboardTakesNoNoteButLetsItsKeysGo) {
     midi->noteOn(62, 100);
     scene.headless.frames(1);
     EXPECT_THAT(played, ElementsAre("press C4 " + logText(100.0f / 127.0f), "release C4"));
+}
+
+TEST_F(MidiKeyboardTest, AKeyUnderADialogIsNotPressedAsATapWouldNotReachIt) {
+    // A card over C4's middle, drawn after the keyboard.
+    Object& card = scene.engine().root().createChild("dialog");
+    const Vec2 middle = Layout::screenRect(scene.key("C4").object()).centre();
+    card.rect = RectTransform::at({0.0f, 0.0f}, {4.0f, 4.0f}, {middle.x - 2.0f, middle.y - 2.0f});
+    card.addComponent<Image>();
+    midi->noteOn(60, 100);
+    midi->noteOn(62, 100);
+    scene.headless.frames(1);
+    EXPECT_THAT(played, ElementsAre("press D4 " + logText(100.0f / 127.0f)));
+    card.setActive(false);
+    midi->noteOn(60, 100);
+    scene.headless.frames(1);
+    EXPECT_EQ(played.back(), "press C4 " + logText(100.0f / 127.0f));
 }
 
 TEST_F(MidiKeyboardTest, TheIndicatorShowsWhileAnyDeviceIsConnected) {
