@@ -22,6 +22,7 @@
 #include "widgets/UICountdown.h"
 #include "widgets/UIHand.h"
 
+#include <algorithm>
 #include <string>
 
 namespace ks {
@@ -167,13 +168,15 @@ Object& buildInstruments(Object& area, GameManager& manager) {
     return badge;
 }
 
-// Just above the keyboard's right end: the corner the band leaves free.
+// Just above the keyboard's right end: the corner the band leaves free. It
+// grows with the screen as the band's parts do, up to half as large again.
 void placeMidiIndicator(Object& badge, const ScreenMetrics& screen) {
     const UnitLayout u(screen);
-    const Vec2 size{80.0f, 32.0f};
-    u.place(badge, {1.0f, 0.0f}, size, {-12.0f, -(size.y + 8.0f)});
+    const float k = std::clamp(u.width() / (u.portrait() ? 480.0f : 1280.0f), 1.0f, 1.5f);
+    const Vec2 size{64.0f * k, 28.0f * k};
+    u.place(badge, {1.0f, 0.0f}, size, {-8.0f * k, -(size.y + 8.0f * k)});
     u.corners(badge, size.y / 2.0f);
-    u.font(*badge.find("text")->getComponent<Text>(), 18.0f);
+    u.font(*badge.find("text")->getComponent<Text>(), theme::minFontSize * k);
 }
 
 void buildReadyDialog(Object& root, GameManager& manager, GameLayout& layout) {
