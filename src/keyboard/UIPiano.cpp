@@ -8,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Object.h"
+#include "platform/ui/DrawListBuilder.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Layout.h"
 
@@ -161,10 +162,12 @@ bool UIPiano::pressNote(const std::string& noteName, float velocity) {
 }
 
 // Something that is not the keyboard lies over the key's middle (a dialog):
-// a pointer there would not reach the key. A key off the screen is not covered.
+// a pointer there would not reach the key. The screen is taken as it is now,
+// as the event system takes it for a pointer. A key off the screen is not
+// covered.
 bool UIPiano::isCovered(const Object& keyObject) {
-    const Object* hit =
-        EventSystem::hitTest(engine().makeDrawList(), Layout::screenRect(keyObject).centre());
+    DrawListBuilder::build(engine().root(), engine().screenRect(), coverList_);
+    const Object* hit = EventSystem::hitTest(coverList_, Layout::screenRect(keyObject).centre());
     for (const Object* at = hit; at; at = at->parent()) {
         if (at == &object()) {
             return false;

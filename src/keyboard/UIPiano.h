@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/DrawList.h"
 #include "platform/Geometry.h"
 #include "platform/Routine.h"
 
@@ -94,6 +95,9 @@ private:
     void fitLabels();
     UIPianoKey& keyOf(const std::string& keyName) const;
     bool isCovered(const Object& keyObject);
+
+    // Kept from press to press, so that a press allocates nothing for it.
+    DrawList coverList_;
 };
 
 } // namespace ks
