@@ -9,6 +9,7 @@
 #include "platform/TracingAudioDevice.h"
 #include "platform/WavWriter.h"
 #include "platform/null/FixedStepTime.h"
+#include "platform/null/NullMidi.h"
 #include "platform/openal/LoopbackAudioDevice.h"
 #include "platform/openal/LoopbackClock.h"
 #include "platform/sdl/SoftwareCanvas.h"
@@ -36,6 +37,9 @@ int HeadlessApp::run() {
     AppSession session(options_, std::make_unique<FixedStepTime>(options_.frameStep));
     Engine& engine = session.engine();
     engine.screen() = {options_.width, options_.height, ScreenMetrics::dpiOrFallback(options_.dpi)};
+    // Notes come from the script alone.
+    auto midi = std::make_shared<NullMidi>();
+    engine.setMidi(midi);
     SoftwareCanvas canvas(engine, options_.width, options_.height, AppPaths::assetsDirectory());
 
     ScriptRunner* runner = nullptr;
@@ -52,11 +56,11 @@ int HeadlessApp::run() {
         });
     }
 
-    ScriptRunner scriptRunner(engine, std::cout, {[&](const std::string& path) {
-                                  canvas.render(engine.makeDrawList());
-                                  canvas.savePng(path);
-                              }},
-                              {options_.frameStep});
+    const auto screenshot = [&](const std::string& path) {
+        canvas.render(engine.makeDrawList());
+        canvas.savePng(path);
+    };
+    ScriptRunner scriptRunner(engine, std::cout, {screenshot, midi.get()}, {options_.frameStep});
     runner = &scriptRunner;
     session.registerScreens();
     const int status = scriptRunner.run(script);

@@ -2,17 +2,20 @@
 
 #include "app/ObjectPath.h"
 #include "editor/MusicEditorManager.h"
+#include "keyboard/MidiKeyboard.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/null/NullMidi.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -141,6 +144,8 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
         {"key NOTE down|up [ID]", &ScriptRunner::key},
         {"keydown K", &ScriptRunner::keydown},
         {"keyup K", &ScriptRunner::keyup},
+        {"midi NOTE on|off [VELOCITY]", &ScriptRunner::midi},
+        {"midi-device NAME on|off", &ScriptRunner::midiDevice},
         {"text PATH", &ScriptRunner::text},
         {"active PATH", &ScriptRunner::active},
         {"color PATH", &ScriptRunner::color},
@@ -349,6 +354,48 @@ void ScriptRunner::keydown(const Words& words) {
 
 void ScriptRunner::keyup(const Words& words) {
     computerKey(words, false);
+}
+
+NullMidi& ScriptRunner::midiInput() const {
+    if (!services_.midi) {
+        throw std::runtime_error("no MIDI input in this run");
+    }
+    return *services_.midi;
+}
+
+// As a MIDI keyboard would send it: the next frame delivers it. A number
+// is a MIDI note number, for notes the app has no name for.
+void ScriptRunner::midi(const Words& words) {
+    auto note = MidiKeyboard::midiNote(words[1]);
+    if (!note && !words[1].empty() && std::isdigit(static_cast<unsigned char>(words[1][0]))) {
+        note = parseCount(words[1]);
+    }
+    if (!note || *note > 127) {
+        throw std::invalid_argument("no note '" + words[1] + "'");
+    }
+    if (words[2] == "on") {
+        const int velocity = words.size() > 3 ? parseCount(words[3]) : 100;
+        if (velocity < 1 || velocity > 127) {
+            throw std::invalid_argument("velocity " + words[3] + " is not in 1..127");
+        }
+        midiInput().noteOn(*note, velocity);
+    } else if (words[2] == "off") {
+        midiInput().noteOff(*note);
+    } else {
+        throw std::invalid_argument("expected on or off, not " + words[2]);
+    }
+    step();
+}
+
+void ScriptRunner::midiDevice(const Words& words) {
+    if (words[2] == "on") {
+        midiInput().connect(words[1]);
+    } else if (words[2] == "off") {
+        midiInput().disconnect(words[1]);
+    } else {
+        throw std::invalid_argument("expected on or off, not " + words[2]);
+    }
+    step();
 }
 
 void ScriptRunner::text(const Words& words) {

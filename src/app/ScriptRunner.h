@@ -12,6 +12,7 @@
 namespace ks {
 
 class Engine;
+class NullMidi;
 class Object;
 
 // Drives the app headless from a script, one command a line, and prints the
@@ -21,6 +22,8 @@ public:
     struct Services {
         // Renders the current frame of the screen into a PNG file.
         std::function<void(const std::string& path)> screenshot;
+        // Where the `midi` commands play; they are refused without it.
+        NullMidi* midi = nullptr;
     };
 
     struct Limits {
@@ -80,6 +83,9 @@ private:
     void key(const Words& words);
     void keydown(const Words& words);
     void keyup(const Words& words);
+    void midi(const Words& words);
+    void midiDevice(const Words& words);
+    NullMidi& midiInput() const;
     void text(const Words& words);
     void active(const Words& words);
     void color(const Words& words);

@@ -6,6 +6,7 @@
 #include "app/SoundOutput.h"
 #include "platform/Engine.h"
 #include "platform/SystemTime.h"
+#include "platform/midi/RtMidiInput.h"
 #include "platform/sdl/SdlWindow.h"
 #include "widgets/OnResizeListener.h"
 
@@ -26,6 +27,7 @@ int WindowApp::run() {
     window.setResizeCallback([](int, int) { OnResizeListener::callAll(); });
     engine.setRenderer(&window);
     engine.setAudio(SoundOutput::soundCardOrSilence(engine.time()));
+    engine.setMidi(std::make_shared<RtMidiInput>());
 
     session.registerScreens();
     AppScreens::openFirst(engine, options_);

@@ -5,8 +5,11 @@
 #include "keyboard/KeyNumber.h"
 #include "keyboard/UIPianoKey.h"
 #include "keyboard/UIPianoOctave.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Object.h"
+#include "platform/ui/DrawListBuilder.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Layout.h"
 
 #include <stdexcept>
@@ -136,9 +139,9 @@ void UIPiano::resetKeyHighlightAll() {
     }
 }
 
-void UIPiano::pressKey(const std::string& keyNum) {
+void UIPiano::pressKey(const std::string& keyNum, float velocity) {
     if (onKeyPress) {
-        onKeyPress(keyToName(keyNum));
+        onKeyPress(keyToName(keyNum), velocity);
     }
 }
 
@@ -146,6 +149,40 @@ void UIPiano::unPressKey(const std::string& keyNum) {
     if (onKeyUnPress) {
         onKeyUnPress(keyToName(keyNum));
     }
+}
+
+bool UIPiano::pressNote(const std::string& noteName, float velocity) {
+    const auto found = keys.find(noteName);
+    if (found == keys.end() || !found->second->object().activeInHierarchy() ||
+        isCovered(found->second->object())) {
+        return false;
+    }
+    pressKey(found->second->object().name(), velocity);
+    return true;
+}
+
+// Something that is not the keyboard lies over the key's middle (a dialog):
+// a pointer there would not reach the key. The screen is taken as it is now,
+// as the event system takes it for a pointer. A key off the screen is not
+// covered.
+bool UIPiano::isCovered(const Object& keyObject) {
+    DrawListBuilder::build(engine().root(), engine().screenRect(), coverList_);
+    const Object* hit = EventSystem::hitTest(coverList_, Layout::screenRect(keyObject).centre());
+    for (const Object* at = hit; at; at = at->parent()) {
+        if (at == &object()) {
+            return false;
+        }
+    }
+    return hit != nullptr;
+}
+
+bool UIPiano::unPressNote(const std::string& noteName) {
+    const auto found = keys.find(noteName);
+    if (found == keys.end()) {
+        return false;
+    }
+    unPressKey(found->second->object().name());
+    return true;
 }
 
 Routine UIPiano::fadeOut() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/DrawList.h"
 #include "platform/Geometry.h"
 #include "platform/Routine.h"
 
@@ -24,6 +25,9 @@ class UIPiano : public Component {
 public:
     // A note name, or none for a key past the end of the note-name table.
     using NoteCallback = std::function<void(const std::optional<std::string>& noteName)>;
+    // A press also says how hard: from just above 0 to 1 (a tap is 1).
+    using PressCallback =
+        std::function<void(const std::optional<std::string>& noteName, float velocity)>;
 
     // By semitone from C: a white key's 1-based place in its octave, or, for a
     // black key, minus the place of the white key to its left.
@@ -35,7 +39,7 @@ public:
 
     // The note-name table's octave shown by the keyboard's octave 0 (0 = "C1".."B1").
     int firstOctaveNum = 1;
-    NoteCallback onKeyPress;
+    PressCallback onKeyPress;
     NoteCallback onKeyUnPress;
     // All key objects, in octave order and within an octave in its order.
     std::vector<Object*> keyObjects;
@@ -70,8 +74,14 @@ public:
     void resetKeyHighlightAll();
 
     // Raise onKeyPress / onKeyUnPress, if set, with the key's note name.
-    void pressKey(const std::string& keyNum);
+    void pressKey(const std::string& keyNum, float velocity = 1.0f);
     void unPressKey(const std::string& keyNum);
+    // The same for the key of a note, as played on another instrument (a MIDI
+    // or computer keyboard). A key that is hidden or lies under a dialog
+    // cannot be pressed, as by a pointer; it can be released. False when
+    // nothing was raised.
+    bool pressNote(const std::string& noteName, float velocity);
+    bool unPressNote(const std::string& noteName);
 
     // Hide / show the whole keyboard at once; the routine then waits for the
     // end of the frame. Meant to run on another component (the keyboard's own
@@ -84,6 +94,10 @@ private:
     // Sizes the keys' labels (their KeyLabel, if any) to the keys' widths.
     void fitLabels();
     UIPianoKey& keyOf(const std::string& keyName) const;
+    bool isCovered(const Object& keyObject);
+
+    // Kept from press to press, so that a press allocates nothing for it.
+    DrawList coverList_;
 };
 
 } // namespace ks

@@ -51,11 +51,12 @@ void GameManager::awake() {
         musicNameText->text = musicName;
     }
     // A key past the end of the note-name table has no note to sound or judge.
-    keyboard().onKeyPress = whileAlive(*this, [](GameManager& self, const NoteName& note) {
-        if (note) {
-            self.onPianoUIKeyPress(*note);
-        }
-    });
+    keyboard().onKeyPress =
+        whileAlive(*this, [](GameManager& self, const NoteName& note, float velocity) {
+            if (note) {
+                self.onPianoUIKeyPress(*note, velocity);
+            }
+        });
     keyboard().onKeyUnPress = whileAlive(*this, [](GameManager& self, const NoteName& note) {
         if (note) {
             self.onPianoUIKeyUnPress(*note);
@@ -226,11 +227,11 @@ void GameManager::showFingerOf(const NoteData* note) {
     }
 }
 
-void GameManager::onPianoUIKeyPress(const std::string& note) {
+void GameManager::onPianoUIKeyPress(const std::string& note, float velocity) {
     if (isPlayingLesson) {
         return;
     }
-    sound().onButtonPress(note, 1.0f);
+    sound().onButtonPress(note, velocity);
     if (freePlay) {
         keyboard().setKeyHighlight(note, green);
         return;

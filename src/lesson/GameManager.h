@@ -79,7 +79,8 @@ public:
     void onModeChange(int n);
 
     // Keyboard and player callbacks.
-    void onPianoUIKeyPress(const std::string& note);
+    // The velocity is the piano's: 1 for a tap on a key.
+    void onPianoUIKeyPress(const std::string& note, float velocity = 1.0f);
     void onPianoUIKeyUnPress(const std::string& note);
     void onPianoPlayerKeyPress(const std::string& note, float velocity);
     void onPianoPlayerKeyUnPress(const std::string& note);

@@ -70,6 +70,13 @@ Web& Engine::web() {
     return *web_;
 }
 
+Midi& Engine::midi() {
+    if (!midi_) {
+        throw std::runtime_error("no MIDI input has been set up");
+    }
+    return *midi_;
+}
+
 void Engine::setAudio(std::shared_ptr<AudioDevice> audio) {
     audio_ = std::move(audio);
 }
@@ -115,6 +122,9 @@ void Engine::step() {
     }
     if (web_) {
         guarded([&] { web_->poll(); });
+    }
+    if (midi_) {
+        guarded([&] { midi_->poll(); });
     }
     input_.deliver(ui_.get());
     startNewComponents();

@@ -5,6 +5,7 @@
 #include "platform/FrameHooks.h"
 #include "platform/FrameRenderer.h"
 #include "platform/Input.h"
+#include "platform/Midi.h"
 #include "platform/Object.h"
 #include "platform/RoutineScheduler.h"
 #include "platform/ScreenMetrics.h"
@@ -26,7 +27,7 @@ namespace ks {
 // order:
 //   1. advance time (then the frame-start hooks, e.g. a loopback mix, and the
 //      audio output's frameStarted(), and the web requests move on)
-//   2. input events (pointer down/up, keys)
+//   2. input events (MIDI polled, then pointer down/up, keys)
 //   3. start() of components that have not started and are active
 //   4. update() of all active components, in tree order
 //   5. resume due routines, in the order they were started
@@ -63,6 +64,11 @@ public:
     // frame, before the input.
     Web& web();
     void setWeb(std::shared_ptr<Web> web) { web_ = std::move(web); }
+    // MIDI keyboards; throws when none has been set. Polled once a frame,
+    // before the input.
+    Midi& midi();
+    bool hasMidi() const { return midi_ != nullptr; }
+    void setMidi(std::shared_ptr<Midi> midi) { midi_ = std::move(midi); }
     // Replaces the output with what `wrap` makes of it, e.g. a decorator
     // around it. Throws, keeping the output, when there is none or `wrap`
     // fails or makes none.
@@ -116,6 +122,7 @@ private:
     RoutineScheduler routines_;
     std::shared_ptr<AudioDevice> audio_;
     std::shared_ptr<Web> web_;
+    std::shared_ptr<Midi> midi_;
     FrameRenderer* renderer_ = nullptr;
     std::unique_ptr<UserInterface> ui_;
     DrawList noDrawing_;

@@ -8,6 +8,7 @@
 #include "library/ServerAPI.h"
 #include "library/ServerMusicManager.h"
 #include "platform/Engine.h"
+#include "platform/null/NullMidi.h"
 #include "platform/null/SilentAudioDevice.h"
 #include "platform/sdl/SoftwareCanvas.h"
 #include "platform/ui/Button.h"
@@ -222,7 +223,7 @@ bool blocked(const Object& object, const std::vector<Object*>& drawn) {
 const char* const lessonParts[] = {"toMenu",       "musicNameText",  "progressNotice",
                                    "modeCaption",  "gameModeButton", "showPlaying",
                                    "nextNotesRow", "noteCountText",  "uiHand",
-                                   "controls",     "keyboardArea"};
+                                   "controls",     "keyboardArea",   "midiIndicator"};
 // What the learner keeps using while a dialog shows.
 const char* const lessonButtons[] = {"toMenu", "gameModeButton", "actionReplay",
                                      "actionStartLessonFromBegin", "actionMoreMaxNote"};
@@ -451,6 +452,19 @@ TEST_P(ScreenSizesTest, LessonFollowsATurnOfTheScreen) {
     // The keyboard was fitted again to the new width.
     const Rect key = Layout::screenRect(manager().uiPiano->keys.at("E4")->object());
     EXPECT_TRUE(inside(key, headless.engine().screenRect()));
+}
+
+TEST_P(ScreenSizesTest, LessonAndFreePlayFitWithTheMidiIndicator) {
+    auto midi = std::make_shared<NullMidi>();
+    headless.engine().setMidi(midi);
+    midi->connect("Stage Piano");
+    for (const char* screen : {"Game", "FreePlay"}) {
+        open(screen);
+        headless.runFor(2.7);
+        ASSERT_TRUE(named("midiIndicator").activeInHierarchy()) << screen;
+        checkScreen(std::string(screen) + "-midi");
+        checkLessonParts();
+    }
 }
 
 TEST_P(ScreenSizesTest, FreePlayFits) {

@@ -116,6 +116,15 @@ TEST_F(ScriptRunnerTest, EachRefusalNamesItsCommandAndReason) {
         {"run 86400.5", "! run: duration 86400.5 is more than a day\n"},
         {"frames 345601", "! frames: count 345601 is more than a day\n"}, // at 0.25 s a frame
         {"frames 1e3", "! frames: not a count: 1e3\n"},
+        // MIDI notes are names of the note table or MIDI note numbers.
+        {"midi C4", "! midi: needs 2 argument(s)\n"},
+        {"midi H4 on", "! midi: no note 'H4'\n"},
+        {"midi 128 on", "! midi: no note '128'\n"},
+        {"midi C4 on 0", "! midi: velocity 0 is not in 1..127\n"},
+        {"midi C4 on 128", "! midi: velocity 128 is not in 1..127\n"},
+        {"midi C4 down", "! midi: expected on or off, not down\n"},
+        {"midi C4 on", "! midi: no MIDI input in this run\n"},
+        {"midi-device Piano plugged", "! midi-device: expected on or off, not plugged\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(std::string(c.line) + "\n", 1), c.printed) << c.line;

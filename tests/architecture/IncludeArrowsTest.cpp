@@ -142,7 +142,8 @@ TEST(IncludeArrowsTest, EveryFolderIncludesOnlyWhatItsArrowsAllow) {
     }
     // The walk must have read the tree it guards.
     for (const char* expected :
-         {"platform", "platform/ui", "platform/sdl", "data", "lesson", "app", "server"}) {
+         {"platform", "platform/ui", "platform/sdl", "platform/midi", "data", "lesson", "app",
+          "server"}) {
         EXPECT_TRUE(seen.contains(expected)) << "no sources found in " << expected;
     }
 }

@@ -21,7 +21,7 @@ class KeyboardPointerTest : public ::testing::Test {
 protected:
     KeyboardPointerTest() {
         scene.piano->setFirstOctaveNum(3);
-        scene.piano->onKeyPress = [this](const std::optional<std::string>& note) {
+        scene.piano->onKeyPress = [this](const std::optional<std::string>& note, float) {
             log.push_back("press " + note.value_or("<none>"));
         };
         scene.piano->onKeyUnPress = [this](const std::optional<std::string>& note) {

@@ -148,7 +148,7 @@ TEST(UIPiano, TextsThatAreNotKeyNumbersAreRejected) {
 struct Presses {
     std::vector<std::string> log;
     void listen(UIPiano& piano) {
-        piano.onKeyPress = [this](const std::optional<std::string>& n) {
+        piano.onKeyPress = [this](const std::optional<std::string>& n, float) {
             log.push_back("press " + n.value_or("<none>"));
         };
         piano.onKeyUnPress = [this](const std::optional<std::string>& n) {

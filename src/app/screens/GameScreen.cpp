@@ -3,7 +3,10 @@
 #include "app/screens/DesignKit.h"
 #include "app/screens/GameLayout.h"
 #include "app/screens/ScreenContext.h"
+#include "app/screens/UnitLayout.h"
+#include "keyboard/ComputerKeyboard.h"
 #include "keyboard/KeyboardBuilder.h"
+#include "keyboard/MidiKeyboard.h"
 #include "keyboard/UIPiano.h"
 #include "lesson/GameManager.h"
 #include "platform/Engine.h"
@@ -19,6 +22,7 @@
 #include "widgets/UICountdown.h"
 #include "widgets/UIHand.h"
 
+#include <algorithm>
 #include <string>
 
 namespace ks {
@@ -148,6 +152,33 @@ void buildKeyboard(Object& root, GameManager& manager, GameLayout& layout) {
     layout.countdown = &countdown;
 }
 
+// The keyboard's other instruments live on its area, which stays shown while
+// the keys hide: a key let go then is still released.
+Object& buildInstruments(Object& area, GameManager& manager) {
+    area.addComponent<ComputerKeyboard>().piano = manager.uiPiano;
+    auto& midi = area.addComponent<MidiKeyboard>();
+    midi.piano = manager.uiPiano;
+    Object& badge = area.createChild("midiIndicator");
+    DesignKit::panel(badge, theme::success);
+    DesignKit::label(badge, "text", "MIDI", theme::white, HorizontalAlign::Center, true)
+        .object()
+        .rect = RectTransform::fill();
+    badge.setActive(false);
+    midi.indicator = &badge;
+    return badge;
+}
+
+// Just above the keyboard's right end: the corner the band leaves free. It
+// grows with the screen as the band's parts do, up to half as large again.
+void placeMidiIndicator(Object& badge, const ScreenMetrics& screen) {
+    const UnitLayout u(screen);
+    const float k = std::clamp(u.width() / (u.portrait() ? 480.0f : 1280.0f), 1.0f, 1.5f);
+    const Vec2 size{64.0f * k, 28.0f * k};
+    u.place(badge, {1.0f, 0.0f}, size, {-8.0f * k, -(size.y + 8.0f * k)});
+    u.corners(badge, size.y / 2.0f);
+    u.font(*badge.find("text")->getComponent<Text>(), theme::minFontSize * k);
+}
+
 void buildReadyDialog(Object& root, GameManager& manager, GameLayout& layout) {
     Object& dialog = DesignKit::dialog(root, "readyDialog");
     Object& card = *dialog.find("card");
@@ -203,11 +234,14 @@ void GameScreen::build(Object& root, const ScreenContext& context, bool freePlay
     layout.band->setActive(!freePlay);
     buildProgressNotice(root, manager, layout);
     buildKeyboard(root, manager, layout);
+    Object& midiIndicator = buildInstruments(*layout.keyboardArea, manager);
     buildSound(root, manager, context);
     buildReadyDialog(root, manager, layout);
     buildDoneDialog(root, manager, layout);
-    root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
+    root.addComponent<ScreenArrangement>().arrange = [layout,
+                                                      &midiIndicator](const ScreenMetrics& screen) {
         layout.apply(screen);
+        placeMidiIndicator(midiIndicator, screen);
     };
 }
 

@@ -1,0 +1,124 @@
+#include "platform/midi/RtMidiInput.h"
+
+#include "platform/Log.h"
+
+#include <RtMidi.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+
+namespace ks {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// A keyboard plugged in is playing within about this long.
+constexpr auto scanPeriod = std::chrono::seconds(1);
+constexpr auto api = RtMidi::LINUX_ALSA;
+constexpr const char* clientName = "keysprout";
+
+} // namespace
+
+struct RtMidiInput::Port {
+    RtMidiInput* owner = nullptr;
+    std::unique_ptr<RtMidiIn> in;
+};
+
+struct RtMidiInput::State {
+    // Lists the ports; none without a sequencer.
+    std::unique_ptr<RtMidiIn> lister;
+    // By port name: ports have no other name that lasts while they come and go.
+    std::map<std::string, std::unique_ptr<Port>> ports;
+    // Ports that could not be opened, tried again only once they have gone.
+    std::set<std::string> refused;
+    Clock::time_point nextScan;
+};
+
+RtMidiInput::RtMidiInput() : state_(std::make_unique<State>()) {
+    try {
+        state_->lister = std::make_unique<RtMidiIn>(api, clientName);
+    } catch (const RtMidiError& error) {
+        Log::info("No MIDI input: ", error.getMessage());
+        return;
+    }
+    scanPorts();
+}
+
+// The ports close (their threads end) before the queue they deliver to.
+RtMidiInput::~RtMidiInput() = default;
+
+std::optional<MidiEvent> RtMidiInput::decode(std::span<const unsigned char> message) {
+    if (message.size() < 3) {
+        return std::nullopt;
+    }
+    const int status = message[0] & 0xF0;
+    const int note = message[1] & 0x7F;
+    const int velocity = message[2] & 0x7F;
+    if (status == 0x90 && velocity > 0) {
+        return MidiEvent::noteOn(note, velocity);
+    }
+    if (status == 0x80 || status == 0x90) {
+        return MidiEvent::noteOff(note);
+    }
+    return std::nullopt;
+}
+
+void RtMidiInput::onMessage(double, std::vector<unsigned char>* message, void* port) {
+    if (const auto event = decode(*message)) {
+        static_cast<Port*>(port)->owner->receive(*event);
+    }
+}
+
+void RtMidiInput::refresh() {
+    if (state_->lister && Clock::now() >= state_->nextScan) {
+        scanPorts();
+    }
+}
+
+void RtMidiInput::scanPorts() {
+    state_->nextScan = Clock::now() + scanPeriod;
+    std::map<std::string, unsigned int> present;
+    try {
+        const unsigned int count = state_->lister->getPortCount();
+        for (unsigned int i = 0; i < count; ++i) {
+            present.emplace(state_->lister->getPortName(i), i);
+        }
+    } catch (const RtMidiError& error) {
+        Log::info("MIDI ports could not be listed: ", error.getMessage());
+        return;
+    }
+    std::erase_if(state_->refused,
+                  [&](const std::string& name) { return !present.contains(name); });
+    std::erase_if(state_->ports, [&](const auto& entry) {
+        if (present.contains(entry.first)) {
+            return false;
+        }
+        receive(MidiEvent::removed(entry.first));
+        return true;
+    });
+    for (const auto& [name, index] : present) {
+        if (!state_->ports.contains(name) && !state_->refused.contains(name)) {
+            openPort(index, name);
+        }
+    }
+}
+
+void RtMidiInput::openPort(unsigned int index, const std::string& name) {
+    auto port = std::make_unique<Port>();
+    port->owner = this;
+    try {
+        port->in = std::make_unique<RtMidiIn>(api, clientName);
+        port->in->setCallback(&RtMidiInput::onMessage, port.get());
+        port->in->openPort(index, "keysprout input");
+    } catch (const RtMidiError& error) {
+        Log::info("MIDI device '", name, "' could not be opened: ", error.getMessage());
+        state_->refused.insert(name);
+        return;
+    }
+    state_->ports.emplace(name, std::move(port));
+    receive(MidiEvent::added(name));
+}
+
+} // namespace ks

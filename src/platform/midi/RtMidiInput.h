@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Midi.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace ks {
+
+// MIDI keyboards through the ALSA sequencer: listens to every input port, and
+// looks for ports plugged in or pulled out about once a second. Without a
+// sequencer it writes one info line and has no devices.
+class RtMidiInput final : public Midi {
+public:
+    RtMidiInput();
+    ~RtMidiInput() override;
+    RtMidiInput(const RtMidiInput&) = delete;
+    RtMidiInput& operator=(const RtMidiInput&) = delete;
+
+    // The note on or off in one message of a port (any channel); none for
+    // every other message.
+    static std::optional<MidiEvent> decode(std::span<const unsigned char> message);
+
+protected:
+    void refresh() override;
+
+private:
+    struct State;
+    struct Port;
+    // RtMidi's callback, on its own thread.
+    static void onMessage(double timeStamp, std::vector<unsigned char>* message, void* port);
+    void scanPorts();
+    void openPort(unsigned int index, const std::string& name);
+
+    std::unique_ptr<State> state_;
+};
+
+} // namespace ks
