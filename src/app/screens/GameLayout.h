@@ -37,10 +37,12 @@ public:
     std::array<Object*, 5> fingers{};
     Object* controls = nullptr;
     std::array<Object*, 3> buttons{};
+    Object* practiceButton = nullptr;
     Object* keyboardArea = nullptr;
     Object* countdown = nullptr;
     Object* readyDialog = nullptr;
     Object* doneDialog = nullptr;
+    Object* practiceDialog = nullptr;
 
     void apply(const ScreenMetrics& screen) const;
     // The keyboard's area spans the screen's width in whole pixels, at the

@@ -2,10 +2,12 @@
 
 #include "app/screens/DesignKit.h"
 #include "app/screens/GameLayout.h"
+#include "app/screens/PracticeDialog.h"
 #include "app/screens/ScreenContext.h"
 #include "keyboard/KeyboardBuilder.h"
 #include "keyboard/UIPiano.h"
 #include "lesson/GameManager.h"
+#include "lesson/PracticeOptions.h"
 #include "platform/Engine.h"
 #include "platform/Object.h"
 #include "platform/ui/Button.h"
@@ -91,7 +93,8 @@ void buildHand(Object& band, GameManager& manager, GameLayout& layout) {
     layout.hand = &hand;
 }
 
-void buildLessonBand(Object& root, GameManager& manager, GameLayout& layout) {
+void buildLessonBand(Object& root, GameManager& manager, PracticeOptions& practice,
+                     GameLayout& layout) {
     Object& band = root.createChild("lessonBand");
     layout.band = &band;
 
@@ -117,6 +120,7 @@ void buildLessonBand(Object& root, GameManager& manager, GameLayout& layout) {
                       &DesignKit::button(controls, "actionMoreMaxNote", "More notes", theme::calm,
                                          theme::white, [&manager] { manager.actionMoreMaxNote(); })
                            .object()};
+    layout.practiceButton = &PracticeDialog::buildOpenButton(band, practice);
 }
 
 // A line that takes no input and covers nothing: the lesson goes on.
@@ -197,15 +201,19 @@ void GameScreen::build(Object& root, const ScreenContext& context, bool freePlay
     manager.freePlay = freePlay;
     root.createChild("notificationManager").addComponent<NotificationManager>();
 
+    auto& practice = root.createChild("practiceOptions").addComponent<PracticeOptions>();
+    practice.gameManager = &manager;
+
     GameLayout layout;
     buildTopBar(root, manager, layout, freePlay);
-    buildLessonBand(root, manager, layout);
+    buildLessonBand(root, manager, practice, layout);
     layout.band->setActive(!freePlay);
     buildProgressNotice(root, manager, layout);
     buildKeyboard(root, manager, layout);
     buildSound(root, manager, context);
     buildReadyDialog(root, manager, layout);
     buildDoneDialog(root, manager, layout);
+    layout.practiceDialog = &PracticeDialog::build(root, practice);
     root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
         layout.apply(screen);
     };
