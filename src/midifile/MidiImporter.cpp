@@ -1,0 +1,103 @@
+#include "midifile/MidiImporter.h"
+
+#include "data/KeyList.h"
+#include "midifile/MelodyLine.h"
+#include "midifile/MidiReader.h"
+#include "midifile/PhraseBreaks.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+
+namespace ks {
+
+namespace {
+
+// MIDI key of the keyboard's "C1": middle C (60) is "C4".
+constexpr int firstKey = 24;
+constexpr int lastKey = firstKey + KeyList::noteCount - 1;
+constexpr int octave = 12;
+constexpr float maxVelocity = 127;
+
+// A MIDI key named the keyboard's way, also outside its six octaves ("C0", "G7").
+std::string keyName(int key) {
+    static constexpr std::array<const char*, octave> letters = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                                "F#", "G",  "G#", "A",  "A#", "B"};
+    return letters[key % octave] + std::to_string(key / octave - 1);
+}
+
+std::string rangeText(int low, int high) {
+    return keyName(low) + " to " + keyName(high);
+}
+
+bool fits(long long low, long long high) {
+    return low >= firstKey && high <= lastKey;
+}
+
+// The fewest whole octaves that move [low, high] into the keyboard, or 0
+// when it fits already or cannot fit.
+int octaveShift(int low, int high) {
+    if (low < firstKey) {
+        return (firstKey - low + octave - 1) / octave * octave;
+    }
+    if (high > lastKey) {
+        return -((high - lastKey + octave - 1) / octave * octave);
+    }
+    return 0;
+}
+
+int semitoneShift(const std::vector<midi::MidiNote>& line, const std::optional<int>& transpose) {
+    const auto [lowest, highest] = std::minmax_element(
+        line.begin(), line.end(),
+        [](const midi::MidiNote& a, const midi::MidiNote& b) { return a.pitch < b.pitch; });
+    const int low = lowest->pitch;
+    const int high = highest->pitch;
+    if (transpose) {
+        const int shift = *transpose;
+        if (!fits(low + static_cast<long long>(shift), high + static_cast<long long>(shift))) {
+            throw MidiImportError("The melody runs from " + rangeText(low, high) +
+                                  "; transposed by " + std::to_string(shift) +
+                                  " semitones it leaves the keyboard's C1 to B6.");
+        }
+        return shift;
+    }
+    const int shift = octaveShift(low, high);
+    if (!fits(low + shift, high + shift)) {
+        throw MidiImportError("The melody runs from " + rangeText(low, high) +
+                              " and does not fit the keyboard's C1 to B6 even when moved by "
+                              "octaves; give a transposition in semitones or pick another track.");
+    }
+    return shift;
+}
+
+} // namespace
+
+MidiImporter::MidiImporter(Options options) : options_(std::move(options)) {}
+
+MusicData MidiImporter::importFile(const std::string& path) const {
+    const midi::MidiSong song = midi::readSong(path);
+    const std::vector<midi::MidiNote> line =
+        midi::topLine(midi::melodyTrack(song, options_.track).notes);
+    const int shift = semitoneShift(line, options_.transpose);
+    const std::vector<std::size_t> breaks = midi::phraseStarts(line, song.pulsesPerBeat);
+
+    // The piece starts with its first note, whatever silence leads into it.
+    const double origin = line.front().start;
+    MusicData music;
+    music.notes.reserve(line.size());
+    for (const midi::MidiNote& source : line) {
+        NoteData note;
+        note.name = std::string(KeyList::keynames[source.pitch + shift - firstKey]);
+        note.duration = static_cast<float>(source.end - source.start);
+        note.time = static_cast<float>(source.start - origin);
+        note.velocity = static_cast<float>(source.velocity) / maxVelocity;
+        music.notes.push_back(std::move(note));
+    }
+    for (const std::size_t start : breaks) {
+        music.notes[start].isBreak = 1;
+    }
+    return music;
+}
+
+} // namespace ks

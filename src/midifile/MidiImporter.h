@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/MusicData.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace ks {
+
+// A MIDI file that cannot become a piece; the message says why in words a
+// learner can act on.
+class MidiImportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How to import; declared outside the importer so that it is complete where
+// the importer's constructor takes it by default.
+struct MidiImportOptions {
+    int track = -1; // the file's track number, from 1; -1: pick the track automatically
+    std::optional<int> transpose; // semitones; nullopt: move by octaves automatically
+};
+
+// Turns a standard MIDI file into a piece: one melody line, one note at a
+// time, inside the keyboard's six octaves, cut into lesson slices at phrase
+// starts. The texts of the piece (id, author, name, isfree) are left empty.
+class MidiImporter {
+public:
+    using Options = MidiImportOptions;
+
+    explicit MidiImporter(Options options = {});
+
+    // Reads a standard MIDI file into a piece; throws MidiImportError with a
+    // message a learner can read (file unreadable, not MIDI, no notes, does not fit C1–B6, ...).
+    MusicData importFile(const std::string& path) const;
+
+private:
+    Options options_;
+};
+
+} // namespace ks

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <smf.h>
+
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ks::test {
+
+// Writes small standard MIDI files through libsmf, for the importer's tests.
+// Times are in pulses; the tempo is 120 beats a minute until a tempo event.
+class MidiFileWriter {
+public:
+    struct Note {
+        int pitch;
+        int start;
+        int length;
+        int velocity = 100;
+        int channel = 0;
+    };
+
+    explicit MidiFileWriter(int pulsesPerBeat = 96) : smf_(smf_new()) {
+        if (smf_set_ppqn(smf_.get(), pulsesPerBeat) != 0) {
+            throw std::runtime_error("libsmf refused the pulses per beat");
+        }
+    }
+
+    // A new track holding the notes; tracks are numbered from 1 in the order added.
+    MidiFileWriter& track(const std::vector<Note>& notes) {
+        smf_track_t* track = smf_track_new();
+        smf_add_track(smf_.get(), track);
+        for (const Note& note : notes) {
+            add(track, note.start, {0x90 | note.channel, note.pitch, note.velocity});
+            add(track, note.start + note.length, {0x80 | note.channel, note.pitch, 0});
+        }
+        return *this;
+    }
+
+    // A tempo change on the first track (added when there is none yet).
+    MidiFileWriter& tempo(int pulses, int microsecondsPerBeat) {
+        if (smf_->number_of_tracks == 0) {
+            smf_add_track(smf_.get(), smf_track_new());
+        }
+        add(smf_get_track_by_number(smf_.get(), 1), pulses,
+            {0xFF, 0x51, 0x03, (microsecondsPerBeat >> 16) & 0xFF,
+             (microsecondsPerBeat >> 8) & 0xFF, microsecondsPerBeat & 0xFF});
+        return *this;
+    }
+
+    void save(const std::string& path) {
+        if (smf_save(smf_.get(), path.c_str()) != 0) {
+            throw std::runtime_error("libsmf could not write " + path);
+        }
+    }
+
+private:
+    struct SmfDelete {
+        void operator()(smf_t* smf) const { smf_delete(smf); }
+    };
+
+    static void add(smf_track_t* track, int pulses, std::initializer_list<int> values) {
+        std::vector<unsigned char> bytes(values.begin(), values.end());
+        smf_event_t* event =
+            smf_event_new_from_pointer(bytes.data(), static_cast<int>(bytes.size()));
+        smf_track_add_event_pulses(track, event, pulses);
+    }
+
+    std::unique_ptr<smf_t, SmfDelete> smf_;
+};
+
+} // namespace ks::test

@@ -1,0 +1,287 @@
+#include "midifile/MidiImporter.h"
+
+#include "data/FileParser.h"
+#include "data/KeyList.h"
+#include "midifile/MidiFileWriter.h"
+#include "platform/Files.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ks {
+namespace {
+
+using test::MidiFileWriter;
+using Notes = std::vector<MidiFileWriter::Note>;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+constexpr int beat = 96; // pulses per beat of the written files
+
+class MidiImporterTest : public ::testing::Test {
+protected:
+    // Writes the file, imports it and checks that the piece is one a lesson
+    // can take: names of the table, one note at a time, and that it reads
+    // back from its music file unchanged.
+    MusicData import(MidiFileWriter& file, MidiImporter::Options options = {}) {
+        const std::string midi = dir_.file("in.mid");
+        file.save(midi);
+        MusicData music = MidiImporter(options).importFile(midi);
+        for (std::size_t i = 0; i < music.notes.size(); ++i) {
+            EXPECT_NE(KeyList::findNoteIndex(music.notes[i].name), -1) << "note " << i;
+            EXPECT_GT(music.notes[i].duration, 0) << "note " << i;
+            if (i > 0) {
+                EXPECT_GE(music.notes[i].time - music.notes[i - 1].time, 0.0001f) << "note " << i;
+            }
+        }
+        const std::string msc = dir_.file("out.msc");
+        FileParser::save(music, msc);
+        EXPECT_EQ(FileParser::load(msc), music);
+        return music;
+    }
+
+    std::string importError(const std::string& path, MidiImporter::Options options = {}) {
+        try {
+            MidiImporter(options).importFile(path);
+        } catch (const MidiImportError& error) {
+            return error.what();
+        }
+        ADD_FAILURE() << "imported " << path;
+        return "";
+    }
+
+    std::string importError(MidiFileWriter& file, MidiImporter::Options options = {}) {
+        const std::string midi = dir_.file("in.mid");
+        file.save(midi);
+        return importError(midi, options);
+    }
+
+    test::TempDir dir_;
+};
+
+std::vector<std::string> names(const MusicData& music) {
+    std::vector<std::string> result;
+    for (const NoteData& note : music.notes) {
+        result.push_back(note.name);
+    }
+    return result;
+}
+
+std::vector<int> breaks(const MusicData& music) {
+    std::vector<int> result;
+    for (std::size_t i = 0; i < music.notes.size(); ++i) {
+        if (music.notes[i].isBreak) {
+            result.push_back(static_cast<int>(i));
+        }
+    }
+    return result;
+}
+
+// Quarter notes one after another from the first pulse.
+Notes quarters(const std::vector<int>& pitches, int channel = 0) {
+    Notes notes;
+    for (std::size_t i = 0; i < pitches.size(); ++i) {
+        notes.push_back({pitches[i], static_cast<int>(i) * beat, beat, 100, channel});
+    }
+    return notes;
+}
+
+TEST_F(MidiImporterTest, TimesFollowTheTempoMapAndTheFirstNoteStartsThePiece) {
+    MidiFileWriter file(beat);
+    // A beat of leading silence, then 120 beats a minute, then 240 from pulse 3 * beat.
+    file.tempo(0, 500000).tempo(3 * beat, 250000);
+    file.track({{60, beat, beat, 127},
+                {62, 2 * beat, beat, 64},
+                {64, 3 * beat, beat},
+                {65, 4 * beat, beat / 2}});
+    const MusicData music = import(file);
+
+    ASSERT_EQ(music.notes.size(), 4u);
+    EXPECT_THAT(names(music), ElementsAreArray({"C4", "D4", "E4", "F4"}));
+    const float times[] = {0, 0.5f, 1.0f, 1.25f};
+    const float durations[] = {0.5f, 0.5f, 0.25f, 0.125f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(music.notes[i].time, times[i]) << i;
+        EXPECT_FLOAT_EQ(music.notes[i].duration, durations[i]) << i;
+        EXPECT_EQ(music.notes[i].skip, 0);
+    }
+    EXPECT_FLOAT_EQ(music.notes[0].velocity, 1.0f);
+    EXPECT_FLOAT_EQ(music.notes[1].velocity, 64 / 127.0f);
+}
+
+TEST_F(MidiImporterTest, PicksTheMelodyTrack) {
+    const Notes bass = quarters({36, 38, 40, 41, 43, 45, 47, 48});
+    const Notes melody = quarters({72, 74, 76, 77});
+    const Notes fewHigh = quarters({84, 86, 88});
+    const Notes drums = quarters({80, 81, 82, 83, 84, 85, 86, 87, 88, 89}, 9);
+    struct Case {
+        const char* what;
+        std::vector<Notes> tracks;
+        int track;
+        const char* first;
+    } cases[] = {
+        {"the higher of two busy tracks", {bass, melody}, -1, "C5"},
+        {"a high track of less than half the notes loses", {bass, fewHigh}, -1, "C2"},
+        {"drums are never the melody", {drums, bass}, -1, "C2"},
+        {"drums in a melodic track are left out", {{drums[0], bass[0]}}, -1, "C2"},
+        {"the requested track", {bass, melody}, 1, "C2"},
+    };
+    for (const Case& c : cases) {
+        MidiFileWriter file(beat);
+        for (const Notes& notes : c.tracks) {
+            file.track(notes);
+        }
+        const MusicData music = import(file, {c.track, std::nullopt});
+        ASSERT_FALSE(music.notes.empty()) << c.what;
+        EXPECT_EQ(music.notes[0].name, c.first) << c.what;
+    }
+}
+
+TEST_F(MidiImporterTest, KeepsOneNoteAtATimeTheTopNoteWinning) {
+    struct Case {
+        const char* what;
+        Notes notes;
+        std::vector<std::string> names;
+        std::vector<float> durations;
+    } cases[] = {
+        {"a chord gives its top note",
+         {{60, 0, beat}, {64, 0, beat}, {67, 0, beat}, {62, beat, beat}},
+         {"G4", "D4"},
+         {0.5f, 0.5f}},
+        {"a chord played a little unevenly", {{60, 0, beat}, {67, 5, beat}}, {"G4"}, {0.5f}},
+        {"a higher note cuts the sounding one short",
+         {{60, 0, 2 * beat}, {67, beat, beat}},
+         {"C4", "G4"},
+         {0.5f, 0.5f}},
+        {"a lower note under a sounding one is dropped",
+         {{67, 0, 2 * beat}, {60, beat, 2 * beat}, {62, 3 * beat, beat}},
+         {"G4", "D4"},
+         {1.0f, 0.5f}},
+        {"the same key struck again",
+         {{60, 0, 2 * beat}, {60, beat, beat}},
+         {"C4", "C4"},
+         {0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        MidiFileWriter file(beat);
+        file.track(c.notes);
+        const MusicData music = import(file);
+        EXPECT_EQ(names(music), c.names) << c.what;
+        std::vector<float> durations;
+        for (const NoteData& note : music.notes) {
+            durations.push_back(note.duration);
+        }
+        EXPECT_THAT(durations, testing::Pointwise(testing::FloatEq(), c.durations)) << c.what;
+    }
+}
+
+TEST_F(MidiImporterTest, MovesThePieceIntoTheKeyboard) {
+    struct Case {
+        const char* what;
+        std::vector<int> pitches;
+        std::optional<int> transpose;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"in range stays", {24, 95}, std::nullopt, {"C1", "B6"}},
+        {"too low moves up an octave", {12, 30}, std::nullopt, {"C1", "F#2"}},
+        {"too high moves down two octaves", {100, 115}, std::nullopt, {"E5", "G6"}},
+        {"given semitones", {60, 64}, 3, {"D#4", "G4"}},
+        {"semitones fit where octaves cannot", {22, 92}, 2, {"C1", "A#6"}},
+    };
+    for (const Case& c : cases) {
+        MidiFileWriter file(beat);
+        file.track(quarters(c.pitches));
+        EXPECT_EQ(names(import(file, {-1, c.transpose})), c.names) << c.what;
+    }
+}
+
+TEST_F(MidiImporterTest, RefusesWhatCannotBecomeAPiece) {
+    struct Case {
+        const char* what;
+        std::vector<Notes> tracks; // a tempo event goes on the first track
+        MidiImporter::Options options;
+        const char* message;
+    } cases[] = {
+        {"no notes", {}, {}, "holds no notes"},
+        {"drums only", {quarters({36, 38}, 9)}, {}, "holds no notes"},
+        {"wider than six octaves", {quarters({22, 94})}, {}, "A#0 to A#6 and does not fit"},
+        {"transposed out of the keyboard", {quarters({60, 95})}, {-1, 1}, "transposed by 1"},
+        {"no such track", {quarters({60})}, {2, std::nullopt}, "no track 2"},
+        {"a track without notes",
+         {{}, quarters({60})},
+         {1, std::nullopt},
+         "Track 1 holds no notes"},
+    };
+    for (const Case& c : cases) {
+        MidiFileWriter file(beat);
+        for (const Notes& notes : c.tracks) {
+            file.track(notes);
+        }
+        file.tempo(0, 500000);
+        EXPECT_THAT(importError(file, c.options), HasSubstr(c.message)) << c.what;
+    }
+}
+
+TEST_F(MidiImporterTest, RefusesFilesThatAreNotWholeMidiFiles) {
+    MidiFileWriter file(beat);
+    file.track(quarters({60, 62, 64, 65, 67, 69, 71, 72}));
+    file.save(dir_.file("whole.mid"));
+    std::vector<std::uint8_t> bytes = Files::readBytes(dir_.file("whole.mid"));
+    bytes.resize(bytes.size() - 10);
+    Files::writeBytes(dir_.file("cut.mid"), bytes);
+    Files::writeText(dir_.file("text.mid"), "{\"notes\": []}");
+
+    EXPECT_THAT(importError(dir_.file("cut.mid")), HasSubstr("damaged or incomplete"));
+    EXPECT_THAT(importError(dir_.file("text.mid")), HasSubstr("not a MIDI file"));
+    EXPECT_THAT(importError(dir_.file("missing.mid")), HasSubstr("cannot be read"));
+}
+
+TEST_F(MidiImporterTest, StartsSlicesAtPhrases) {
+    struct Span {
+        int start;  // half beats
+        int length; // half beats
+    };
+    // Each note one beat after the one before and as long, so no rest between them.
+    const auto evenRun = [](int count) {
+        std::vector<Span> spans;
+        for (int i = 0; i < count; ++i) {
+            spans.push_back({2 * i, 2});
+        }
+        return spans;
+    };
+    std::vector<Span> longNote = evenRun(20);
+    longNote[11].length = 4;
+    for (std::size_t i = 12; i < longNote.size(); ++i) {
+        longNote[i].start += 2;
+    }
+    struct Case {
+        const char* what;
+        std::vector<Span> spans;
+        std::vector<int> breaks;
+    } cases[] = {
+        {"a rest of a beat after four notes",
+         {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {10, 2}, {12, 2}},
+         {4}},
+        {"a rest shorter than a beat", {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {9, 2}, {11, 2}}, {}},
+        {"a rest after fewer than four notes", {{0, 2}, {2, 2}, {4, 2}, {8, 2}, {10, 2}}, {}},
+        {"an even run is cut every eight notes", evenRun(25), {8, 16}},
+        {"a run is cut after its longest note", longNote, {12}},
+    };
+    for (const Case& c : cases) {
+        Notes notes;
+        for (const Span& span : c.spans) {
+            notes.push_back({60 + static_cast<int>(notes.size()) % 12, span.start * beat / 2,
+                             span.length * beat / 2});
+        }
+        MidiFileWriter file(beat);
+        file.track(notes);
+        EXPECT_EQ(breaks(import(file)), c.breaks) << c.what;
+    }
+}
+
+} // namespace
+} // namespace ks
