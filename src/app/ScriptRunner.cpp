@@ -140,6 +140,7 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
         {"key NOTE down|up [ID]", &ScriptRunner::key},
         {"keydown K", &ScriptRunner::keydown},
         {"keyup K", &ScriptRunner::keyup},
+        {"drop FILE", &ScriptRunner::drop},
         {"text PATH", &ScriptRunner::text},
         {"active PATH", &ScriptRunner::active},
         {"color PATH", &ScriptRunner::color},
@@ -348,6 +349,12 @@ void ScriptRunner::keydown(const Words& words) {
 
 void ScriptRunner::keyup(const Words& words) {
     computerKey(words, false);
+}
+
+// As the window passes on a file dropped on it.
+void ScriptRunner::drop(const Words& words) {
+    engine_.input().queueDroppedFile(words[1]);
+    step();
 }
 
 void ScriptRunner::text(const Words& words) {

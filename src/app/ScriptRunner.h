@@ -80,6 +80,7 @@ private:
     void key(const Words& words);
     void keydown(const Words& words);
     void keyup(const Words& words);
+    void drop(const Words& words);
     void text(const Words& words);
     void active(const Words& words);
     void color(const Words& words);
