@@ -26,13 +26,14 @@ const std::map<std::string, std::set<std::string>> kArrows = {
     {"platform/curl", {"platform"}},
     {"platform/midi", {"platform"}},
     {"data", {"platform"}},
+    {"midifile", {"data", "platform"}},
     {"sound", {"data", "platform", "platform/ui"}},
     {"keyboard", {"data", "platform", "platform/ui"}},
     {"widgets", {"data", "platform", "platform/ui"}},
     {"lesson", {"sound", "keyboard", "widgets", "data", "platform", "platform/ui"}},
     {"editor", {"sound", "keyboard", "data", "platform", "platform/ui"}},
     {"library", {"lesson", "editor", "sound", "widgets", "data", "platform", "platform/ui"}},
-    {"server", {"data", "platform"}},
+    {"server", {"midifile", "data", "platform"}},
 };
 
 // Where a file or an included path belongs: "platform/ui/Button.h" is in
