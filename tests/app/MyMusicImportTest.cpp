@@ -1,9 +1,9 @@
+#include "app/screens/MyMusicImport.h"
 #include "app/AppOptions.h"
 #include "app/AppScreens.h"
 #include "app/AppSession.h"
 #include "app/LibraryFixture.h"
 #include "app/ObjectPath.h"
-#include "app/screens/MyMusicImport.h"
 #include "data/FileParser.h"
 #include "lesson/GameManager.h"
 #include "library/HintManager.h"
@@ -33,9 +33,7 @@ namespace {
 
 // Three notes in a standard MIDI file, as libsmf writes one.
 std::string writeTune(const std::string& path) {
-    test::MidiFileWriter()
-        .track({{60, 0, 96}, {64, 96, 96}, {67, 192, 192}})
-        .save(path);
+    test::MidiFileWriter().track({{60, 0, 96}, {64, 96, 96}, {67, 192, 192}}).save(path);
     return path;
 }
 
@@ -72,7 +70,11 @@ protected:
 
     Object& dialog() { return *headless.engine().root().find("dialog"); }
     std::string message() {
-        return headless.engine().root().find("hintManager")->getComponent<HintManager>()->text->text();
+        return headless.engine()
+            .root()
+            .find("hintManager")
+            ->getComponent<HintManager>()
+            ->text->text();
     }
 
     test::HeadlessEngine headless;

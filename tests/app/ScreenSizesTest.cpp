@@ -476,8 +476,8 @@ TEST_P(ScreenSizesTest, PracticeCardFitsAboveTheKeys) {
     for (const auto& part : dialog.find("card")->children()) {
         EXPECT_TRUE(inside(Layout::screenRect(*part), card)) << part->name();
     }
-    for (const char* name : {"hidePracticeDialog", "setTempo75", "setTempo100",
-                             "setKeyNamesNumbers"}) {
+    for (const char* name :
+         {"hidePracticeDialog", "setTempo75", "setTempo100", "setKeyNamesNumbers"}) {
         EXPECT_TRUE(reachable(named(name))) << name;
     }
     for (const char* note : {"C4", "E4", "G4"}) {

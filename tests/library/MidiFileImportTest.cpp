@@ -33,7 +33,7 @@ TEST(MidiFileImport, IdsKeepWithinTheStoresLimitWhateverTheFileIsCalled) {
         {"C:\\music\\..\\a/..mid", "my-piece-" + hash},
         {"___.mid", "my-piece-" + hash},
         {"\x01\x02tab\tname.mid", "my-tab-name-" + hash},
-         {std::string(300, 'a') + ".mid", "my-" + std::string(40, 'a') + "-" + hash},
+        {std::string(300, 'a') + ".mid", "my-" + std::string(40, 'a') + "-" + hash},
     };
     for (const auto& c : cases) {
         const std::string id = MidiFileImport::idFor(c.path, twoNotes());

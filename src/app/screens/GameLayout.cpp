@@ -176,7 +176,8 @@ Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
                   captionFont * s.text);
     const float handRoom = controlsHeight - buttonHeight - gap;
     const float hand = std::min(k, handRoom / 204.0f);
-    placeHand(u, hand, margin, controlsTop + buttonHeight + gap + (handRoom - 204.0f * hand) / 2.0f);
+    placeHand(u, hand, margin,
+              controlsTop + buttonHeight + gap + (handRoom - 204.0f * hand) / 2.0f);
     const float room = u.width() - 3.0f * margin - handWidth;
     const float width = std::min(400.0f * s.text, room);
     u.place(*controls, {0.0f, 0.0f}, {width, controlsHeight},

@@ -19,8 +19,7 @@ public:
     // Hand-over: files to import when the library screen next starts.
     static std::vector<std::string> pending;
 
-    static constexpr const char* notMidiText =
-        "Only MIDI files (.mid) can be added to My musics: ";
+    static constexpr const char* notMidiText = "Only MIDI files (.mid) can be added to My musics: ";
 
     // Design data; the hint manager may be missing (nothing is then shown).
     ServerMusicManager* serverMusicManager = nullptr;
@@ -34,7 +33,9 @@ public:
     bool importFile(const std::string& path);
 
 private:
-    ServerMusicManager& library() const { return required(serverMusicManager, "serverMusicManager"); }
+    ServerMusicManager& library() const {
+        return required(serverMusicManager, "serverMusicManager");
+    }
     void importAll(const std::vector<std::string>& paths);
     void explain(const std::string& message);
 };
