@@ -68,7 +68,8 @@ public:
     // White keys counted from 8 at the keyboard's first C; a black key is
     // named after the white key to its left with "#".
     std::string keyToNumberName(const std::string& keyNum) const;
-    // Empty when no key has that note.
+    // The label of the key of that note, in the keys' style; empty when no
+    // key has that note.
     std::string getKeyNumberName(const std::string& keyName) const;
 
     // Both throw std::out_of_range, naming the note, when no key has it.
