@@ -1,5 +1,6 @@
 #include "midifile/MidiReader.h"
 
+#include "midifile/MidiFraming.h"
 #include "midifile/MidiImporter.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,10 +27,9 @@ constexpr int drumChannel = 9; // channel 10 as musicians count
 constexpr int noteOff = 0x80;
 constexpr int noteOn = 0x90;
 
-// libsmf reports through GLib's log, and it reads past some damage (a track
-// cut short is kept up to the cut) with only an error line. Its lines join the
-// app's log, and while a scope lives on a thread it notes whether one of them
-// was an error.
+// libsmf reports through GLib's log, and it reads past some damage (a time
+// signature cut short) with only an error line. Its lines join the app's log,
+// and while a scope lives on a thread it notes whether one of them was an error.
 class LibraryErrors {
 public:
     LibraryErrors() {
@@ -72,6 +73,24 @@ std::vector<std::uint8_t> readBytes(const std::string& path) {
     }
 }
 
+MidiImportError damaged(const std::string& path) {
+    return MidiImportError(path + " is a damaged or incomplete MIDI file.");
+}
+
+void checkHeader(const FileHeader& header, const std::string& path) {
+    constexpr int smpteTiming = 0x8000;
+    if (header.length != 6 || header.tracks == 0 || header.division == 0) {
+        throw damaged(path);
+    }
+    if (header.format > 1) {
+        throw MidiImportError(path + " is a MIDI file of separate patterns (format " +
+                              std::to_string(header.format) + "), which cannot be imported.");
+    }
+    if (header.division & smpteTiming) {
+        throw MidiImportError(path + " counts time in video frames, which cannot be imported.");
+    }
+}
+
 Smf load(const std::string& path) {
     const std::vector<std::uint8_t> bytes = readBytes(path);
     constexpr std::string_view signature = "MThd";
@@ -82,11 +101,15 @@ Smf load(const std::string& path) {
     if (bytes.size() > INT_MAX) {
         throw MidiImportError(path + " is too large for a MIDI file.");
     }
+    if (!isWellFramed(bytes)) {
+        throw damaged(path);
+    }
+    checkHeader(readHeader(bytes), path);
     const LibraryErrors errors;
     Smf smf(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
-    // A file cut short can still yield its first tracks; it is refused all the same.
+    // libsmf stops at a chunk it does not know and keeps the tracks before it.
     if (!smf || errors.any() || smf->number_of_tracks != smf->expected_number_of_tracks) {
-        throw MidiImportError(path + " is a damaged or incomplete MIDI file.");
+        throw damaged(path);
     }
     return smf;
 }

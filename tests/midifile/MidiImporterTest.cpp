@@ -226,16 +226,81 @@ TEST_F(MidiImporterTest, RefusesWhatCannotBecomeAPiece) {
     }
 }
 
+// A file of one track holding the events, 96 pulses a beat unless the
+// division's high byte says otherwise.
+std::vector<std::uint8_t> rawFile(const std::vector<std::uint8_t>& events, std::uint8_t format = 1,
+                                  std::uint8_t divisionHigh = 0) {
+    std::vector<std::uint8_t> bytes = {'M',
+                                       'T',
+                                       'h',
+                                       'd',
+                                       0,
+                                       0,
+                                       0,
+                                       6,
+                                       0,
+                                       format,
+                                       0,
+                                       1,
+                                       divisionHigh,
+                                       96,
+                                       'M',
+                                       'T',
+                                       'r',
+                                       'k',
+                                       0,
+                                       0,
+                                       0,
+                                       static_cast<std::uint8_t>(events.size())};
+    bytes.insert(bytes.end(), events.begin(), events.end());
+    return bytes;
+}
+
 TEST_F(MidiImporterTest, RefusesFilesThatAreNotWholeMidiFiles) {
     MidiFileWriter file(beat);
     file.track(quarters({60, 62, 64, 65, 67, 69, 71, 72}));
     file.save(dir_.file("whole.mid"));
-    std::vector<std::uint8_t> bytes = Files::readBytes(dir_.file("whole.mid"));
-    bytes.resize(bytes.size() - 10);
-    Files::writeBytes(dir_.file("cut.mid"), bytes);
-    Files::writeText(dir_.file("text.mid"), "{\"notes\": []}");
+    std::vector<std::uint8_t> cut = Files::readBytes(dir_.file("whole.mid"));
+    cut.resize(cut.size() - 10);
+    const std::vector<std::uint8_t> endOfTrack = {0, 0xFF, 0x2F, 0};
+    const auto withEnd = [&](std::vector<std::uint8_t> events) {
+        events.insert(events.end(), endOfTrack.begin(), endOfTrack.end());
+        return events;
+    };
+    const std::vector<std::uint8_t> note = {0, 0x90, 60, 100, 96, 0x80, 60, 0};
+    std::vector<std::uint8_t> shortHeader = rawFile(withEnd(note));
+    shortHeader[7] = 4;
+    shortHeader.erase(shortHeader.begin() + 12, shortHeader.begin() + 14);
+    std::vector<std::uint8_t> moreTracks = rawFile(withEnd(note));
+    moreTracks[11] = 2;
+    constexpr const char* damaged = "damaged or incomplete";
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"a file cut short", cut, damaged},
+        {"a track without its end", rawFile(note), damaged},
+        {"running status after a system-exclusive block",
+         rawFile(withEnd({0, 0x90, 60, 100, 0, 0xF0, 1, 0xF7, 96, 60, 0})), damaged},
+        {"a message of the wrong length", rawFile(withEnd({0, 0x90, 60, 96, 0x80, 60, 0})),
+         damaged},
+        {"a time signature cut short",
+         rawFile(withEnd({0, 0xFF, 0x58, 2, 4, 2, 0, 0x90, 60, 100, 96, 0x80, 60, 0})), damaged},
+        {"a header short of its fields", shortHeader, damaged},
+        {"a header counting more tracks than there are", moreTracks, damaged},
+        {"separate patterns", rawFile(withEnd(note), 2), "separate patterns (format 2)"},
+        {"video frame timing", rawFile(withEnd(note), 1, 0xE7), "video frames"},
+    };
+    for (const Case& c : cases) {
+        Files::writeBytes(dir_.file("bad.mid"), c.bytes);
+        EXPECT_THAT(importError(dir_.file("bad.mid")), HasSubstr(c.message)) << c.what;
+    }
+    EXPECT_EQ(MidiImporter().importFile(Files::join(dir_.path(), "whole.mid")).notes.size(), 8u);
+    Files::writeBytes(dir_.file("fine.mid"), rawFile(withEnd(note)));
+    EXPECT_EQ(MidiImporter().importFile(dir_.file("fine.mid")).notes.size(), 1u);
 
-    EXPECT_THAT(importError(dir_.file("cut.mid")), HasSubstr("damaged or incomplete"));
+    Files::writeText(dir_.file("text.mid"), "{\"notes\": []}");
     EXPECT_THAT(importError(dir_.file("text.mid")), HasSubstr("not a MIDI file"));
     EXPECT_THAT(importError(dir_.file("missing.mid")), HasSubstr("cannot be read"));
 }

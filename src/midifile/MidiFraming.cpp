@@ -1,0 +1,158 @@
+#include "midifile/MidiFraming.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace ks::midi {
+
+namespace {
+
+constexpr std::size_t chunkHeaderSize = 8;
+constexpr std::size_t maxQuantityBytes = 4;
+
+// A cursor over one chunk's bytes; every read fails past its end.
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    bool atEnd() const { return at_ == size_; }
+    std::optional<std::uint8_t> next() {
+        if (at_ == size_) {
+            return std::nullopt;
+        }
+        return data_[at_++];
+    }
+    bool skip(std::size_t count) {
+        if (count > size_ - at_) {
+            return false;
+        }
+        at_ += count;
+        return true;
+    }
+    // A variable-length quantity: seven bits a byte, the top bit set on all
+    // but the last, at most four bytes.
+    std::optional<std::uint32_t> quantity() {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < maxQuantityBytes; ++i) {
+            const auto byte = next();
+            if (!byte) {
+                return std::nullopt;
+            }
+            value = value << 7 | (*byte & 0x7F);
+            if (!(*byte & 0x80)) {
+                return value;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+// Data bytes after a channel message's status byte.
+std::size_t dataBytes(std::uint8_t status) {
+    const int kind = status & 0xF0;
+    return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+}
+
+bool skipData(Bytes& track, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto byte = track.next();
+        if (!byte || *byte & 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One event after its delta time; sets `ended` at the end-of-track event.
+bool skipEvent(Bytes& track, std::uint8_t& runningStatus, bool& ended) {
+    const auto first = track.next();
+    if (!first) {
+        return false;
+    }
+    if (*first == 0xFF) {
+        const auto type = track.next();
+        const auto length = track.quantity();
+        ended = type == 0x2F;
+        return type && length && track.skip(*length);
+    }
+    if (*first == 0xF0 || *first == 0xF7) {
+        // libsmf takes a system-exclusive block as the running status.
+        runningStatus = 0;
+        const auto length = track.quantity();
+        return length && track.skip(*length);
+    }
+    if (*first >= 0xF0) {
+        return false; // system common and real-time messages have no place in a file
+    }
+    if (*first & 0x80) {
+        runningStatus = *first;
+        return skipData(track, dataBytes(runningStatus));
+    }
+    // Running status: this byte is the first data byte of a message like the last.
+    return runningStatus != 0 && skipData(track, dataBytes(runningStatus) - 1);
+}
+
+bool isWholeTrack(Bytes track) {
+    std::uint8_t runningStatus = 0;
+    bool ended = false;
+    while (!ended) {
+        if (!track.quantity() || !skipEvent(track, runningStatus, ended)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint32_t bigEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+           std::uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+int bigEndian16(const std::uint8_t* bytes) {
+    return bytes[0] << 8 | bytes[1];
+}
+
+} // namespace
+
+bool isWellFramed(const std::vector<std::uint8_t>& bytes) {
+    constexpr std::string_view trackTag = "MTrk";
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < chunkHeaderSize) {
+            return false;
+        }
+        const std::uint8_t* header = bytes.data() + at;
+        const std::uint32_t length = bigEndian32(header + 4);
+        if (length > bytes.size() - at - chunkHeaderSize) {
+            return false;
+        }
+        const bool isTrack = std::equal(trackTag.begin(), trackTag.end(), header);
+        if (isTrack && !isWholeTrack(Bytes(header + chunkHeaderSize, length))) {
+            return false;
+        }
+        at += chunkHeaderSize + length;
+    }
+    return true;
+}
+
+FileHeader readHeader(const std::vector<std::uint8_t>& bytes) {
+    FileHeader header;
+    header.length = bigEndian32(bytes.data() + 4);
+    // Fewer than six bytes of header data leave the fields short of the file's own.
+    if (header.length >= 6) {
+        const std::uint8_t* fields = bytes.data() + chunkHeaderSize;
+        header.format = bigEndian16(fields);
+        header.tracks = bigEndian16(fields + 2);
+        header.division = bigEndian16(fields + 4);
+    }
+    return header;
+}
+
+} // namespace ks::midi
