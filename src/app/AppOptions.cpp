@@ -75,7 +75,12 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
         app.add_option("--lesson", options.lessonMusic, "Open the lesson of a music file");
     app.add_option("--meta", options.lessonMeta, "Progress file of the --lesson piece")
         ->needs(lesson);
-    app.add_flag("--free-play", options.freePlay, "Open the keyboard for free play");
+    auto* freePlay =
+        app.add_flag("--free-play", options.freePlay, "Open the keyboard for free play");
+    app.add_option("--import", options.importMidi,
+                   "Add a MIDI file to My musics, then open the library")
+        ->excludes(lesson)
+        ->excludes(freePlay);
     app.add_option("--catalogue-url", options.deployment.catalogueUrl,
                    "Scheme and host of the catalogue server (default: serve the bundled "
                    "catalogue on 127.0.0.1)")

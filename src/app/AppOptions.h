@@ -14,6 +14,8 @@ struct AppOptions {
     std::optional<std::string> lessonMusic;
     std::optional<std::string> lessonMeta;
     bool freePlay = false;
+    // A MIDI file to add to "My musics" before the library opens.
+    std::optional<std::string> importMidi;
     Deployment deployment;
 
     // Headless runs (the script runner).

@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/AppScreens.h"
 #include "app/SettledWeb.h"
+#include "app/screens/MyMusicImport.h"
 #include "platform/Log.h"
 #include "platform/curl/CurlWeb.h"
 #include "platform/sdl/SdlClipboard.h"
@@ -46,6 +47,9 @@ AppSession::AppSession(const AppOptions& options, std::unique_ptr<Time> time)
     std::shared_ptr<Web> web = std::make_shared<CurlWeb>();
     // A headless run waits for its requests: its output is the same on every machine.
     engine_.setWeb(options.headless ? std::make_shared<SettledWeb>(std::move(web)) : web);
+    if (options.importMidi) {
+        MyMusicImport::pending.push_back(*options.importMidi);
+    }
 }
 
 AppSession::~AppSession() = default;

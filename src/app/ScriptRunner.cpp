@@ -146,6 +146,7 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
         {"keyup K", &ScriptRunner::keyup},
         {"midi NOTE on|off [VELOCITY]", &ScriptRunner::midi},
         {"midi-device NAME on|off", &ScriptRunner::midiDevice},
+        {"drop FILE", &ScriptRunner::drop},
         {"text PATH", &ScriptRunner::text},
         {"active PATH", &ScriptRunner::active},
         {"color PATH", &ScriptRunner::color},
@@ -395,6 +396,12 @@ void ScriptRunner::midiDevice(const Words& words) {
     } else {
         throw std::invalid_argument("expected on or off, not " + words[2]);
     }
+    step();
+}
+
+// As the window passes on a file dropped on it.
+void ScriptRunner::drop(const Words& words) {
+    engine_.input().queueDroppedFile(words[1]);
     step();
 }
 

@@ -86,6 +86,7 @@ private:
     void midi(const Words& words);
     void midiDevice(const Words& words);
     NullMidi& midiInput() const;
+    void drop(const Words& words);
     void text(const Words& words);
     void active(const Words& words);
     void color(const Words& words);

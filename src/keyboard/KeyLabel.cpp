@@ -7,6 +7,7 @@
 #include "platform/ui/Text.h"
 
 #include <algorithm>
+#include <string>
 
 namespace ks {
 
@@ -16,6 +17,17 @@ namespace {
 // the numbers keep this share of the key's width free between neighbours.
 constexpr float digitWidthShare = 0.64f;
 constexpr float keptFree = 0.1f;
+// A capital letter of a note name is about this many digits wide.
+constexpr float letterWidth = 1.25f;
+
+// The text's width in digits.
+float digitWidths(const std::string& text) {
+    float width = 0.0f;
+    for (const char c : text) {
+        width += c >= 'A' && c <= 'Z' ? letterWidth : 1.0f;
+    }
+    return width;
+}
 
 } // namespace
 
@@ -34,7 +46,7 @@ void KeyLabel::fit() {
     // could be read: on keys too narrow for the minimum, the number is as
     // large as fits. Every key is sized for two digits at least, so that the
     // numbers of a keyboard look alike.
-    const float characters = static_cast<float>(std::max<std::size_t>(2, text->text.size()));
+    const float characters = std::max(2.0f, digitWidths(text->text));
     const float fitting = keyWidth * (1.0f - keptFree) / (digitWidthShare * characters);
     text->fontSize = std::min(sized, fitting);
 }

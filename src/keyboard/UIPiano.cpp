@@ -62,13 +62,19 @@ void UIPiano::initKeys() {
         }
         auto* key = keyObject->getComponent<UIPianoKey>();
         keys[*noteName] = key;
-        key->setNumberName(keyToNumberName(keyNum));
+        key->setNumberName(keyNames == KeyNames::Letters ? *noteName : keyToNumberName(keyNum));
     }
 }
 
 void UIPiano::setFirstOctaveNum(int val) {
     firstOctaveNum = val;
     initKeys();
+}
+
+void UIPiano::setKeyNames(KeyNames names) {
+    keyNames = names;
+    initKeys();
+    fitLabels();
 }
 
 void UIPiano::setWidth(int noteCount, int startNoteIndex) {

@@ -29,6 +29,10 @@ public:
     using PressCallback =
         std::function<void(const std::optional<std::string>& noteName, float velocity)>;
 
+    // How the keys are labelled: white keys counted (8, 8#, 9 ...) or the
+    // keys' note names (C4, C#4 ...), for learners who read music.
+    enum class KeyNames { Numbers, Letters };
+
     // By semitone from C: a white key's 1-based place in its octave, or, for a
     // black key, minus the place of the white key to its left.
     static constexpr std::array<int, 12> whiteKeyPlaces = {1, -1, 2, -2, 3, 4, -4, 5, -5, 6, -6, 7};
@@ -48,6 +52,7 @@ public:
     // The keys that currently have a note name.
     std::map<std::string, UIPianoKey*> keys;
     std::array<int, 12> numberNames = whiteKeyPlaces;
+    KeyNames keyNames = KeyNames::Numbers;
 
     // Numbers the octaves' keys, gives each a UIPianoKey and names them.
     void awake() override;
@@ -55,6 +60,8 @@ public:
     // Registers every key that has a note name under it and labels it.
     void initKeys();
     void setFirstOctaveNum(int val);
+    // Labels the keys anew in that style and sizes the labels to their texts.
+    void setKeyNames(KeyNames names);
     // Sizes the keyboard so that noteCount white keys fill its parent's width
     // and shifts it left by startNoteIndex white keys; the labels follow.
     void setWidth(int noteCount, int startNoteIndex);
@@ -65,7 +72,8 @@ public:
     // White keys counted from 8 at the keyboard's first C; a black key is
     // named after the white key to its left with "#".
     std::string keyToNumberName(const std::string& keyNum) const;
-    // Empty when no key has that note.
+    // The label of the key of that note, in the keys' style; empty when no
+    // key has that note.
     std::string getKeyNumberName(const std::string& keyName) const;
 
     // Both throw std::out_of_range, naming the note, when no key has it.

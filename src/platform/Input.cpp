@@ -3,11 +3,14 @@
 #include "platform/Guard.h"
 #include "platform/UserInterface.h"
 
+#include <utility>
+
 namespace ks {
 
 void Input::deliver(UserInterface* ui) {
     downThisFrame_.clear();
     upThisFrame_.clear();
+    droppedThisFrame_ = std::exchange(dropQueue_, {});
     while (!keyQueue_.empty()) {
         const KeyEvent event = keyQueue_.front();
         keyQueue_.pop_front();

@@ -5,6 +5,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ks {
 
@@ -29,9 +30,14 @@ public:
     // Computer keyboard key by its name in lower case ("z", "x", "escape", ...).
     void queueKey(const std::string& key, bool down) { keyQueue_.push_back({key, down}); }
 
+    // A file dropped on the window, by its path.
+    void queueDroppedFile(const std::string& path) { dropQueue_.push_back(path); }
+
     // The key went down / up during this frame.
     bool keyDown(const std::string& key) const { return downThisFrame_.contains(key); }
     bool keyUp(const std::string& key) const { return upThisFrame_.contains(key); }
+    // The files dropped during this frame, in the order they came.
+    const std::vector<std::string>& droppedFiles() const { return droppedThisFrame_; }
 
     // Called by the engine at the start of a frame: the queued keys become
     // this frame's, and the pointer events go to the UI layer (if any) in the
@@ -47,6 +53,8 @@ private:
     std::deque<KeyEvent> keyQueue_;
     std::set<std::string> downThisFrame_;
     std::set<std::string> upThisFrame_;
+    std::vector<std::string> dropQueue_;
+    std::vector<std::string> droppedThisFrame_;
 };
 
 } // namespace ks

@@ -15,7 +15,9 @@ Routine PianoPlayer::playMusic(int endNote, int startNote, EndCallback callback)
     if (startNote < 0 || startNote >= count) {
         co_return;
     }
-    const double startTime = clock() - list[startNote].time;
+    // Anything but a positive speed would stop the piece or run it backwards.
+    const double stretch = speed > 0.0 ? 1.0 / speed : 1.0;
+    const double startTime = clock() - list[startNote].time * stretch;
     if (endNote - startNote < 1) {
         Log::error("PianoPlayer.play invalid start and end notes ", startNote, "-", endNote);
     }
@@ -32,13 +34,13 @@ Routine PianoPlayer::playMusic(int endNote, int startNote, EndCallback callback)
             co_return;
         }
         const NoteData note = list[i];
-        if (const double playing = clock() - startTime; note.time > playing) {
-            co_await seconds(note.time - playing);
+        if (const double playing = clock() - startTime; note.time * stretch > playing) {
+            co_await seconds(note.time * stretch - playing);
         }
         if (!note.name.empty() && onButtonPress) {
             onButtonPress(note.name, note.velocity);
         }
-        co_await seconds(note.duration);
+        co_await seconds(note.duration * stretch);
         if (!note.name.empty() && onButtonUnPress) {
             onButtonUnPress(note.name);
         }

@@ -25,6 +25,9 @@ public:
     int currentNote = 0;
     PressCallback onButtonPress;
     UnPressCallback onButtonUnPress;
+    // Playing speed, for practice: note times and lengths are divided by it.
+    // Read when a playback starts; 1 plays the piece as written.
+    double speed = 1.0;
 
     void setMusic(const std::vector<NoteData>& data) { notes = &data; }
     void setOnButtonPress(PressCallback callback) { onButtonPress = std::move(callback); }

@@ -118,6 +118,8 @@ TEST(AppOptions, RejectsWhatCannotBeRun) {
         {"--headless", "--script", "s", "--size", "axb"}, // not a size
         {"--headless", "--script", "s", "--size", "0x600"},
         {"--headless", "--script", "s", "--dt", "-1"},
+        {"--import", "a.mid", "--lesson", "b.msc"}, // an import opens the library
+        {"--import", "a.mid", "--free-play"},
     };
     for (const auto& words : cases) {
         AppOptions options;

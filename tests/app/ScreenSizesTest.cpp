@@ -2,6 +2,7 @@
 #include "app/AppScreens.h"
 #include "app/LibraryFixture.h"
 #include "app/ThreeNotePiece.h"
+#include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
 #include "library/HintManager.h"
@@ -220,10 +221,10 @@ bool blocked(const Object& object, const std::vector<Object*>& drawn) {
 
 // The parts of the lesson screen that must not lie over one another even
 // though most of them take no input.
-const char* const lessonParts[] = {"toMenu",       "musicNameText",  "progressNotice",
-                                   "modeCaption",  "gameModeButton", "showPlaying",
-                                   "nextNotesRow", "noteCountText",  "uiHand",
-                                   "controls",     "keyboardArea",   "midiIndicator"};
+const char* const lessonParts[] = {
+    "toMenu",       "musicNameText", "progressNotice",    "modeCaption", "gameModeButton",
+    "showPlaying",  "nextNotesRow",  "noteCountText",     "uiHand",      "controls",
+    "keyboardArea", "midiIndicator", "showPracticeDialog"};
 // What the learner keeps using while a dialog shows.
 const char* const lessonButtons[] = {"toMenu", "gameModeButton", "actionReplay",
                                      "actionStartLessonFromBegin", "actionMoreMaxNote"};
@@ -239,7 +240,10 @@ const std::map<std::string, std::string> docsPictures{
     {"lesson-turn-800x1280@160", "lesson-portrait.png"},
     {"lesson-ready-1080x2340@420", "lesson-phone.png"},
     {"free-play-1920x1080@96", "free-play-wide.png"},
-    {"home-2048x1536@264", "library.png"}};
+    {"home-2048x1536@264", "library.png"},
+    {"lesson-practice-1080x2340@420", "lesson-practice-phone.png"},
+    {"lesson-practice-2048x1536@264", "lesson-practice-tablet.png"},
+    {"lesson-practice-1920x1080@96", "lesson-practice-desktop.png"}};
 
 // The lesson screen as the app builds it, on a screen of one shape, drawn by
 // the software renderer.
@@ -365,6 +369,15 @@ protected:
         headless.frames(2);
     }
 
+    // A pointer down and up on the middle of the object, as a finger taps.
+    void tap(const std::string& name) {
+        const Vec2 middle = Layout::screenRect(named(name)).centre();
+        for (const PointerPhase phase : {PointerPhase::Down, PointerPhase::Up}) {
+            headless.engine().input().queuePointer({0, phase, middle, 0.0f});
+            headless.frames(1);
+        }
+    }
+
     void play(const std::string& note) {
         manager().onPianoUIKeyPress(note);
         headless.frames(1);
@@ -441,6 +454,39 @@ TEST_P(ScreenSizesTest, HardModeReadyDialogLeavesTheButtonsAboveInReach) {
     EXPECT_TRUE(reachable(named("actionReadyToPlay")));
     // The keys wait for the dialog's button.
     EXPECT_FALSE(reachable(manager().uiPiano->keys.at("E4")->object()));
+}
+
+// The card covers what lies above the keys; the keys stay in reach, and
+// every choice can be touched.
+TEST_P(ScreenSizesTest, PracticeCardFitsAboveTheKeys) {
+    open("Game");
+    headless.runFor(2.7);
+    ASSERT_TRUE(reachable(named("showPracticeDialog")));
+    tap("showPracticeDialog");
+    for (const char* name : {"setTempo50", "setKeyNamesLetters"}) {
+        ASSERT_TRUE(reachable(named(name))) << name;
+        tap(name);
+    }
+    headless.runFor(1.2);
+    Object& dialog = named("practiceDialog");
+    ASSERT_TRUE(dialog.activeSelf());
+    checkScreen("lesson-practice");
+    const Rect card = Layout::screenRect(*dialog.find("card"));
+    EXPECT_TRUE(inside(card, headless.engine().screenRect()));
+    EXPECT_FALSE(overlap(Layout::screenRect(dialog), Layout::screenRect(named("keyboardArea"))));
+    for (const auto& part : dialog.find("card")->children()) {
+        EXPECT_TRUE(inside(Layout::screenRect(*part), card)) << part->name();
+    }
+    for (const char* name :
+         {"hidePracticeDialog", "setTempo75", "setTempo100", "setKeyNamesNumbers"}) {
+        EXPECT_TRUE(reachable(named(name))) << name;
+    }
+    for (const char* note : {"C4", "E4", "G4"}) {
+        EXPECT_TRUE(reachable(manager().uiPiano->keys.at(note)->object())) << note;
+    }
+    EXPECT_EQ(manager().uiPiano->getKeyNumberName("C4"), "C4");
+    tap("hidePracticeDialog");
+    EXPECT_FALSE(dialog.activeSelf());
 }
 
 TEST_P(ScreenSizesTest, LessonFollowsATurnOfTheScreen) {

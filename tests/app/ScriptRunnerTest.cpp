@@ -180,6 +180,14 @@ TEST_F(ScriptRunnerTest, AFrameBudgetRefusesEveryStepPastIt) {
     EXPECT_DOUBLE_EQ(headless.now() - start, 0.75);
 }
 
+TEST_F(ScriptRunnerTest, ADropReachesTheInputAsTheWindowPassesItOn) {
+    const double start = headless.now();
+    run("drop \"/music/my tune.mid\"\n", 0);
+    EXPECT_EQ(headless.engine().input().droppedFiles(),
+              std::vector<std::string>{"/music/my tune.mid"});
+    EXPECT_DOUBLE_EQ(headless.now() - start, 0.25);
+}
+
 TEST(ScriptRunnerUsage, TheReadmeListsEveryCommandAsTheRunnerTakesIt) {
     std::ifstream file(KS_SOURCE_DIR "/README.md");
     std::ostringstream readme;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ks {
@@ -17,10 +18,19 @@ namespace {
 
 using test::KeyboardScene;
 
-// Text widths in ems of the label font's digits and "#", rounded up: a white
-// key shows one or two digits, a black key two digits and "#".
+// Text widths in ems of the label font's digits, "#" and the capitals of
+// note names, rounded up.
 constexpr float digitEms = 0.65f;
-constexpr float blackLabelEms = 2.2f;
+constexpr float sharpEms = 0.84f;
+constexpr float capitalEms = 0.78f;
+
+float emsOf(const std::string& text) {
+    float ems = 0.0f;
+    for (const char c : text) {
+        ems += c == '#' ? sharpEms : c >= 'A' && c <= 'Z' ? capitalEms : digitEms;
+    }
+    return ems;
+}
 
 float bodyTextMinimum(float dpi) {
     return 2.5f / 25.4f * dpi;
@@ -47,13 +57,12 @@ void expectLabelsFitTheirKeys(KeyboardScene& scene, float dpi) {
         const Text& label = labelOf(*key);
         const float fontSize = label.fontSize;
         const float keyWidth = Layout::screenRect(key->object()).width;
+        const float ems = emsOf(label.text);
+        EXPECT_LE(fontSize * ems, keyWidth) << label.text;
         if (isBlack(*key)) {
-            EXPECT_LE(fontSize * blackLabelEms, keyWidth);
             EXPECT_GT(fontSize, 0.0f);
             continue;
         }
-        const float ems = digitEms * static_cast<float>(label.text.size());
-        EXPECT_LE(fontSize * ems, keyWidth);
         if (bodyTextMinimum(dpi) * ems * 1.1f <= keyWidth) {
             EXPECT_GE(fontSize, bodyTextMinimum(dpi) - 0.01f);
         }
@@ -83,6 +92,18 @@ TEST(KeyLabel, LabelsFollowTheKeyWidthAndKeepTheBodyTextMinimum) {
         if (wideWhite > bodyTextMinimum(c.dpi)) {
             EXPECT_LT(labelOf(scene.key("C4")).fontSize, wideWhite);
         }
+    }
+}
+
+// Note names are wider than the numbers: "C#4" against "8#".
+TEST(KeyLabel, NoteNamesFitTheirKeysAsTheNumbersDo) {
+    KeyboardScene scene(KeyboardBuilder::tableOctaves, 1080, 420.0f, 1080.0f);
+    scene.piano->setKeyNames(UIPiano::KeyNames::Letters);
+    for (const auto& [lowest, highest] : {std::pair{"C3", "C5"}, std::pair{"C1", "B6"}}) {
+        SCOPED_TRACE(std::string(lowest) + ".." + highest);
+        fit(scene, lowest, highest);
+        ASSERT_EQ(labelOf(scene.key("C#4")).text, "C#4");
+        expectLabelsFitTheirKeys(scene, 420.0f);
     }
 }
 

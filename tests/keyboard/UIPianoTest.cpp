@@ -98,6 +98,23 @@ TEST(UIPiano, NumberNamesStayWhenTheFirstOctaveMoves) {
     EXPECT_EQ(scene.piano->getKeyNumberName("C2"), "");
 }
 
+TEST(UIPiano, LetterNamesFollowTheFirstOctaveAndSwitchBack) {
+    KeyboardScene scene(2);
+    const auto numbers = numberNamesByKey(*scene.piano);
+    scene.piano->setKeyNames(UIPiano::KeyNames::Letters);
+    EXPECT_EQ(labelOf(scene.keyObject("13")), "C#3");
+    EXPECT_EQ(scene.piano->getKeyNumberName("C#3"), "C#3");
+    // The fitting moves the first octave: the letters move with it.
+    scene.piano->setFirstOctaveNum(3);
+    EXPECT_EQ(labelOf(scene.keyObject("13")), "C#5");
+    EXPECT_EQ(scene.piano->getKeyNumberName("B5"), "B5");
+    EXPECT_EQ(scene.piano->getKeyNumberName("C#3"), "");
+
+    scene.piano->setKeyNames(UIPiano::KeyNames::Numbers);
+    EXPECT_EQ(numberNamesByKey(*scene.piano), numbers);
+    EXPECT_EQ(labelOf(scene.keyObject("13")), "15#");
+}
+
 TEST(UIPiano, HighlightsAndResetsKeysToTheirDesignedColours) {
     KeyboardScene scene(2);
     const Color green{0.0f, 1.0f, 0.0f, 1.0f};

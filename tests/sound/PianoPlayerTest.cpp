@@ -109,6 +109,31 @@ TEST_F(PianoPlayerTest, PlaysEachNoteAtItsTimeForItsDuration) {
     }
 }
 
+TEST_F(PianoPlayerTest, ASlowerSpeedStretchesTimesAndLengthsFromTheStartNote) {
+    // The start note is due at once at any speed; what follows is stretched.
+    const std::vector<NoteData> notes = {note("C3", 3.0f, 0.375f), note("E3", 3.375f, 0.375f),
+                                         note("G3", 4.5f, 0.75f)};
+    const std::vector<std::pair<double, std::vector<std::string>>> cases = {
+        {0.5,
+         {"0 press C3 1", "0.75 release C3", "0.75 press E3 1", "1.5 release E3", "3 press G3 1",
+          "4.5 release G3", "4.5 end"}},
+        {0.75,
+         {"0 press C3 1", "0.5 release C3", "0.5 press E3 1", "1 release E3", "2 press G3 1",
+          "3 release G3", "3 end"}},
+        // A speed that is not positive plays as written.
+        {0.0,
+         {"0 press C3 1", "0.375 release C3", "0.375 press E3 1", "0.75 release E3",
+          "1.5 press G3 1", "2.25 release G3", "2.25 end"}},
+    };
+    for (const auto& [speed, expected] : cases) {
+        events.clear();
+        player->speed = speed;
+        play(notes, -1, 0);
+        h.runFor(6.0);
+        EXPECT_EQ(events, expected) << "speed " << speed;
+    }
+}
+
 TEST_F(PianoPlayerTest, TheFirstPressComesBeforePlayReturnsAndTheLineShowsTheArguments) {
     const auto notes = scale(10);
     play(notes, -1, 0);

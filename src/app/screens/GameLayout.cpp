@@ -1,6 +1,7 @@
 #include "app/screens/GameLayout.h"
 
 #include "app/screens/DesignKit.h"
+#include "app/screens/PracticeDialog.h"
 #include "app/screens/UnitLayout.h"
 #include "platform/Object.h"
 #include "platform/ui/Text.h"
@@ -61,6 +62,28 @@ void GameLayout::apply(const ScreenMetrics& screen) const {
     placeCountdown(u, keyboardHeight);
     placeReadyDialog(u, keyboardHeight, percent);
     placeDoneDialog(u, doneRoom);
+    // The practice card covers all above the keys, which stay in reach.
+    PracticeDialog::place(u, *practiceDialog, {0.0f, 0.0f, u.width(), upper});
+}
+
+// It grows with the screen as the band's parts do, up to half as large again.
+Vec2 GameLayout::midiBadgeSize(const UnitLayout& u) {
+    const float k = std::clamp(u.width() / (u.portrait() ? 480.0f : 1280.0f), 1.0f, 1.5f);
+    return {64.0f * k, 28.0f * k};
+}
+
+float GameLayout::midiBadgeStrip(const UnitLayout& u) {
+    return midiBadgeSize(u).y * 9.0f / 7.0f;
+}
+
+// Its place is given from the keyboard's top left (landscape: beside the
+// speaker, before the chips) or top right (portrait: the
+// strip the hand's column leaves above the keys).
+void GameLayout::placeMidiIndicator(const UnitLayout& u, Vec2 anchor, Vec2 position) const {
+    const Vec2 size = midiBadgeSize(u);
+    u.place(*midiIndicator, anchor, size, position);
+    u.corners(*midiIndicator, size.y / 2.0f);
+    u.font(textOf(*midiIndicator->find("text")), theme::minFontSize * size.y / 28.0f);
 }
 
 void GameLayout::placeBarButtons(const UnitLayout& u, Scale s, float rowHeight) const {
@@ -112,13 +135,23 @@ Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     u.place(*showPlaying, {0.0f, 0.0f}, {rowHeight, rowHeight}, {40.0f * k, rowTop});
     u.place(*noteCount, {0.5f, 0.0f}, {400.0f * s.text, countHeight}, {0.0f, countTop});
     u.font(textOf(*noteCount), fontOf(captionFont * k));
+    // Beside the speaker, before the chips begin.
+    placeMidiIndicator(u, {0.0f, 0.0f},
+                       {48.0f * k + rowHeight,
+                        barHeight + rowTop + (rowHeight - midiBadgeSize(u).y) / 2.0f - upper});
     const float handMiddle = (rowTop + rowHeight / 2.0f + countTop + countHeight / 2.0f) / 2.0f;
     // As large as the room above the controls lets it be.
     const float hand = std::min(k, std::min(handMiddle, controlsTop - handMiddle) / 102.0f);
     placeHand(u, hand, 40.0f * k, handMiddle - 102.0f * hand);
-    u.place(*controls, {0.5f, 0.0f}, {3.0f * 260.0f * s.text + 2.0f * 24.0f * s.text, buttonHeight},
-            {0.0f, controlsTop});
+    // The practice button ends the row of controls.
+    const float controlsWidth = 3.0f * 260.0f * s.text + 2.0f * 24.0f * s.text;
+    const float practiceWidth = 170.0f * s.text;
+    const float controlsLeft = (u.width() - controlsWidth - 24.0f * s.text - practiceWidth) / 2.0f;
+    u.placeTopLeft(*controls, {controlsWidth, buttonHeight}, {controlsLeft, controlsTop});
     placeControls(u, s, 260.0f * s.text, 24.0f * s.text, false);
+    u.placeButton(*practiceButton, {0.0f, 0.0f}, {practiceWidth, buttonHeight},
+                  {controlsLeft + controlsWidth + 24.0f * s.text, controlsTop},
+                  captionFont * s.text);
     const float gap = 8.0f * k;
     return {16.0f * k, barHeight + gap, u.width() - 32.0f * k, controlsTop - 2.0f * gap};
 }
@@ -162,7 +195,15 @@ Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
 
     const float controlsTop = rowBottom + 28.0f * k + countHeight;
     const float handWidth = 170.0f * k;
-    placeHand(u, k, margin, controlsTop + (controlsHeight - 204.0f * k) / 2.0f);
+    // The practice button heads the hand's column; the hand takes what is left.
+    u.placeButton(*practiceButton, {1.0f, 0.0f}, {handWidth, buttonHeight}, {-margin, controlsTop},
+                  captionFont * s.text);
+    const float strip = midiBadgeStrip(u);
+    const float handRoom = controlsHeight - buttonHeight - gap - strip;
+    placeMidiIndicator(u, {1.0f, 0.0f}, {-(strip - midiBadgeSize(u).y), -strip});
+    const float hand = std::min(k, handRoom / 204.0f);
+    placeHand(u, hand, margin,
+              controlsTop + buttonHeight + gap + (handRoom - 204.0f * hand) / 2.0f);
     const float room = u.width() - 3.0f * margin - handWidth;
     const float width = std::min(400.0f * s.text, room);
     u.place(*controls, {0.0f, 0.0f}, {width, controlsHeight},

@@ -37,10 +37,13 @@ public:
     std::array<Object*, 5> fingers{};
     Object* controls = nullptr;
     std::array<Object*, 3> buttons{};
+    Object* practiceButton = nullptr;
     Object* keyboardArea = nullptr;
     Object* countdown = nullptr;
     Object* readyDialog = nullptr;
     Object* doneDialog = nullptr;
+    Object* practiceDialog = nullptr;
+    Object* midiIndicator = nullptr;
 
     void apply(const ScreenMetrics& screen) const;
     // The keyboard's area spans the screen's width in whole pixels, at the
@@ -68,6 +71,11 @@ private:
     void placeCountdown(const UnitLayout& u, float keyboardHeight) const;
     void placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const;
     void placeDoneDialog(const UnitLayout& u, const Rect& room) const;
+    static Vec2 midiBadgeSize(const UnitLayout& u);
+    // In portrait the band's parts leave a strip of this height free above
+    // the keys for the badge.
+    static float midiBadgeStrip(const UnitLayout& u);
+    void placeMidiIndicator(const UnitLayout& u, Vec2 anchor, Vec2 position) const;
 };
 
 } // namespace ks

@@ -2,6 +2,7 @@
 
 #include "app/screens/DesignKit.h"
 #include "app/screens/GameLayout.h"
+#include "app/screens/PracticeDialog.h"
 #include "app/screens/ScreenContext.h"
 #include "app/screens/UnitLayout.h"
 #include "keyboard/ComputerKeyboard.h"
@@ -9,6 +10,7 @@
 #include "keyboard/MidiKeyboard.h"
 #include "keyboard/UIPiano.h"
 #include "lesson/GameManager.h"
+#include "lesson/PracticeOptions.h"
 #include "platform/Engine.h"
 #include "platform/Object.h"
 #include "platform/ui/Button.h"
@@ -95,7 +97,8 @@ void buildHand(Object& band, GameManager& manager, GameLayout& layout) {
     layout.hand = &hand;
 }
 
-void buildLessonBand(Object& root, GameManager& manager, GameLayout& layout) {
+void buildLessonBand(Object& root, GameManager& manager, PracticeOptions& practice,
+                     GameLayout& layout) {
     Object& band = root.createChild("lessonBand");
     layout.band = &band;
 
@@ -121,6 +124,7 @@ void buildLessonBand(Object& root, GameManager& manager, GameLayout& layout) {
                       &DesignKit::button(controls, "actionMoreMaxNote", "More notes", theme::calm,
                                          theme::white, [&manager] { manager.actionMoreMaxNote(); })
                            .object()};
+    layout.practiceButton = &PracticeDialog::buildOpenButton(band, practice);
 }
 
 // A line that takes no input and covers nothing: the lesson goes on.
@@ -154,7 +158,7 @@ void buildKeyboard(Object& root, GameManager& manager, GameLayout& layout) {
 
 // The keyboard's other instruments live on its area, which stays shown while
 // the keys hide: a key let go then is still released.
-Object& buildInstruments(Object& area, GameManager& manager) {
+void buildInstruments(Object& area, GameManager& manager, GameLayout& layout) {
     area.addComponent<ComputerKeyboard>().piano = manager.uiPiano;
     auto& midi = area.addComponent<MidiKeyboard>();
     midi.piano = manager.uiPiano;
@@ -165,18 +169,7 @@ Object& buildInstruments(Object& area, GameManager& manager) {
         .rect = RectTransform::fill();
     badge.setActive(false);
     midi.indicator = &badge;
-    return badge;
-}
-
-// Just above the keyboard's right end: the corner the band leaves free. It
-// grows with the screen as the band's parts do, up to half as large again.
-void placeMidiIndicator(Object& badge, const ScreenMetrics& screen) {
-    const UnitLayout u(screen);
-    const float k = std::clamp(u.width() / (u.portrait() ? 480.0f : 1280.0f), 1.0f, 1.5f);
-    const Vec2 size{64.0f * k, 28.0f * k};
-    u.place(badge, {1.0f, 0.0f}, size, {-8.0f * k, -(size.y + 8.0f * k)});
-    u.corners(badge, size.y / 2.0f);
-    u.font(*badge.find("text")->getComponent<Text>(), theme::minFontSize * k);
+    layout.midiIndicator = &badge;
 }
 
 void buildReadyDialog(Object& root, GameManager& manager, GameLayout& layout) {
@@ -228,20 +221,22 @@ void GameScreen::build(Object& root, const ScreenContext& context, bool freePlay
     manager.freePlay = freePlay;
     root.createChild("notificationManager").addComponent<NotificationManager>();
 
+    auto& practice = root.createChild("practiceOptions").addComponent<PracticeOptions>();
+    practice.gameManager = &manager;
+
     GameLayout layout;
     buildTopBar(root, manager, layout, freePlay);
-    buildLessonBand(root, manager, layout);
+    buildLessonBand(root, manager, practice, layout);
     layout.band->setActive(!freePlay);
     buildProgressNotice(root, manager, layout);
     buildKeyboard(root, manager, layout);
-    Object& midiIndicator = buildInstruments(*layout.keyboardArea, manager);
+    buildInstruments(*layout.keyboardArea, manager, layout);
     buildSound(root, manager, context);
     buildReadyDialog(root, manager, layout);
     buildDoneDialog(root, manager, layout);
-    root.addComponent<ScreenArrangement>().arrange = [layout,
-                                                      &midiIndicator](const ScreenMetrics& screen) {
+    layout.practiceDialog = &PracticeDialog::build(root, practice);
+    root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
         layout.apply(screen);
-        placeMidiIndicator(midiIndicator, screen);
     };
 }
 

@@ -3,6 +3,7 @@
 #include "app/screens/DesignKit.h"
 #include "app/screens/LibraryLayout.h"
 #include "app/screens/MusicRowFit.h"
+#include "app/screens/MyMusicImport.h"
 #include "app/screens/PreviewIndicator.h"
 #include "app/screens/ScreenContext.h"
 #include "library/HintManager.h"
@@ -154,6 +155,10 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     buildList(root, manager, layout);
     buildSound(root, manager, context);
     buildDialog(root, hints, layout);
+    // Started after the dialog's manager, which hides the dialog as it starts.
+    auto& import = root.createChild("myMusicImport").addComponent<MyMusicImport>();
+    import.serverMusicManager = &manager;
+    import.hintManager = &hints;
     root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
         layout.apply(screen);
     };

@@ -238,6 +238,12 @@ struct SdlWindow::State {
         case SDL_KEYUP:
             key(event.key);
             break;
+        case SDL_DROPFILE:
+            if (event.drop.file) {
+                engine.input().queueDroppedFile(event.drop.file);
+                SDL_free(event.drop.file);
+            }
+            break;
         default:
             break;
         }

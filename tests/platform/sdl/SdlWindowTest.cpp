@@ -139,6 +139,21 @@ TEST_F(SdlWindowTest, KeysAreNamedInLowerCaseWithCtrlChords) {
     EXPECT_FALSE(input.keyDown("z"));
 }
 
+// SDL hands over the path in memory of its own, which the window frees.
+TEST_F(SdlWindowTest, DroppedFilesAreTheFramesInTheOrderTheyCame) {
+    for (const char* path : {"/home/ann/tune.mid", "/tmp/second file.mid"}) {
+        SDL_Event event{};
+        event.drop.type = SDL_DROPFILE;
+        event.drop.file = SDL_strdup(path);
+        push(event);
+    }
+    pumpAndStep();
+    EXPECT_THAT(headless.engine().input().droppedFiles(),
+                ElementsAre("/home/ann/tune.mid", "/tmp/second file.mid"));
+    pumpAndStep();
+    EXPECT_TRUE(headless.engine().input().droppedFiles().empty());
+}
+
 TEST_F(SdlWindowTest, AResizeUpdatesTheMetricsAndCallsBack) {
     std::vector<std::pair<int, int>> sizes;
     window.setResizeCallback([&](int width, int height) { sizes.emplace_back(width, height); });

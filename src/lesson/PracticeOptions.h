@@ -1,0 +1,57 @@
+#pragma once
+
+#include "keyboard/UIPiano.h"
+#include "platform/Component.h"
+
+#include <array>
+#include <functional>
+
+namespace ks {
+
+class GameManager;
+class Object;
+
+// The lesson screen's practice choices, kept in the settings store: the
+// demonstration's speed and how the keys are labelled. Until the learner
+// chooses, the lesson plays at full speed with numbered keys.
+class PracticeOptions : public Component {
+public:
+    static constexpr const char* tempoKey = "practiceTempo";
+    static constexpr const char* keyNamesKey = "keyNames";
+    // The speeds offered, in percent of the piece's own.
+    static constexpr std::array<int, 3> tempos = {50, 75, 100};
+
+    // Design data. The buttons are in the order of tempos, and of the key
+    // names (numbers, letters).
+    GameManager* gameManager = nullptr;
+    Object* dialog = nullptr;
+    std::array<Object*, tempos.size()> tempoButtons{};
+    std::array<Object*, 2> keyNamesButtons{};
+    // Shows a choice's button as the one chosen or not.
+    std::function<void(Object& button, bool chosen)> showChosen;
+
+    int tempo = 100;
+    UIPiano::KeyNames keyNames = UIPiano::KeyNames::Numbers;
+
+    // Reads the stored choices and gives them to the player and the keyboard.
+    void awake() override;
+
+    void showPracticeDialog();
+    void hidePracticeDialog();
+    // Stores the speed and plays the current part again at it; a speed that
+    // is not offered is refused.
+    void setTempo(int percent);
+    // Stores the style and labels the keys and the upcoming notes with it.
+    void setKeyNames(UIPiano::KeyNames names);
+
+    // A stored speed that is not offered reads as full speed.
+    static int storedTempo(int stored);
+
+private:
+    GameManager& manager() const { return required(gameManager, "gameManager"); }
+    void applyTempo();
+    void applyKeyNames();
+    void showChoices();
+};
+
+} // namespace ks

@@ -1,0 +1,180 @@
+#include "app/screens/MyMusicImport.h"
+#include "app/AppOptions.h"
+#include "app/AppScreens.h"
+#include "app/AppSession.h"
+#include "app/LibraryFixture.h"
+#include "app/ObjectPath.h"
+#include "data/FileParser.h"
+#include "lesson/GameManager.h"
+#include "library/HintManager.h"
+#include "midifile/MidiFileWriter.h"
+#include "platform/Engine.h"
+#include "platform/Files.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/null/FixedStepTime.h"
+#include "platform/null/SilentAudioDevice.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "support/HeadlessEngine.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+namespace ks {
+namespace {
+
+// Three notes in a standard MIDI file, as libsmf writes one.
+std::string writeTune(const std::string& path) {
+    test::MidiFileWriter().track({{60, 0, 96}, {64, 96, 96}, {67, 192, 192}}).save(path);
+    return path;
+}
+
+// The labels of the list's rows, headers included, in order.
+std::vector<std::string> rowLabels(Object& root) {
+    std::vector<std::string> labels;
+    for (const auto& row : root.find("rows")->children()) {
+        labels.push_back(row->find("nameText")->getComponent<Text>()->text);
+    }
+    return labels;
+}
+
+// The library screen as the app builds it over the scripted catalogue, with
+// its two stored pieces.
+class MyMusicImportTest : public ::testing::Test {
+protected:
+    MyMusicImportTest() : headless(1.0 / 60.0) {
+        Engine& engine = headless.engine();
+        engine.setAudio(std::make_unique<SilentAudioDevice>(engine.time()));
+        engine.setWeb(library.web);
+        EventSystem::install(engine);
+        context.deployment.catalogueUrl = test::LibraryFixture::base;
+        AppScreens::registerAll(engine, context);
+        engine.loadScreen("ServerMusic");
+        headless.frames(3);
+    }
+
+    void drop(const std::string& path) {
+        headless.engine().input().queueDroppedFile(path);
+        headless.frames(3);
+    }
+
+    std::vector<std::string> storedPieces() { return Files::listFiles(store, "*.msc"); }
+
+    Object& dialog() { return *headless.engine().root().find("dialog"); }
+    std::string message() {
+        return headless.engine()
+            .root()
+            .find("hintManager")
+            ->getComponent<HintManager>()
+            ->text->text();
+    }
+
+    test::HeadlessEngine headless;
+    test::LibraryFixture library{headless.dataDirectory()};
+    ScreenContext context;
+    const std::string store = headless.dataDirectory() + "/Music";
+};
+
+TEST_F(MyMusicImportTest, ADroppedMidiFileIsListedUnderMyMusicsAndOpensItsLesson) {
+    ASSERT_EQ(storedPieces().size(), 2u);
+    drop(writeTune(headless.dataDirectory() + "/Little_tune.mid"));
+
+    ASSERT_EQ(storedPieces().size(), 3u);
+    const std::vector<std::string> labels = rowLabels(headless.engine().root());
+    ASSERT_GE(labels.size(), 4u);
+    EXPECT_EQ(labels[0], "My musics");
+    EXPECT_NE(std::find(labels.begin() + 1, labels.begin() + 4, "  Little tune"),
+              labels.begin() + 4);
+    EXPECT_EQ(labels[4], "Available musics");
+    EXPECT_FALSE(dialog().activeSelf());
+
+    // Its row opens its lesson, from progress 1.
+    Object* row = nullptr;
+    for (const auto& candidate : headless.engine().root().find("rows")->children()) {
+        if (candidate->find("nameText")->getComponent<Text>()->text == "  Little tune") {
+            row = candidate.get();
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    row->find("secondButton")->getComponent<Button>()->click();
+    headless.frames(1);
+    ASSERT_EQ(headless.engine().screenName(), "Game");
+    const MusicData music = FileParser::load(GameManager::musicFile);
+    ASSERT_EQ(music.notes.size(), 3u);
+    EXPECT_EQ(music.notes[2].name, "G4");
+    EXPECT_EQ(FileParser::loadMeta(*GameManager::musicMetaFile).progress, 1);
+}
+
+TEST_F(MyMusicImportTest, AFileThatCannotBeImportedIsExplainedAndNothingIsStored) {
+    const std::string folder = headless.dataDirectory();
+    Files::writeText(folder + "/notes.mid", "these are not notes");
+    test::MidiFileWriter().track({}).save(folder + "/silence.mid");
+    Files::writeText(folder + "/tune.txt", "C4 E4 G4");
+    const struct {
+        std::string file;
+        std::string says;
+    } cases[] = {
+        {"notes.mid", "notes.mid could not be added to My musics. "},
+        {"silence.mid", "no notes"},
+        {"tune.txt", std::string(MyMusicImport::notMidiText) + "tune.txt"},
+        {"missing.mid", "missing.mid could not be added to My musics. "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        LogCapture log;
+        drop(folder + "/" + c.file);
+        EXPECT_TRUE(dialog().activeSelf());
+        EXPECT_NE(message().find(c.says), std::string::npos) << message();
+        EXPECT_EQ(log.errors(), std::vector<std::string>{message()});
+        EXPECT_EQ(storedPieces().size(), 2u);
+        EXPECT_EQ(Files::listFiles(store).size(), 4u);
+        headless.engine().root().find("hintManager")->getComponent<HintManager>()->onOk();
+    }
+}
+
+// As the command line hands the file over: the library that opens first
+// lists it, with the store's other pieces.
+TEST(MyMusicImportOption, TheImportedFileIsInMyMusicsWhenTheLibraryOpens) {
+    test::TempDir data;
+    const std::string tune = writeTune(data.path() + "/tune.mid");
+    std::vector<std::string> arguments = {"keysprout", "--data-dir", data.path(), "--import", tune};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    AppOptions options;
+    ASSERT_EQ(AppOptions::parse(static_cast<int>(argv.size()), argv.data(), options), std::nullopt);
+    ASSERT_EQ(options.importMidi, tune);
+    // As a headless run: each request is answered within its frame.
+    options.headless = true;
+
+    AppSession session(options, std::make_unique<FixedStepTime>());
+    Engine& engine = session.engine();
+    engine.setAudio(std::make_unique<SilentAudioDevice>(engine.time()));
+    session.registerScreens();
+    LogCapture log;
+    engine.loadScreen("ServerMusic");
+    for (int i = 0; i < 3; ++i) {
+        engine.step();
+    }
+    const std::vector<std::string> stored = Files::listFiles(data.path() + "/Music", "*.msc");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_NE(stored[0].find("/m_my-tune-"), std::string::npos) << stored[0];
+    EXPECT_EQ(rowLabels(engine.root()).at(1), "  tune");
+    EXPECT_TRUE(MyMusicImport::pending.empty());
+    // Once only: the library opened again lists the one piece.
+    engine.loadScreen("ServerMusic");
+    engine.step();
+    EXPECT_EQ(Files::listFiles(data.path() + "/Music", "*.msc").size(), 1u);
+}
+
+} // namespace
+} // namespace ks
