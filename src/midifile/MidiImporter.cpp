@@ -35,8 +35,8 @@ bool fits(long long low, long long high) {
     return low >= firstKey && high <= lastKey;
 }
 
-// The fewest whole octaves that move [low, high] into the keyboard, or 0
-// when it fits already or cannot fit.
+// The fewest whole octaves that bring the lowest key into the keyboard, or
+// else the highest; whether the rest fits then is the caller's check.
 int octaveShift(int low, int high) {
     if (low < firstKey) {
         return (firstKey - low + octave - 1) / octave * octave;
