@@ -18,7 +18,9 @@
 #include "sound/PianoPlayer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -83,7 +85,7 @@ void ServerMusicManager::initializeMusicList() {
         url,
         [this, pending](const std::string& text) {
             if (pending.build == builds_) {
-                catalogueArrived(pending, text);
+                startRoutine(readCatalogue(pending, text));
             }
         },
         [this, pending](const std::string& reason) {
@@ -165,10 +167,28 @@ std::string ServerMusicManager::getTitle(const ServerMusic& music) {
     return prefix + music.author + " - " + music.name;
 }
 
-void ServerMusicManager::catalogueArrived(PendingList pending, const std::string& text) {
+// A catalogue of thousands of entries takes longer to read than a frame
+// lasts: a large one is read on a worker while the frames go on.
+Routine ServerMusicManager::readCatalogue(PendingList pending, std::string text) {
+    if (text.size() <= readAtOnceBytes) {
+        catalogueArrived(std::move(pending), [&text] { return ServerDataParser::parse(text); });
+        co_return;
+    }
+    std::future<ServerData> reading = std::async(
+        std::launch::async, [text = std::move(text)] { return ServerDataParser::parse(text); });
+    co_await until([&reading] {
+        return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    if (pending.build == builds_) {
+        catalogueArrived(std::move(pending), [&reading] { return reading.get(); });
+    }
+}
+
+void ServerMusicManager::catalogueArrived(PendingList pending,
+                                          const std::function<ServerData()>& read) {
     ServerData data;
     try {
-        data = ServerDataParser::parse(text);
+        data = read();
     } catch (const CatalogueError& error) {
         catalogueUnavailable(std::move(pending), error.what());
         return;
@@ -178,7 +198,8 @@ void ServerMusicManager::catalogueArrived(PendingList pending, const std::string
         return;
     }
     loadingIndicator().setActive(false);
-    for (const ServerMusic& music : data.packages.front().musics) {
+    std::vector<ServerMusic> shown;
+    for (ServerMusic& music : data.packages.front().musics) {
         if (!isTestMode && music.isTest != 0) {
             continue;
         }
@@ -186,9 +207,29 @@ void ServerMusicManager::catalogueArrived(PendingList pending, const std::string
             Log::error("Catalogue entry skipped: unusable id ", quoted(music.id));
             continue;
         }
-        addCatalogueRow(music, pending.rows);
+        shown.push_back(std::move(music));
     }
     showList(pending.rows);
+    startRoutine(appendCatalogueRows(std::move(shown)));
+}
+
+Routine ServerMusicManager::appendCatalogueRows(std::vector<ServerMusic> musics) {
+    const std::int64_t shown = shownLists_;
+    for (std::size_t first = 0; first < musics.size(); first += catalogueRowsPerFrame) {
+        if (first > 0) {
+            co_await nextFrame();
+        }
+        // A list shown since has replaced this one.
+        if (shown != shownLists_) {
+            co_return;
+        }
+        Rows rows;
+        const std::size_t end = std::min(musics.size(), first + catalogueRowsPerFrame);
+        for (std::size_t i = first; i < end; ++i) {
+            addCatalogueRow(musics[i], rows);
+        }
+        list().append(rows);
+    }
 }
 
 // The own pieces stay usable; the catalogue is asked again on the next visit.

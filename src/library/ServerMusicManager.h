@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/MusicData.h"
+#include "library/ServerData.h"
 #include "library/ServerMusic.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
@@ -47,6 +48,13 @@ public:
         "The piece could not be downloaded. Please check the connection and try again.";
     // Ids name files: none longer than this.
     static constexpr std::size_t maxIdLength = 100;
+    // Catalogue rows made in one frame: more than a screenful, so that the
+    // list shows full at once, and few enough that a catalogue of thousands
+    // is made over several frames without a slow one.
+    static constexpr std::size_t catalogueRowsPerFrame = 40;
+    // A catalogue text up to this size is read in the frame it arrives; a
+    // larger one on a worker thread, and its list shows on a later frame.
+    static constexpr std::size_t readAtOnceBytes = 64 * 1024;
 
     // Design data; all must be set, but for the last three.
     RowTemplate serverMusicItemTemplate;
@@ -128,10 +136,15 @@ private:
     Object& stagingArea();
     UIServerMusicItem& addMusicRow(const std::string& id, const std::string& label, Rows& list);
 
-    void catalogueArrived(PendingList list, const std::string& text);
+    Routine readCatalogue(PendingList pending, std::string text);
+    // Shows the list with the catalogue that `read` gives (or throws
+    // CatalogueError for).
+    void catalogueArrived(PendingList pending, const std::function<ServerData()>& read);
     void catalogueUnavailable(PendingList list, const std::string& reason);
     void addCatalogueRow(const ServerMusic& music, Rows& list);
     void showList(const Rows& rows);
+    // Makes the rows a batch a frame below those shown, while their list is shown.
+    Routine appendCatalogueRows(std::vector<ServerMusic> musics);
 
     void stopPreview();
     void playPreview(const std::string& musicFile);
