@@ -148,9 +148,10 @@ void ServerMusicManager::addMyMusic(const std::string& id, Rows& list) {
     const std::string label = meta.author + "  " + meta.name;
     UIServerMusicItem& row = addMusicRow(meta.id, label, list);
     const std::string musicFile = base + std::string(musicExtension);
-    row.setButton1(whileAlive(*this, [musicFile](ServerMusicManager& self, UIServerMusicItem&) {
-        self.toggleOwnPreview(musicFile);
-    }));
+    row.setButton1(
+        whileAlive(*this, [musicFile](ServerMusicManager& self, UIServerMusicItem& pressed) {
+            self.toggleOwnPreview(musicFile, pressed);
+        }));
     row.setButton2(whileAlive(*this, [base, label](ServerMusicManager& self, UIServerMusicItem&) {
         self.openOwnLesson(base, label);
     }));
@@ -248,8 +249,8 @@ void ServerMusicManager::catalogueUnavailable(PendingList pending, const std::st
 
 void ServerMusicManager::addCatalogueRow(const ServerMusic& music, Rows& list) {
     UIServerMusicItem& row = addMusicRow(music.id, getTitle(music), list);
-    row.setButton1(whileAlive(*this, [music](ServerMusicManager& self, UIServerMusicItem&) {
-        self.toggleCataloguePreview(music);
+    row.setButton1(whileAlive(*this, [music](ServerMusicManager& self, UIServerMusicItem& pressed) {
+        self.toggleCataloguePreview(music, pressed);
     }));
     row.setButton2(whileAlive(*this, [music](ServerMusicManager& self, UIServerMusicItem&) {
         self.openCatalogueLesson(music);
@@ -263,6 +264,7 @@ void ServerMusicManager::addCatalogueRow(const ServerMusic& music, Rows& list) {
 
 void ServerMusicManager::showList(const Rows& rows) {
     ++shownLists_;
+    previewRow_ = nullptr;
     list().setContent(rows);
 }
 
@@ -280,35 +282,44 @@ void ServerMusicManager::playPreview(const std::string& musicFile) {
     player().play(-1, 0, {});
 }
 
-void ServerMusicManager::toggleCataloguePreview(const ServerMusic& music) {
+void ServerMusicManager::toggleCataloguePreview(const ServerMusic& music,
+                                                const UIServerMusicItem& row) {
     stopPreview();
     if (currentlyPlayingMusicUrl == music.url) {
-        currentlyPlayingMusicUrl.reset();
+        setCurrentPreview(std::nullopt, nullptr);
         return;
     }
-    DownloadAndPlayMusic(music);
+    DownloadAndPlayMusic(music, &row);
 }
 
-void ServerMusicManager::DownloadAndPlayMusic(const ServerMusic& music) {
+void ServerMusicManager::DownloadAndPlayMusic(const ServerMusic& music,
+                                              const UIServerMusicItem* row) {
     const std::int64_t shown = shownLists_;
-    startRoutine(downloadAndSaveFileAsync(music.url, previewFilePath(), [this, shown, music] {
+    startRoutine(downloadAndSaveFileAsync(music.url, previewFilePath(), [this, shown, music, row] {
         // The row pressed has gone with its list.
         if (shown != shownLists_) {
             return;
         }
-        currentlyPlayingMusicUrl = music.url;
+        setCurrentPreview(music.url, row);
         playPreview(previewFilePath());
     }));
 }
 
-void ServerMusicManager::toggleOwnPreview(const std::string& musicFile) {
+void ServerMusicManager::toggleOwnPreview(const std::string& musicFile,
+                                          const UIServerMusicItem& row) {
     stopPreview();
     if (currentlyPlayingMusicUrl != musicFile) {
-        currentlyPlayingMusicUrl = musicFile;
+        setCurrentPreview(musicFile, &row);
         playPreview(musicFile);
     } else {
-        currentlyPlayingMusicUrl.reset();
+        setCurrentPreview(std::nullopt, nullptr);
     }
+}
+
+void ServerMusicManager::setCurrentPreview(std::optional<std::string> source,
+                                           const UIServerMusicItem* row) {
+    currentlyPlayingMusicUrl = std::move(source);
+    previewRow_ = row;
 }
 
 void ServerMusicManager::openCatalogueLesson(const ServerMusic& music) {

@@ -74,6 +74,10 @@ public:
     std::vector<std::string> myMusics;
     // The url (catalogue) or music file path (own piece) of the last preview started.
     std::optional<std::string> currentlyPlayingMusicUrl;
+    // Whether the current preview was started from that row of the list shown.
+    bool isPreviewOf(const UIServerMusicItem& row) const {
+        return currentlyPlayingMusicUrl && previewRow_ == &row;
+    }
     // On from the first switch until the app ends.
     static bool isTestMode;
 
@@ -85,7 +89,8 @@ public:
     void loadMyMusics(Rows& list);
     void addMyMusic(const std::string& id, Rows& list);
     static std::string getTitle(const ServerMusic& music);
-    void DownloadAndPlayMusic(const ServerMusic& music);
+    // The row, when given, is the one the preview shows on.
+    void DownloadAndPlayMusic(const ServerMusic& music, const UIServerMusicItem* row = nullptr);
     void openLesson(const ServerMusic& music);
     void openMusicEdit(const std::string& path);
 
@@ -148,8 +153,9 @@ private:
 
     void stopPreview();
     void playPreview(const std::string& musicFile);
-    void toggleCataloguePreview(const ServerMusic& music);
-    void toggleOwnPreview(const std::string& musicFile);
+    void toggleCataloguePreview(const ServerMusic& music, const UIServerMusicItem& row);
+    void toggleOwnPreview(const std::string& musicFile, const UIServerMusicItem& row);
+    void setCurrentPreview(std::optional<std::string> source, const UIServerMusicItem* row);
     void openCatalogueLesson(const ServerMusic& music);
     void openOwnLesson(const std::string& basePath, const std::string& label);
     void editCatalogueEntry(const ServerMusic& music);
@@ -163,6 +169,8 @@ private:
     std::int64_t builds_ = 0;
     // Counts lists shown: a preview of a row that has gone does nothing.
     std::int64_t shownLists_ = 0;
+    // The row of the list shown whose press started the current preview.
+    const UIServerMusicItem* previewRow_ = nullptr;
 };
 
 } // namespace ks

@@ -95,5 +95,19 @@ TEST_F(ServerMusicScreenTest, TheStopPictureShowsOnTheRowWhosePreviewIsCurrent) 
     }
 }
 
+// Two rows pressed before either preview has arrived: each preview, when it
+// plays, shows its stop picture on its own row.
+TEST_F(ServerMusicScreenTest, ALatePreviewShowsOnTheRowItWasPressedOn) {
+    const std::string body = FileParser::musicToJson(test::LibraryFixture::piece());
+    library.web->answer(test::LibraryFixture::urlOf("ode"), {200, body, 3});
+    library.web->answer(test::LibraryFixture::urlOf("long"), {200, body, 10});
+    press(2);
+    EXPECT_EQ(previews(), "ppppp") << "the first download is under way";
+    press(3);
+    EXPECT_EQ(previews(), "ppspp") << "the first row's preview arrived after the second press";
+    headless.frames(10);
+    EXPECT_EQ(previews(), "pppsp") << "the second row's preview replaced it";
+}
+
 } // namespace
 } // namespace ks

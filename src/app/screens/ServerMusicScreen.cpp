@@ -20,7 +20,7 @@
 #include "sound/PianoPlayer.h"
 #include "widgets/ScreenArrangement.h"
 
-#include <memory>
+#include <functional>
 
 namespace ks {
 
@@ -34,8 +34,7 @@ Button& pictureButton(Object& parent, const std::string& name, const std::string
     return button;
 }
 
-Object& musicRow(Object& parent, ServerMusicManager& manager,
-                 const PreviewIndicator::PressCounter& presses) {
+Object& musicRow(Object& parent, ServerMusicManager& manager) {
     Object& row = parent.createChild("UIServerMusicItem");
     DesignKit::panel(row, theme::card);
     auto& item = row.addComponent<UIServerMusicItem>();
@@ -43,12 +42,11 @@ Object& musicRow(Object& parent, ServerMusicManager& manager,
     name.ellipsis = true;
     item.nameText = &name;
 
+    Button& open = pictureButton(row, "openButton", "pictures/preview-play.png", {});
     auto& preview = row.addComponent<PreviewIndicator>();
-    Button& open = pictureButton(row, "openButton", "pictures/preview-play.png",
-                                 [&preview] { preview.pressed(); });
     preview.manager = &manager;
+    preview.row = &item;
     preview.image = open.object().getComponent<Image>();
-    preview.presses = presses;
     preview.playPicture = "pictures/preview-play.png";
     preview.stopPicture = "pictures/preview-stop.png";
     item.openButton = &open;
@@ -99,10 +97,9 @@ void buildList(Object& root, ServerMusicManager& manager, LibraryLayout& layout)
     manager.content = &view;
     layout.list = &list;
 
-    const PreviewIndicator::PressCounter presses = std::make_shared<std::int64_t>(0);
     ServerMusicManager* controller = &manager;
-    manager.serverMusicItemTemplate = [controller, presses](Object& parent) -> Object& {
-        return musicRow(parent, *controller, presses);
+    manager.serverMusicItemTemplate = [controller](Object& parent) -> Object& {
+        return musicRow(parent, *controller);
     };
     manager.serverHeaderItemTemplate = [](Object& parent) -> Object& { return headerRow(parent); };
 
