@@ -58,10 +58,16 @@ void ServerMusicManager::start() {
     if (!Files::directoryExists(musicPath())) {
         Files::createDirectory(musicPath());
     }
-    Piano& keys = sound();
-    player().setOnButtonPress(
-        [&keys](const std::string& note, float velocity) { keys.onButtonPress(note, velocity); });
-    player().setOnButtonUnPress([&keys](const std::string& note) { keys.onButtonUnPress(note); });
+    player().setOnButtonPress([this](const std::string& note, float velocity) {
+        if (piano) {
+            piano->onButtonPress(note, velocity);
+        }
+    });
+    player().setOnButtonUnPress([this](const std::string& note) {
+        if (piano) {
+            piano->onButtonUnPress(note);
+        }
+    });
     initializeMusicList();
 }
 
@@ -270,7 +276,9 @@ void ServerMusicManager::showList(const Rows& rows) {
 
 void ServerMusicManager::stopPreview() {
     player().stop();
-    sound().stop();
+    if (piano) {
+        piano->stop();
+    }
 }
 
 void ServerMusicManager::playPreview(const std::string& musicFile) {

@@ -56,10 +56,12 @@ public:
     // larger one on a worker thread, and its list shows on a later frame.
     static constexpr std::size_t readAtOnceBytes = 64 * 1024;
 
-    // Design data; all must be set, but for the last three.
+    // Design data; all must be set, but for the last three and the piano.
     RowTemplate serverMusicItemTemplate;
     RowTemplate serverHeaderItemTemplate;
     UIList* content = nullptr;
+    // May come after the start (its samples may still be decoding): the
+    // previews are silent until it does.
     Piano* piano = nullptr;
     PianoPlayer* pianoPlayer = nullptr;
     Object* objectToHideOnDownload = nullptr;
@@ -130,7 +132,6 @@ private:
     };
 
     UIList& list() const { return required(content, "content"); }
-    Piano& sound() const { return required(piano, "piano"); }
     PianoPlayer& player() const { return required(pianoPlayer, "pianoPlayer"); }
     Object& loadingIndicator() const {
         return required(objectToHideOnDownload, "objectToHideOnDownload");

@@ -3,6 +3,7 @@
 #include "app/screens/DesignKit.h"
 #include "app/screens/LibraryLayout.h"
 #include "app/screens/MusicRowFit.h"
+#include "app/screens/PianoSamples.h"
 #include "app/screens/PreviewIndicator.h"
 #include "app/screens/ScreenContext.h"
 #include "library/HintManager.h"
@@ -12,6 +13,7 @@
 #include "library/UIServerMusicItem.h"
 #include "platform/Engine.h"
 #include "platform/Object.h"
+#include "platform/Routine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -124,11 +126,27 @@ void buildDialog(Object& root, HintManager& hints, LibraryLayout& layout) {
     layout.dialog = &dialog;
 }
 
+void addPiano(Object& sound, ServerMusicManager& manager, const PianoSamples& samples) {
+    auto& piano = sound.addComponent<Piano>();
+    piano.notes = samples.get();
+    manager.piano = &piano;
+}
+
+// The home screen shows without waiting for the samples' decoding; its piano
+// comes with them.
+Routine addPianoWhenDecoded(Object& sound, ServerMusicManager& manager,
+                            const PianoSamples& samples) {
+    co_await until([&samples] { return samples.isReady(); });
+    addPiano(sound, manager, samples);
+}
+
 void buildSound(Object& root, ServerMusicManager& manager, const ScreenContext& context) {
     Object& sound = root.createChild("piano");
-    auto& piano = sound.addComponent<Piano>();
-    piano.notes = context.pianoSamples.get();
-    manager.piano = &piano;
+    if (context.pianoSamples.isReady()) {
+        addPiano(sound, manager, context.pianoSamples);
+    } else {
+        manager.startRoutine(addPianoWhenDecoded(sound, manager, context.pianoSamples));
+    }
     manager.pianoPlayer = &root.createChild("pianoPlayer").addComponent<PianoPlayer>();
 }
 
