@@ -7,6 +7,7 @@
 #include "app/AppScreens.h"
 #include "app/SettledWeb.h"
 #include "data/FileParser.h"
+#include "library/ServerDataParser.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/curl/CurlWeb.h"
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +73,18 @@ fs::path writeLargeCatalogue() {
     std::ofstream(dir / "packages.json") << json;
     return dir;
 }
+
+// Reading the 2,000-entry catalogue's text, as the frame it arrives in does.
+void BM_LargeCatalogueParse(benchmark::State& state) {
+    std::ifstream file(writeLargeCatalogue() / "packages.json");
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ServerDataParser::parse(text));
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_LargeCatalogueParse)->Unit(benchmark::kMillisecond);
 
 // The library screen as the app builds it: engine, canvas as its renderer,
 // silent audio, the given web, the catalogue at the base URL.
@@ -137,6 +151,18 @@ LoadResult stepUntilShown(LibraryScreen& screen) {
     return result;
 }
 
+// Steps until the list has every catalogue row: they are made a batch a frame.
+LoadResult stepUntilComplete(LibraryScreen& screen) {
+    LoadResult result;
+    const Clock::time_point start = Clock::now();
+    while (screen.rows() < catalogueSize + 2 && result.frames < safetyFrames) {
+        result.longestFrame = std::max(result.longestFrame, screen.timedStep());
+        ++result.frames;
+    }
+    result.seconds = secondsSince(start);
+    return result;
+}
+
 // Loads the screen and steps until the list is shown.
 LoadResult loadUntilShown(LibraryScreen& screen) {
     const Clock::time_point start = Clock::now();
@@ -151,11 +177,14 @@ void reportMilliseconds(benchmark::State& state, const char* name, double second
 }
 
 // From loading the screen until the 2,000 catalogue rows are shown, over the
-// windowed app's web (requests move on between frames).
+// windowed app's web (requests move on between frames); then on until the
+// list has every row. The longest frame is of both.
 void BM_LargeCatalogueUntilListShown(benchmark::State& state) {
     CatalogueServer server(writeLargeCatalogue(), "127.0.0.1", 0);
     LoadResult last;
+    LoadResult completed;
     double longest = 0.0;
+    std::size_t shownRows = 0;
     std::size_t rows = 0;
     for (auto _ : state) {
         const fs::path data = freshDirectory("ks-library-bench-data");
@@ -166,10 +195,14 @@ void BM_LargeCatalogueUntilListShown(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(last.seconds);
-        longest = std::max(longest, last.longestFrame);
+        shownRows = screen.rows();
+        completed = stepUntilComplete(screen);
+        longest = std::max({longest, last.longestFrame, completed.longestFrame});
         rows = screen.rows();
     }
     state.counters["frames"] = last.frames;
+    state.counters["rowsWhenShown"] = static_cast<double>(shownRows);
+    state.counters["framesToAllRows"] = completed.frames;
     state.counters["rows"] = static_cast<double>(rows);
     reportMilliseconds(state, "longestFrame_ms", longest);
 }
@@ -189,9 +222,11 @@ void BM_LargeCatalogueScrollFrame(benchmark::State& state) {
         state.SkipWithError("the list was not shown");
         return;
     }
-    // The frame after the one that showed the list, not yet scrolled: the new
-    // rows' first update. Reported apart from the scrolling frames.
+    // The frame after the one that showed the list, not yet scrolled: the
+    // shown rows' first update and the next batch. Reported apart from the
+    // scrolling frames, which scroll the whole list.
     reportMilliseconds(state, "firstFrameAfterShown_ms", screen.timedStep());
+    stepUntilComplete(screen);
     ScrollList& scroll = screen.scroll();
     float step = 6.0f;
     double total = 0.0;
@@ -256,7 +291,8 @@ bool titlesFromRecords(const std::vector<std::string>& titles) {
     return stored == storedPieces;
 }
 
-// The home screen's first frame (load, first step, draw) with ten stored
+// The home screen's first frame (load, the step that builds it, the one that
+// first draws it) with ten stored
 // pieces of range(0) notes each and the bundled catalogue, on the headless
 // run's web. Its time should not grow with the pieces' size: a row's title
 // comes from the progress record.
@@ -267,6 +303,7 @@ void BM_HomeFirstFrame(benchmark::State& state) {
     bool fromRecords = false;
     double loading = 0.0;
     double stepping = 0.0;
+    double drawing = 0.0;
     for (auto _ : state) {
         LibraryScreen screen(data.string(), server.baseUrl(),
                              std::make_shared<SettledWeb>(std::make_shared<CurlWeb>()));
@@ -274,9 +311,12 @@ void BM_HomeFirstFrame(benchmark::State& state) {
         screen.load();
         const double loaded = secondsSince(start);
         const double stepped = screen.timedStep();
-        state.SetIterationTime(loaded + stepped);
+        // The screen is built at the end of the first step and drawn in the next.
+        const double drawn = screen.timedStep();
+        state.SetIterationTime(loaded + stepped + drawn);
         loading += loaded;
         stepping += stepped;
+        drawing += drawn;
         stepUntilShown(screen);
         rows = screen.rows();
         fromRecords = titlesFromRecords(screen.titles());
@@ -287,6 +327,7 @@ void BM_HomeFirstFrame(benchmark::State& state) {
     const double runs = static_cast<double>(state.iterations());
     reportMilliseconds(state, "load_ms", loading / runs);
     reportMilliseconds(state, "firstStep_ms", stepping / runs);
+    reportMilliseconds(state, "firstDraw_ms", drawing / runs);
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["musicFileBytes"] =
         static_cast<double>(fs::file_size(data / "Music" / "m_stored-0.msc"));

@@ -1,12 +1,12 @@
 #include "data/FileParser.h"
 
+#include "data/JsonMembers.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string_view>
@@ -20,9 +20,6 @@ using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
 constexpr int indentWidth = 4;
-
-// Doubles at or beyond this magnitude round to infinity as a float.
-constexpr double floatLimit = double(std::numeric_limits<float>::max()) + 0x1p103;
 
 // The library's tree builder, with one change: a real whose double lands
 // exactly on the midpoint between two floats, on the other side of it from
@@ -74,80 +71,37 @@ std::string describe(const Place& place, const char* key, std::string_view probl
 // is reported and the work goes on.
 enum class Rule { strict, lenient };
 
-// The member's value, or null when it is absent or JSON null.
-const Json* member(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) {
-        return nullptr;
-    }
-    return &*it;
-}
-
 // A lenient text member of another type keeps the value's JSON text.
 void read(const Json& object, const char* key, std::string& field, const Place& place,
           Rule rule = Rule::strict) {
-    const Json* value = member(object, key);
-    if (!value) {
-        return;
-    }
-    if (value->is_string()) {
-        field = value->get_ref<const std::string&>();
+    const char* problem = JsonMembers::read(object, key, field);
+    if (!problem) {
         return;
     }
     if (rule == Rule::strict) {
-        fail(place, key, "must be a string");
+        fail(place, key, problem);
     }
-    field = value->dump();
+    field = JsonMembers::find(object, key)->dump();
     Log::error(describe(place, key, "is not a string; read as the text " + field));
-}
-
-// Why the value is no 32-bit integer, or null when it is one.
-const char* integerProblem(const Json& value) {
-    if (!value.is_number()) {
-        return "must be an integer";
-    }
-    // Every 32-bit integer is exact as a double, so the range check is exact too.
-    const double number = value.get<double>();
-    if (number != std::trunc(number)) {
-        return "must be an integer";
-    }
-    if (number < std::numeric_limits<std::int32_t>::min() ||
-        number > std::numeric_limits<std::int32_t>::max()) {
-        return "is out of range";
-    }
-    return nullptr;
 }
 
 // A lenient integer member that is not one keeps the record's value.
 void read(const Json& object, const char* key, std::int32_t& field, const Place& place,
           Rule rule = Rule::strict) {
-    const Json* value = member(object, key);
-    if (!value) {
+    const char* problem = JsonMembers::read(object, key, field);
+    if (!problem) {
         return;
     }
-    if (const char* problem = integerProblem(*value)) {
-        if (rule == Rule::strict) {
-            fail(place, key, problem);
-        }
-        Log::error(describe(place, key, std::string(problem) + "; ignored"));
-        return;
+    if (rule == Rule::strict) {
+        fail(place, key, problem);
     }
-    field = static_cast<std::int32_t>(value->get<double>());
+    Log::error(describe(place, key, std::string(problem) + "; ignored"));
 }
 
 void read(const Json& object, const char* key, float& field, const Place& place) {
-    const Json* value = member(object, key);
-    if (!value) {
-        return;
+    if (const char* problem = JsonMembers::read(object, key, field)) {
+        fail(place, key, problem);
     }
-    if (!value->is_number()) {
-        fail(place, key, "must be a number");
-    }
-    const double number = value->get<double>();
-    if (std::fabs(number) >= floatLimit) {
-        fail(place, key, "is out of range");
-    }
-    field = static_cast<float>(number);
 }
 
 NoteData noteFromJson(const Json& json, const Place& place) {
@@ -172,7 +126,7 @@ MusicData musicFromJson(const Json& json, const std::string& path) {
     read(json, "author", music.author, place, Rule::lenient);
     read(json, "name", music.name, place, Rule::lenient);
     read(json, "isfree", music.isfree, place, Rule::lenient);
-    const Json* notes = member(json, "notes");
+    const Json* notes = JsonMembers::find(json, "notes");
     if (!notes) {
         return music;
     }

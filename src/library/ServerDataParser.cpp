@@ -1,8 +1,7 @@
 #include "library/ServerDataParser.h"
 
-#include <cmath>
-#include <cstdint>
-#include <limits>
+#include "data/JsonMembers.h"
+
 #include <nlohmann/json.hpp>
 
 namespace ks {
@@ -15,39 +14,18 @@ using Json = nlohmann::json;
     throw CatalogueError("catalogue: member \"" + where + key + "\" " + problem);
 }
 
-const Json* member(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
-void read(const Json& object, const char* key, std::string& field, const std::string& where) {
-    if (const Json* value = member(object, key)) {
-        if (!value->is_string()) {
-            fail(where, key, "must be a string");
-        }
-        field = value->get<std::string>();
+template <typename Field>
+void read(const Json& object, const char* key, Field& field, const std::string& where) {
+    if (const char* problem = JsonMembers::read(object, key, field)) {
+        fail(where, key, problem);
     }
-}
-
-void read(const Json& object, const char* key, std::int32_t& field, const std::string& where) {
-    const Json* value = member(object, key);
-    if (!value) {
-        return;
-    }
-    // 32-bit integers are exact as doubles, so this range check is exact too.
-    const double number = value->is_number() ? value->get<double>() : 0.5;
-    if (number != std::trunc(number) || number < std::numeric_limits<std::int32_t>::min() ||
-        number > std::numeric_limits<std::int32_t>::max()) {
-        fail(where, key, "must be a 32-bit integer");
-    }
-    field = static_cast<std::int32_t>(number);
 }
 
 // The elements of an array member, each read by `element` with its own place.
 template <typename T, typename Element>
 void readArray(const Json& object, const char* key, std::vector<T>& field, const std::string& where,
                Element element) {
-    const Json* value = member(object, key);
+    const Json* value = JsonMembers::find(object, key);
     if (!value) {
         return;
     }

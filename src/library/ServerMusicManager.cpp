@@ -18,7 +18,9 @@
 #include "sound/PianoPlayer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -56,10 +58,16 @@ void ServerMusicManager::start() {
     if (!Files::directoryExists(musicPath())) {
         Files::createDirectory(musicPath());
     }
-    Piano& keys = sound();
-    player().setOnButtonPress(
-        [&keys](const std::string& note, float velocity) { keys.onButtonPress(note, velocity); });
-    player().setOnButtonUnPress([&keys](const std::string& note) { keys.onButtonUnPress(note); });
+    player().setOnButtonPress([this](const std::string& note, float velocity) {
+        if (piano) {
+            piano->onButtonPress(note, velocity);
+        }
+    });
+    player().setOnButtonUnPress([this](const std::string& note) {
+        if (piano) {
+            piano->onButtonUnPress(note);
+        }
+    });
     initializeMusicList();
 }
 
@@ -83,7 +91,7 @@ void ServerMusicManager::initializeMusicList() {
         url,
         [this, pending](const std::string& text) {
             if (pending.build == builds_) {
-                catalogueArrived(pending, text);
+                startRoutine(readCatalogue(pending, text));
             }
         },
         [this, pending](const std::string& reason) {
@@ -146,9 +154,10 @@ void ServerMusicManager::addMyMusic(const std::string& id, Rows& list) {
     const std::string label = meta.author + "  " + meta.name;
     UIServerMusicItem& row = addMusicRow(meta.id, label, list);
     const std::string musicFile = base + std::string(musicExtension);
-    row.setButton1(whileAlive(*this, [musicFile](ServerMusicManager& self, UIServerMusicItem&) {
-        self.toggleOwnPreview(musicFile);
-    }));
+    row.setButton1(
+        whileAlive(*this, [musicFile](ServerMusicManager& self, UIServerMusicItem& pressed) {
+            self.toggleOwnPreview(musicFile, pressed);
+        }));
     row.setButton2(whileAlive(*this, [base, label](ServerMusicManager& self, UIServerMusicItem&) {
         self.openOwnLesson(base, label);
     }));
@@ -165,10 +174,28 @@ std::string ServerMusicManager::getTitle(const ServerMusic& music) {
     return prefix + music.author + " - " + music.name;
 }
 
-void ServerMusicManager::catalogueArrived(PendingList pending, const std::string& text) {
+// A catalogue of thousands of entries takes longer to read than a frame
+// lasts: a large one is read on a worker while the frames go on.
+Routine ServerMusicManager::readCatalogue(PendingList pending, std::string text) {
+    if (text.size() <= readAtOnceBytes) {
+        catalogueArrived(std::move(pending), [&text] { return ServerDataParser::parse(text); });
+        co_return;
+    }
+    std::future<ServerData> reading = std::async(
+        std::launch::async, [text = std::move(text)] { return ServerDataParser::parse(text); });
+    co_await until([&reading] {
+        return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    if (pending.build == builds_) {
+        catalogueArrived(std::move(pending), [&reading] { return reading.get(); });
+    }
+}
+
+void ServerMusicManager::catalogueArrived(PendingList pending,
+                                          const std::function<ServerData()>& read) {
     ServerData data;
     try {
-        data = ServerDataParser::parse(text);
+        data = read();
     } catch (const CatalogueError& error) {
         catalogueUnavailable(std::move(pending), error.what());
         return;
@@ -178,7 +205,8 @@ void ServerMusicManager::catalogueArrived(PendingList pending, const std::string
         return;
     }
     loadingIndicator().setActive(false);
-    for (const ServerMusic& music : data.packages.front().musics) {
+    std::vector<ServerMusic> shown;
+    for (ServerMusic& music : data.packages.front().musics) {
         if (!isTestMode && music.isTest != 0) {
             continue;
         }
@@ -186,9 +214,29 @@ void ServerMusicManager::catalogueArrived(PendingList pending, const std::string
             Log::error("Catalogue entry skipped: unusable id ", quoted(music.id));
             continue;
         }
-        addCatalogueRow(music, pending.rows);
+        shown.push_back(std::move(music));
     }
     showList(pending.rows);
+    startRoutine(appendCatalogueRows(std::move(shown)));
+}
+
+Routine ServerMusicManager::appendCatalogueRows(std::vector<ServerMusic> musics) {
+    const std::int64_t shown = shownLists_;
+    for (std::size_t first = 0; first < musics.size(); first += catalogueRowsPerFrame) {
+        if (first > 0) {
+            co_await nextFrame();
+        }
+        // A list shown since has replaced this one.
+        if (shown != shownLists_) {
+            co_return;
+        }
+        Rows rows;
+        const std::size_t end = std::min(musics.size(), first + catalogueRowsPerFrame);
+        for (std::size_t i = first; i < end; ++i) {
+            addCatalogueRow(musics[i], rows);
+        }
+        list().append(rows);
+    }
 }
 
 // The own pieces stay usable; the catalogue is asked again on the next visit.
@@ -207,8 +255,8 @@ void ServerMusicManager::catalogueUnavailable(PendingList pending, const std::st
 
 void ServerMusicManager::addCatalogueRow(const ServerMusic& music, Rows& list) {
     UIServerMusicItem& row = addMusicRow(music.id, getTitle(music), list);
-    row.setButton1(whileAlive(*this, [music](ServerMusicManager& self, UIServerMusicItem&) {
-        self.toggleCataloguePreview(music);
+    row.setButton1(whileAlive(*this, [music](ServerMusicManager& self, UIServerMusicItem& pressed) {
+        self.toggleCataloguePreview(music, pressed);
     }));
     row.setButton2(whileAlive(*this, [music](ServerMusicManager& self, UIServerMusicItem&) {
         self.openCatalogueLesson(music);
@@ -222,12 +270,15 @@ void ServerMusicManager::addCatalogueRow(const ServerMusic& music, Rows& list) {
 
 void ServerMusicManager::showList(const Rows& rows) {
     ++shownLists_;
+    previewRow_ = nullptr;
     list().setContent(rows);
 }
 
 void ServerMusicManager::stopPreview() {
     player().stop();
-    sound().stop();
+    if (piano) {
+        piano->stop();
+    }
 }
 
 void ServerMusicManager::playPreview(const std::string& musicFile) {
@@ -239,35 +290,44 @@ void ServerMusicManager::playPreview(const std::string& musicFile) {
     player().play(-1, 0, {});
 }
 
-void ServerMusicManager::toggleCataloguePreview(const ServerMusic& music) {
+void ServerMusicManager::toggleCataloguePreview(const ServerMusic& music,
+                                                const UIServerMusicItem& row) {
     stopPreview();
     if (currentlyPlayingMusicUrl == music.url) {
-        currentlyPlayingMusicUrl.reset();
+        setCurrentPreview(std::nullopt, nullptr);
         return;
     }
-    DownloadAndPlayMusic(music);
+    DownloadAndPlayMusic(music, &row);
 }
 
-void ServerMusicManager::DownloadAndPlayMusic(const ServerMusic& music) {
+void ServerMusicManager::DownloadAndPlayMusic(const ServerMusic& music,
+                                              const UIServerMusicItem* row) {
     const std::int64_t shown = shownLists_;
-    startRoutine(downloadAndSaveFileAsync(music.url, previewFilePath(), [this, shown, music] {
+    startRoutine(downloadAndSaveFileAsync(music.url, previewFilePath(), [this, shown, music, row] {
         // The row pressed has gone with its list.
         if (shown != shownLists_) {
             return;
         }
-        currentlyPlayingMusicUrl = music.url;
+        setCurrentPreview(music.url, row);
         playPreview(previewFilePath());
     }));
 }
 
-void ServerMusicManager::toggleOwnPreview(const std::string& musicFile) {
+void ServerMusicManager::toggleOwnPreview(const std::string& musicFile,
+                                          const UIServerMusicItem& row) {
     stopPreview();
     if (currentlyPlayingMusicUrl != musicFile) {
-        currentlyPlayingMusicUrl = musicFile;
+        setCurrentPreview(musicFile, &row);
         playPreview(musicFile);
     } else {
-        currentlyPlayingMusicUrl.reset();
+        setCurrentPreview(std::nullopt, nullptr);
     }
+}
+
+void ServerMusicManager::setCurrentPreview(std::optional<std::string> source,
+                                           const UIServerMusicItem* row) {
+    currentlyPlayingMusicUrl = std::move(source);
+    previewRow_ = row;
 }
 
 void ServerMusicManager::openCatalogueLesson(const ServerMusic& music) {

@@ -2,6 +2,7 @@
 
 #include "data/MusicData.h"
 #include "data/PieceId.h"
+#include "library/ServerData.h"
 #include "library/ServerMusic.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
@@ -48,11 +49,20 @@ public:
         "The piece could not be downloaded. Please check the connection and try again.";
     // Ids name files: none longer than this.
     static constexpr std::size_t maxIdLength = PieceId::maxLength;
+    // Catalogue rows made in one frame: more than a screenful, so that the
+    // list shows full at once, and few enough that a catalogue of thousands
+    // is made over several frames without a slow one.
+    static constexpr std::size_t catalogueRowsPerFrame = 40;
+    // A catalogue text up to this size is read in the frame it arrives; a
+    // larger one on a worker thread, and its list shows on a later frame.
+    static constexpr std::size_t readAtOnceBytes = 64 * 1024;
 
-    // Design data; all must be set, but for the last three.
+    // Design data; all must be set, but for the last three and the piano.
     RowTemplate serverMusicItemTemplate;
     RowTemplate serverHeaderItemTemplate;
     UIList* content = nullptr;
+    // May come after the start (its samples may still be decoding): the
+    // previews are silent until it does.
     Piano* piano = nullptr;
     PianoPlayer* pianoPlayer = nullptr;
     Object* objectToHideOnDownload = nullptr;
@@ -67,6 +77,10 @@ public:
     std::vector<std::string> myMusics;
     // The url (catalogue) or music file path (own piece) of the last preview started.
     std::optional<std::string> currentlyPlayingMusicUrl;
+    // Whether the current preview was started from that row of the list shown.
+    bool isPreviewOf(const UIServerMusicItem& row) const {
+        return currentlyPlayingMusicUrl && previewRow_ == &row;
+    }
     // On from the first switch until the app ends.
     static bool isTestMode;
 
@@ -78,7 +92,8 @@ public:
     void loadMyMusics(Rows& list);
     void addMyMusic(const std::string& id, Rows& list);
     static std::string getTitle(const ServerMusic& music);
-    void DownloadAndPlayMusic(const ServerMusic& music);
+    // The row, when given, is the one the preview shows on.
+    void DownloadAndPlayMusic(const ServerMusic& music, const UIServerMusicItem* row = nullptr);
     void openLesson(const ServerMusic& music);
     void openMusicEdit(const std::string& path);
 
@@ -117,7 +132,6 @@ private:
     };
 
     UIList& list() const { return required(content, "content"); }
-    Piano& sound() const { return required(piano, "piano"); }
     PianoPlayer& player() const { return required(pianoPlayer, "pianoPlayer"); }
     Object& loadingIndicator() const {
         return required(objectToHideOnDownload, "objectToHideOnDownload");
@@ -128,15 +142,21 @@ private:
     Object& stagingArea();
     UIServerMusicItem& addMusicRow(const std::string& id, const std::string& label, Rows& list);
 
-    void catalogueArrived(PendingList list, const std::string& text);
+    Routine readCatalogue(PendingList pending, std::string text);
+    // Shows the list with the catalogue that `read` gives (or throws
+    // CatalogueError for).
+    void catalogueArrived(PendingList pending, const std::function<ServerData()>& read);
     void catalogueUnavailable(PendingList list, const std::string& reason);
     void addCatalogueRow(const ServerMusic& music, Rows& list);
     void showList(const Rows& rows);
+    // Makes the rows a batch a frame below those shown, while their list is shown.
+    Routine appendCatalogueRows(std::vector<ServerMusic> musics);
 
     void stopPreview();
     void playPreview(const std::string& musicFile);
-    void toggleCataloguePreview(const ServerMusic& music);
-    void toggleOwnPreview(const std::string& musicFile);
+    void toggleCataloguePreview(const ServerMusic& music, const UIServerMusicItem& row);
+    void toggleOwnPreview(const std::string& musicFile, const UIServerMusicItem& row);
+    void setCurrentPreview(std::optional<std::string> source, const UIServerMusicItem* row);
     void openCatalogueLesson(const ServerMusic& music);
     void openOwnLesson(const std::string& basePath, const std::string& label);
     void editCatalogueEntry(const ServerMusic& music);
@@ -150,6 +170,8 @@ private:
     std::int64_t builds_ = 0;
     // Counts lists shown: a preview of a row that has gone does nothing.
     std::int64_t shownLists_ = 0;
+    // The row of the list shown whose press started the current preview.
+    const UIServerMusicItem* previewRow_ = nullptr;
 };
 
 } // namespace ks

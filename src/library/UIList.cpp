@@ -6,6 +6,10 @@ namespace ks {
 
 void UIList::setContent(const std::vector<Component*>& rows) {
     resetContent();
+    append(rows);
+}
+
+void UIList::append(const std::vector<Component*>& rows) {
     for (Component* row : rows) {
         row->object().setParent(container());
     }

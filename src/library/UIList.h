@@ -17,6 +17,8 @@ public:
 
     // Shows the rows' objects, in order, in place of the rows shown before.
     void setContent(const std::vector<Component*>& rows);
+    // Shows the rows' objects, in order, after the rows shown now.
+    void append(const std::vector<Component*>& rows);
     // Destroys every row shown now (at the end of the frame); rows attached
     // later in the same frame stay.
     void resetContent();

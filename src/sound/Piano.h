@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ks {
@@ -16,6 +17,10 @@ namespace ks {
 // frame.
 class Piano : public Component {
 public:
+    Piano() = default;
+    // For a piano added to a screen that already runs, which wakes it at once.
+    explicit Piano(std::vector<std::shared_ptr<const AudioClip>> clips) : notes(std::move(clips)) {}
+
     std::map<std::string, std::unique_ptr<Voice>> voices;
     std::vector<std::string> pressedButtons;
     // Released notes whose voices are fading out, in release order.

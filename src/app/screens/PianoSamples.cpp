@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 
+#include <chrono>
 #include <exception>
 
 namespace ks {
@@ -14,6 +15,11 @@ void PianoSamples::decodeInBackground(std::function<Clips()> decode) {
 void PianoSamples::set(Clips clips) {
     pending_ = {};
     clips_ = std::move(clips);
+}
+
+bool PianoSamples::isReady() const {
+    return !pending_.valid() ||
+           pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 const PianoSamples::Clips& PianoSamples::get() const {

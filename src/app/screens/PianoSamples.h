@@ -23,6 +23,8 @@ public:
     void set(Clips clips);
     // Whether the samples are there or on their way.
     bool isSet() const { return pending_.valid() || !clips_.empty(); }
+    // Whether get() would give them without waiting.
+    bool isReady() const;
     // The samples, after waiting for the decoding; none when it failed, with
     // one error line.
     const Clips& get() const;

@@ -5,25 +5,9 @@
 
 namespace ks {
 
-void PreviewIndicator::pressed() {
-    press_ = ++required(presses.get(), "presses");
-    awaited_ = required(manager, "manager").currentlyPlayingMusicUrl;
-}
-
 void PreviewIndicator::update() {
-    const std::optional<std::string>& current =
-        required(manager, "manager").currentlyPlayingMusicUrl;
-    if (awaited_ && press_ != *presses) {
-        // Another row was pressed since: what comes now is its preview.
-        awaited_.reset();
-    }
-    if (awaited_ && current != *awaited_) {
-        awaited_.reset();
-        if (current) {
-            preview_ = current;
-        }
-    }
-    required(image, "image").picture = preview_ && current == preview_ ? stopPicture : playPicture;
+    const bool playing = required(manager, "manager").isPreviewOf(required(row, "row"));
+    required(image, "image").picture = playing ? stopPicture : playPicture;
 }
 
 } // namespace ks

@@ -4,6 +4,7 @@
 #include "app/screens/LibraryLayout.h"
 #include "app/screens/MusicRowFit.h"
 #include "app/screens/MyMusicImport.h"
+#include "app/screens/PianoSamples.h"
 #include "app/screens/PreviewIndicator.h"
 #include "app/screens/ScreenContext.h"
 #include "library/HintManager.h"
@@ -13,6 +14,7 @@
 #include "library/UIServerMusicItem.h"
 #include "platform/Engine.h"
 #include "platform/Object.h"
+#include "platform/Routine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -21,7 +23,7 @@
 #include "sound/PianoPlayer.h"
 #include "widgets/ScreenArrangement.h"
 
-#include <memory>
+#include <functional>
 
 namespace ks {
 
@@ -35,8 +37,7 @@ Button& pictureButton(Object& parent, const std::string& name, const std::string
     return button;
 }
 
-Object& musicRow(Object& parent, ServerMusicManager& manager,
-                 const PreviewIndicator::PressCounter& presses) {
+Object& musicRow(Object& parent, ServerMusicManager& manager) {
     Object& row = parent.createChild("UIServerMusicItem");
     DesignKit::panel(row, theme::card);
     auto& item = row.addComponent<UIServerMusicItem>();
@@ -44,12 +45,11 @@ Object& musicRow(Object& parent, ServerMusicManager& manager,
     name.ellipsis = true;
     item.nameText = &name;
 
+    Button& open = pictureButton(row, "openButton", "pictures/preview-play.png", {});
     auto& preview = row.addComponent<PreviewIndicator>();
-    Button& open = pictureButton(row, "openButton", "pictures/preview-play.png",
-                                 [&preview] { preview.pressed(); });
     preview.manager = &manager;
+    preview.row = &item;
     preview.image = open.object().getComponent<Image>();
-    preview.presses = presses;
     preview.playPicture = "pictures/preview-play.png";
     preview.stopPicture = "pictures/preview-stop.png";
     item.openButton = &open;
@@ -100,10 +100,9 @@ void buildList(Object& root, ServerMusicManager& manager, LibraryLayout& layout)
     manager.content = &view;
     layout.list = &list;
 
-    const PreviewIndicator::PressCounter presses = std::make_shared<std::int64_t>(0);
     ServerMusicManager* controller = &manager;
-    manager.serverMusicItemTemplate = [controller, presses](Object& parent) -> Object& {
-        return musicRow(parent, *controller, presses);
+    manager.serverMusicItemTemplate = [controller](Object& parent) -> Object& {
+        return musicRow(parent, *controller);
     };
     manager.serverHeaderItemTemplate = [](Object& parent) -> Object& { return headerRow(parent); };
 
@@ -128,11 +127,26 @@ void buildDialog(Object& root, HintManager& hints, LibraryLayout& layout) {
     layout.dialog = &dialog;
 }
 
+void addPiano(Object& sound, ServerMusicManager& manager, const PianoSamples& samples) {
+    auto& piano = sound.addComponent<Piano>(samples.get());
+    manager.piano = &piano;
+}
+
+// The home screen shows without waiting for the samples' decoding; its piano
+// comes with them.
+Routine addPianoWhenDecoded(Object& sound, ServerMusicManager& manager,
+                            const PianoSamples& samples) {
+    co_await until([&samples] { return samples.isReady(); });
+    addPiano(sound, manager, samples);
+}
+
 void buildSound(Object& root, ServerMusicManager& manager, const ScreenContext& context) {
     Object& sound = root.createChild("piano");
-    auto& piano = sound.addComponent<Piano>();
-    piano.notes = context.pianoSamples.get();
-    manager.piano = &piano;
+    if (context.pianoSamples.isReady()) {
+        addPiano(sound, manager, context.pianoSamples);
+    } else {
+        manager.startRoutine(addPianoWhenDecoded(sound, manager, context.pianoSamples));
+    }
     manager.pianoPlayer = &root.createChild("pianoPlayer").addComponent<PianoPlayer>();
 }
 

@@ -489,9 +489,14 @@ struct SdlRenderer::State {
                                  {rect.x + radius, rect.y + rect.height - radius}};
         vertices.clear();
         indices.clear();
+        // The outline's points may land a rounding error outside the
+        // rectangle; SDL refuses the whole geometry for a texture coordinate
+        // outside 0..1, so they are kept inside.
         auto vertex = [&](float x, float y) {
-            vertices.push_back(
-                {{x, y}, color, {(x - rect.x) / rect.width, (y - rect.y) / rect.height}});
+            vertices.push_back({{x, y},
+                                color,
+                                {std::clamp((x - rect.x) / rect.width, 0.0f, 1.0f),
+                                 std::clamp((y - rect.y) / rect.height, 0.0f, 1.0f)}});
         };
         const Vec2 middle = rect.centre();
         vertex(middle.x, middle.y);

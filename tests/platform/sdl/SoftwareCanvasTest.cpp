@@ -345,5 +345,48 @@ TEST(SoftwareCanvasPictures, PicturesAreStretchedAndTintedAndAScreenshotReloads)
     EXPECT_EQ(log.errors().size(), 1u) << "reported once";
 }
 
+// Round picture buttons at the sizes and places a large screen gives them:
+// the outline's points, worked out with sines, may land a hair outside the
+// picture's rectangle, and the whole picture must still be drawn.
+TEST(SoftwareCanvasPictures, RoundPicturesAreDrawnAtEverySizeAndPlace) {
+    test::HeadlessEngine headless;
+    EventSystem::install(headless.engine());
+    const std::string dir = headless.dataDirectory();
+    {
+        SoftwareCanvas painter(headless.engine(), 4, 4, dir);
+        headless.build([](Object& root) { addImage(root, "red", RectTransform::fill(), kRed); });
+        painter.render(headless.engine().makeDrawList());
+        painter.savePng(Files::join(dir, "red.png"));
+    }
+    SoftwareCanvas canvas(headless.engine(), 2048, 1536, dir);
+    struct Round {
+        float size;
+        Vec2 at;
+    };
+    std::vector<Round> rounds;
+    for (int i = 0; i < 12; ++i) {
+        const float size = 27.3f + 19.1f * static_cast<float>(i);
+        rounds.push_back({size, {211.7f * static_cast<float>(i % 8), 300.0f * (i / 8) + i}});
+    }
+    headless.build([&rounds](Object& root) {
+        for (const Round& round : rounds) {
+            Image& image = addImage(
+                root, "round", RectTransform::at({0.0f, 0.0f}, {round.size, round.size}, round.at),
+                kWhite);
+            image.picture = "red.png";
+            image.cornerRadius = round.size / 2.0f;
+        }
+    });
+    canvas.render(headless.engine().makeDrawList());
+    for (const Round& round : rounds) {
+        const int x = static_cast<int>(round.at.x);
+        const int y = static_cast<int>(round.at.y);
+        const int half = static_cast<int>(round.size / 2.0f);
+        EXPECT_TRUE(sameColor(canvas.pixel(x + half, y + half), kRed))
+            << round.size << " px at " << round.at.x << "," << round.at.y;
+        EXPECT_TRUE(sameColor(canvas.pixel(x + 1, y + 1), kBlack)) << "a corner, " << round.size;
+    }
+}
+
 } // namespace
 } // namespace ks
