@@ -1,6 +1,7 @@
 #include "server/CatalogueImport.h"
 
 #include "data/FileParser.h"
+#include "data/PieceId.h"
 #include "platform/Files.h"
 
 #include <nlohmann/json.hpp>
@@ -18,19 +19,6 @@ using Json = nlohmann::ordered_json;
 constexpr int catalogueIndent = 2;
 // Imported pieces are free; the catalogue and the music file carry it as text.
 constexpr std::string_view isFree = "1";
-
-// The learner's store names its files by the id, so the catalogue takes only
-// the ids the store can keep: the same rule as the store's own check (not
-// empty, at most 100 bytes, no "_", "/", "\", ".." nor control characters).
-bool isUsableId(std::string_view id) {
-    constexpr std::size_t maxIdLength = 100;
-    if (id.empty() || id.size() > maxIdLength || id.find("..") != std::string_view::npos) {
-        return false;
-    }
-    return std::none_of(id.begin(), id.end(), [](unsigned char c) {
-        return c < 0x20 || c == 0x7f || c == '_' || c == '/' || c == '\\';
-    });
-}
 
 Json readCatalogue(const std::string& path) {
     if (!Files::anythingAt(path)) {
@@ -75,7 +63,7 @@ Json& firstPackage(Json& catalogue) {
 std::string CatalogueImport::add(const std::string& rootDir, const std::string& midiPath,
                                  const std::string& id, const std::string& author,
                                  const std::string& name, const MidiImporter::Options& options) {
-    if (!isUsableId(id)) {
+    if (!PieceId::isUsable(id)) {
         throw std::runtime_error("\"" + id +
                                  "\" cannot be a piece's id: it must not be empty, "
                                  "stay within 100 bytes and hold no \"_\", \"/\", \"\\\", \"..\" "

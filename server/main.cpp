@@ -1,7 +1,9 @@
-// keysprout-catalogue: serves a catalogue folder and checks it before it is
-// published. Each subcommand is one add function below and one line in main.
+// keysprout-catalogue: serves a catalogue folder, checks it before it is
+// published, and adds pieces to it from MIDI files. Each subcommand is one add function below and
+// one line in main.
 
 #include "server/CatalogueCheck.h"
+#include "server/CatalogueImport.h"
 #include "server/CatalogueServer.h"
 
 #include <CLI/CLI.hpp>
@@ -88,6 +90,68 @@ void addCheck(CLI::App& app, Command& run) {
     });
 }
 
+struct ImportOptions {
+    std::string midiFile;
+    std::string root = ".";
+    std::string id;
+    std::string author;
+    std::string name;
+    int track = -1;
+    std::string transpose = "auto";
+};
+
+ks::MidiImporter::Options importerOptions(const ImportOptions& options) {
+    ks::MidiImporter::Options importer;
+    importer.track = options.track;
+    if (options.transpose != "auto") {
+        importer.transpose = std::stoi(options.transpose);
+    }
+    return importer;
+}
+
+void addImport(CLI::App& app, Command& run) {
+    auto* command = app.add_subcommand("import", "Add a piece to a catalogue from a MIDI file");
+    auto options = std::make_shared<ImportOptions>();
+    command->add_option("FILE", options->midiFile, "The standard MIDI file")
+        ->required()
+        ->check(CLI::ExistingFile);
+    command->add_option("--root", options->root, "The catalogue folder")
+        ->capture_default_str()
+        ->check(CLI::ExistingDirectory);
+    command->add_option("--id", options->id, "The piece's id")->required();
+    command->add_option("--author", options->author, "The piece's author")->required();
+    command->add_option("--name", options->name, "The piece's title")->required();
+    command
+        ->add_option("--track", options->track,
+                     "The melody's track, from 1; else the highest busy one")
+        ->check(CLI::PositiveNumber);
+    command
+        ->add_option("--transpose", options->transpose,
+                     "Semitones, or auto to move by octaves into C1-B6")
+        ->capture_default_str()
+        ->check([](const std::string& value) {
+            if (value == "auto") {
+                return std::string();
+            }
+            try {
+                std::size_t used = 0;
+                std::stoi(value, &used);
+                return used == value.size() ? std::string() : "not a number of semitones";
+            } catch (const std::exception&) {
+                return std::string("not a number of semitones");
+            }
+        });
+    command->callback([&run, options] {
+        run = [options] {
+            const std::string file =
+                ks::CatalogueImport::add(options->root, options->midiFile, options->id,
+                                         options->author, options->name, importerOptions(*options));
+            std::cout << "imported " << options->midiFile << " as " << file << "\n";
+            return 0;
+        };
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +160,7 @@ int main(int argc, char** argv) {
     Command run;
     addServe(app, run);
     addCheck(app, run);
+    addImport(app, run);
     CLI11_PARSE(app, argc, argv);
     try {
         return run();

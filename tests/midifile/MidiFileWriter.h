@@ -1,12 +1,15 @@
 #pragma once
 
-#include <smf.h>
-
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+// After the C++ headers: smf.h takes in glib inside extern "C", and glib's
+// C++ parts must not be seen for the first time there.
+#include <smf.h>
 
 namespace ks::test {
 

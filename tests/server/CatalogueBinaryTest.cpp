@@ -1,3 +1,5 @@
+#include "midifile/MidiFileWriter.h"
+#include "platform/Files.h"
 #include "server/CatalogueFiles.h"
 #include "support/TempDir.h"
 
@@ -134,6 +136,35 @@ TEST_F(CatalogueBinaryTest, CheckExitsNonZeroWithOneLinePerProblem) {
 
     Binary usage({"check"}, dir.file("usage.txt"));
     EXPECT_NE(usage.wait(), 0) << "--root is required";
+}
+
+TEST_F(CatalogueBinaryTest, ImportAddsAPieceThatPassesTheCheckAndRefusesABadFile) {
+    test::MidiFileWriter tune;
+    tune.track({{60, 0, 96}, {64, 96, 96}, {67, 192, 96}});
+    tune.save(dir.file("tune.mid"));
+    Binary added({"import", dir.file("tune.mid"), "--root", dir.file("catalogue"), "--id", "tune",
+                  "--author", "Trad.", "--name", "Tune", "--transpose", "-12"},
+                 dir.file("added.txt"));
+    EXPECT_EQ(added.wait(), 0) << added.output();
+    EXPECT_TRUE(Files::anythingAt(dir.file("catalogue/music/tune.msc")));
+    Binary check({"check", "--root", dir.file("catalogue")}, dir.file("check.txt"));
+    EXPECT_EQ(check.wait(), 0) << check.output();
+
+    const std::string before = Files::readText(dir.file("catalogue/packages.json"));
+    write(dir.file("notes.mid"), "not a MIDI file");
+    Binary refused({"import", dir.file("notes.mid"), "--root", dir.file("catalogue"), "--id",
+                    "notes", "--author", "A", "--name", "N"},
+                   dir.file("refused.txt"));
+    EXPECT_EQ(refused.wait(), 1);
+    EXPECT_NE(refused.output().find("keysprout-catalogue: "), std::string::npos)
+        << refused.output();
+    EXPECT_EQ(Files::readText(dir.file("catalogue/packages.json")), before);
+    EXPECT_FALSE(Files::anythingAt(dir.file("catalogue/music/notes.msc")));
+
+    Binary badShift({"import", dir.file("tune.mid"), "--root", dir.file("catalogue"), "--id",
+                     "shifted", "--author", "A", "--name", "N", "--transpose", "up"},
+                    dir.file("shift.txt"));
+    EXPECT_NE(badShift.wait(), 0) << "--transpose takes auto or semitones";
 }
 
 TEST(BundledCatalogue, PassesTheCheck) {
