@@ -133,8 +133,9 @@ void addUploads(Json& data, const std::vector<Inbox::Upload>& uploads) {
 
 } // namespace
 
-CatalogueFolder::CatalogueFolder(const fs::path& folder)
-    : root_(canonicalFolder(folder)), inbox_(root_) {}
+CatalogueFolder::CatalogueFolder(const fs::path& folder, const fs::path& inboxFolder)
+    : root_(canonicalFolder(folder)),
+      inbox_(inboxFolder.empty() ? root_ / Inbox::folderName : inboxFolder) {}
 
 CatalogueFolder::Document CatalogueFolder::catalogue(std::string_view baseUrl, Edition edition) {
     const fs::path file = root_ / "packages.json";
@@ -169,9 +170,22 @@ std::optional<fs::path> CatalogueFolder::musicFile(std::string_view requestPath)
     if (!isPlainRelative(relative)) {
         return std::nullopt;
     }
+    const std::string inboxPrefix = std::string(Inbox::folderName) + "/";
+    if (relative.starts_with(inboxPrefix)) {
+        return fileInside(inbox_.folder(), relative.substr(inboxPrefix.size()));
+    }
+    return fileInside(root_, relative);
+}
+
+std::optional<fs::path> CatalogueFolder::fileInside(const fs::path& base,
+                                                    std::string_view relative) {
     std::error_code error;
-    const fs::path file = fs::canonical(root_ / fs::path(relative), error);
-    if (error || !isInside(file, root_) || !fs::is_regular_file(file, error)) {
+    const fs::path folder = fs::canonical(base, error);
+    if (error) {
+        return std::nullopt;
+    }
+    const fs::path file = fs::canonical(folder / fs::path(relative), error);
+    if (error || !isInside(file, folder) || !fs::is_regular_file(file, error)) {
         return std::nullopt;
     }
     return file;

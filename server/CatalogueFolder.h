@@ -26,8 +26,11 @@ public:
         std::time_t modified = 0; // of the newest file it was made from
     };
 
-    // Throws std::runtime_error when the folder does not exist.
-    explicit CatalogueFolder(const std::filesystem::path& folder);
+    // Uploads go to inboxFolder, or to the folder "inbox" inside the
+    // catalogue when it is empty (a catalogue installed read-only keeps them
+    // elsewhere). Throws std::runtime_error when the folder does not exist.
+    explicit CatalogueFolder(const std::filesystem::path& folder,
+                             const std::filesystem::path& inboxFolder = {});
 
     // The catalogue with every relative entry url made absolute against
     // baseUrl (scheme and host, no trailing "/"); absolute urls stay. Throws
@@ -35,9 +38,9 @@ public:
     Document catalogue(std::string_view baseUrl, Edition edition);
 
     // The music file that a request path ("/music/a.msc", already
-    // percent-decoded) names, or nothing when the path is not plainly a music
-    // file inside the folder: "." or ".." segments, backslashes, control
-    // characters, empty segments, or a link that leads outside.
+    // percent-decoded; "/inbox/…" names an upload) names, or nothing when the
+    // path is not plainly a music file inside the folder or the inbox: "." or ".." segments,
+    // backslashes, control characters, empty segments, or a link that leads outside.
     std::optional<std::filesystem::path> musicFile(std::string_view requestPath) const;
 
     // The music file that an entry's url names when the url is relative (as
@@ -52,6 +55,11 @@ public:
     static std::time_t modified(const std::filesystem::path& file);
 
 private:
+    // A regular file that relative (already checked to be plain) names below
+    // base, links resolved, or nothing.
+    static std::optional<std::filesystem::path> fileInside(const std::filesystem::path& base,
+                                                           std::string_view relative);
+
     std::filesystem::path root_;
     Inbox inbox_;
 };

@@ -73,8 +73,9 @@ thread_local std::optional<Clock::time_point> requestStart;
 } // namespace
 
 CatalogueServer::CatalogueServer(const std::filesystem::path& folder, const std::string& host,
-                                 int port, AccessLog accessLog)
-    : folder_(std::make_unique<CatalogueFolder>(folder)),
+                                 int port, AccessLog accessLog,
+                                 const std::filesystem::path& inboxFolder)
+    : folder_(std::make_unique<CatalogueFolder>(folder, inboxFolder)),
       http_(std::make_unique<httplib::Server>()) {
     http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     http_->set_payload_max_length(Inbox::maxSize + kFormOverhead);

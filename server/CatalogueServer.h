@@ -36,8 +36,9 @@ public:
     // request goes to the access log when one is given, from the thread that
     // served it. Throws std::runtime_error when the folder is missing or the
     // port cannot be bound.
+    // Uploads go to inboxFolder; empty: the folder "inbox" of the catalogue.
     CatalogueServer(const std::filesystem::path& folder, const std::string& host, int port,
-                    AccessLog accessLog = {});
+                    AccessLog accessLog = {}, const std::filesystem::path& inboxFolder = {});
     ~CatalogueServer();
     CatalogueServer(const CatalogueServer&) = delete;
     CatalogueServer& operator=(const CatalogueServer&) = delete;

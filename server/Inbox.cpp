@@ -65,7 +65,7 @@ bool isStoredName(const std::string& name) {
 
 } // namespace
 
-Inbox::Inbox(fs::path catalogueRoot) : root_(std::move(catalogueRoot)) {}
+Inbox::Inbox(fs::path folder) : folder_(std::move(folder)) {}
 
 std::string Inbox::store(std::string_view content) {
     if (content.size() > maxSize) {

@@ -20,8 +20,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The uploads of edited pieces: music files in the folder "inbox" of a
-// catalogue, each under a name the inbox chose. A stored file is complete
+// The uploads of edited pieces: music files in a folder of their own (the
+// folder "inbox" of a catalogue, unless the server is given another), each
+// under a name the inbox chose. A stored file is complete
 // (written whole, then renamed into place) and is never replaced. Safe to use
 // from several threads, and from several servers over the same folder.
 class Inbox {
@@ -37,7 +38,7 @@ public:
         std::string isfree;
     };
 
-    explicit Inbox(std::filesystem::path catalogueRoot);
+    explicit Inbox(std::filesystem::path folder);
 
     // Stores a music file and gives its file name. The folder is created on
     // the first upload. Throws RejectedUpload for content that does not load
@@ -50,15 +51,15 @@ public:
     std::vector<Upload> uploads();
     // The time of the latest upload (or removal); 0 without a folder.
     std::time_t lastChange() const;
+    const std::filesystem::path& folder() const { return folder_; }
 
 private:
-    std::filesystem::path folder() const { return root_ / folderName; }
     std::string writeTemporary(std::string_view content) const;
     void validate(const std::string& temporary) const;
     std::string moveIntoPlace(const std::string& temporary);
     static Upload describe(const std::filesystem::path& file);
 
-    std::filesystem::path root_;
+    std::filesystem::path folder_;
     std::atomic<unsigned> sequence_{0};
     // Stored files never change, so what was read of one stays true while its
     // size and time stay.

@@ -4,6 +4,7 @@
 #include "app/AppScreens.h"
 #include "app/SettledWeb.h"
 #include "app/screens/MyMusicImport.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/curl/CurlWeb.h"
 #include "platform/sdl/SdlClipboard.h"
@@ -16,12 +17,16 @@ namespace ks {
 namespace {
 
 // With no catalogue configured the app serves its bundled one to itself: the
-// same HTTP path as against a remote server, on this machine only.
-std::unique_ptr<CatalogueServer> bundledCatalogueServer(const Deployment& deployment) {
-    if (!deployment.catalogueUrl.empty()) {
+// same HTTP path as against a remote server, on this machine only. The
+// bundled folder may be installed read-only, so the editor's uploads go to
+// the learner's data folder.
+std::unique_ptr<CatalogueServer> bundledCatalogueServer(const AppOptions& options) {
+    if (!options.deployment.catalogueUrl.empty()) {
         return nullptr;
     }
-    auto server = std::make_unique<CatalogueServer>(AppPaths::catalogueDirectory(), "127.0.0.1", 0);
+    auto server = std::make_unique<CatalogueServer>(
+        AppPaths::catalogueDirectory(), "127.0.0.1", 0, CatalogueServer::AccessLog{},
+        Files::join(AppPaths::dataDirectory(options), "Uploads"));
     Log::info("Serving the bundled catalogue at ", server->baseUrl());
     return server;
 }
@@ -36,7 +41,7 @@ Deployment servedBy(Deployment deployment, const CatalogueServer* server) {
 } // namespace
 
 AppSession::AppSession(const AppOptions& options, std::unique_ptr<Time> time)
-    : catalogueServer_(bundledCatalogueServer(options.deployment)),
+    : catalogueServer_(bundledCatalogueServer(options)),
       clipboard_(options.headless ? std::unique_ptr<Clipboard>(std::make_unique<MemoryClipboard>())
                                   : std::make_unique<SdlClipboard>()),
       context_{.pianoSamples = {},

@@ -96,6 +96,26 @@ TEST_F(UploadTest, AStoredUploadIsATestEntryOfTheTestCatalogueOnly) {
     EXPECT_EQ(untitled["author"], "");
 }
 
+// As the app serves its bundled catalogue: the folder stays as it is, the
+// uploads live elsewhere and are served from there.
+TEST_F(UploadTest, AnInboxOutsideTheCatalogueTakesTheUploadsAndServesThem) {
+    const fs::path inbox = folder() / "elsewhere" / "Uploads";
+    write(folder() / "catalogue" / "packages.json", R"({"packages": [{"id": "p", "musics": []}]})");
+    CatalogueServer apart(folder() / "catalogue", "127.0.0.1", 0, {}, inbox);
+    httplib::Client http("127.0.0.1", apart.port());
+    const std::string content = musicText("An Author", "A Title");
+    const auto response = upload(http, content);
+    ASSERT_TRUE(response);
+    ASSERT_EQ(response->status, 201) << response->body;
+    const std::string name = response->body.substr(0, response->body.find('\n'));
+    EXPECT_EQ(readFile(inbox / name), content);
+    EXPECT_FALSE(fs::exists(folder() / "catalogue" / "inbox"));
+    const auto test = nlohmann::json::parse(http.Get("/packages.json.test")->body);
+    EXPECT_EQ(test["packages"][0]["musics"][0]["url"], apart.baseUrl() + "/inbox/" + name);
+    EXPECT_EQ(http.Get("/inbox/" + name)->body, content);
+    EXPECT_EQ(http.Get("/inbox/../packages.json")->status, 404);
+}
+
 TEST_F(UploadTest, RefusesWhatIsNoMusicFileAndStoresNothing) {
     const std::string exactlyAtTheLimit = [] {
         std::string text = musicText("", "");
