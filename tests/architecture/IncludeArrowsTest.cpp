@@ -141,9 +141,8 @@ TEST(IncludeArrowsTest, EveryFolderIncludesOnlyWhatItsArrowsAllow) {
             << folder << " has no arrows; add it to the table";
     }
     // The walk must have read the tree it guards.
-    for (const char* expected :
-         {"platform", "platform/ui", "platform/sdl", "platform/midi", "data", "lesson", "app",
-          "server"}) {
+    for (const char* expected : {"platform", "platform/ui", "platform/sdl", "platform/midi", "data",
+                                 "lesson", "app", "server"}) {
         EXPECT_TRUE(seen.contains(expected)) << "no sources found in " << expected;
     }
 }
