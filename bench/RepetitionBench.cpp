@@ -1,4 +1,4 @@
-#include "data/KeyList.h"
+#include "data/FileParser.h"
 #include "data/MusicData.h"
 #include "keyboard/MusicAnalyser.h"
 #include "keyboard/RepetitionReference.h"
@@ -6,9 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -30,31 +28,20 @@ ks::MusicData oneRepeatedNote(int count) {
     return pieceOf(std::vector<std::string>(count, "C4"));
 }
 
-// A tune: eight motifs of eight notes, walking a C major scale over two
-// octaves, strung together at random with one note in ten changed.
-ks::MusicData tune(int count) {
-    static constexpr int scale[] = {0, 2, 4, 5, 7, 9, 11};
-    std::mt19937 random(7);
-    const auto pick = [&](int low, int high) {
-        return std::uniform_int_distribution(low, high)(random);
-    };
-    const auto noteName = [&](int step) {
-        const int index = 36 + (step / 7) * 12 + scale[step % 7];
-        return std::string(ks::KeyList::keynames[index]);
-    };
-    std::vector<std::vector<int>> motifs(8);
-    for (auto& motif : motifs) {
-        int step = pick(3, 10);
-        for (int i = 0; i < 8; ++i) {
-            motif.push_back(step);
-            step = std::clamp(step + pick(-2, 2), 0, 13);
+// A real piece: three of the catalogue's pieces joined, repeated until the
+// piece has count notes.
+ks::MusicData cataloguePieces(int count) {
+    std::vector<std::string> tune;
+    for (const char* file : {"ode-to-joy", "au-clair-de-la-lune", "twinkle-twinkle"}) {
+        const auto piece =
+            ks::FileParser::load(std::string(KS_SOURCE_DIR "/catalogue/music/") + file + ".msc");
+        for (const auto& note : piece.notes) {
+            tune.push_back(note.name);
         }
     }
     std::vector<std::string> names;
     while (static_cast<int>(names.size()) < count) {
-        for (const int step : motifs[pick(0, 7)]) {
-            names.push_back(noteName(pick(0, 9) == 0 ? pick(0, 13) : step));
-        }
+        names.insert(names.end(), tune.begin(), tune.end());
     }
     names.resize(count);
     return pieceOf(names);
@@ -89,17 +76,20 @@ void reference(ks::MusicData& music) {
     ks::test::findRepetitionsByComparingAll(music);
 }
 
+// The plain comparison costs the cube of the length on one repeated note: a
+// single run at 5,000 notes takes minutes.
 BENCHMARK(BM_Analysis<oneRepeatedNote, reference>)
-    ->ArgsProduct({{1000}, {0, 1}})
+    ->ArgsProduct({{1000, 5000}, {0}})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Analysis<oneRepeatedNote, fast>)
-    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgsProduct({{1000, 5000, 50000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Analysis<tune, reference>)
-    ->ArgsProduct({{1000, 10000}, {0, 1}})
+BENCHMARK(BM_Analysis<cataloguePieces, reference>)
+    ->ArgsProduct({{5000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Analysis<tune, fast>)
-    ->ArgsProduct({{1000, 10000}, {0, 1}})
+BENCHMARK(BM_Analysis<cataloguePieces, fast>)
+    ->ArgsProduct({{5000, 50000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

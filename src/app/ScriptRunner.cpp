@@ -141,6 +141,7 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
         {"tap PATH", &ScriptRunner::tap},
         {"down PATH [ID]", &ScriptRunner::down},
         {"up PATH [ID]", &ScriptRunner::up},
+        {"wheel PATH up|down NOTCHES", &ScriptRunner::wheel},
         {"key NOTE down|up [ID]", &ScriptRunner::key},
         {"keydown K", &ScriptRunner::keydown},
         {"keyup K", &ScriptRunner::keyup},
@@ -310,6 +311,21 @@ void ScriptRunner::tap(const Words& words) {
     }
     pointer(object, PointerPhase::Down, 0);
     pointer(object, PointerPhase::Up, 0);
+}
+
+// The mouse over the object's centre, its wheel turned; down scrolls a list
+// on to its later rows.
+void ScriptRunner::wheel(const Words& words) {
+    const float notches = static_cast<float>(parseCount(words[3]));
+    if (words[2] != "up" && words[2] != "down") {
+        throw std::invalid_argument("expected up or down, not " + words[2]);
+    }
+    PointerEvent event;
+    event.phase = PointerPhase::Wheel;
+    event.position = Layout::screenRect(target(words[1])).centre();
+    event.wheelDelta = words[2] == "up" ? notches : -notches;
+    engine_.input().queuePointer(event);
+    step();
 }
 
 void ScriptRunner::pointerAt(const Words& words, PointerPhase phase) {

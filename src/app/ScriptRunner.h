@@ -70,6 +70,7 @@ private:
     Object& target(const std::string& path);
     void pointer(Object& object, PointerPhase phase, int id);
     void pointerAt(const Words& words, PointerPhase phase);
+    void wheel(const Words& words);
     void computerKey(const Words& words, bool down);
 
     void screen(const Words& words);

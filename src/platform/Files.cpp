@@ -24,7 +24,10 @@ namespace {
 // interrupted saves never pile up. The leading dot keeps it out of patterns
 // such as "*.msm".
 std::string temporaryNameFor(const fs::path& target) {
-    return (target.parent_path() / ("." + target.filename().string() + ".tmp")).string();
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".tmp";
+    return (target.parent_path() / name).string();
 }
 
 // Makes a rename in the folder durable: without it a power cut can bring back
