@@ -18,127 +18,30 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
+#include "support/FontMeter.h"
 #include "support/HeadlessEngine.h"
+#include "support/ScreenChecks.h"
 #include "widgets/OnResizeListener.h"
 
-#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace ks {
 namespace {
 
-struct ScreenShape {
-    int width;
-    int height;
-    float dpi;
-};
-
-std::string nameOf(const ScreenShape& shape) {
-    return std::to_string(shape.width) + "x" + std::to_string(shape.height) + "@" +
-           std::to_string(static_cast<int>(shape.dpi));
-}
-
-// Measures texts with the font the renderer draws them with.
-class FontMeter {
-public:
-    FontMeter() { TTF_Init(); }
-    ~FontMeter() {
-        for (auto& [key, font] : fonts_) {
-            TTF_CloseFont(font);
-        }
-        TTF_Quit();
-    }
-    FontMeter(const FontMeter&) = delete;
-    FontMeter& operator=(const FontMeter&) = delete;
-
-    // Why the label's text does not fit its rectangle, or empty: one line, or
-    // the lines the font's wrapping makes, each no wider and all no taller.
-    std::string misfit(const Text& label, const Rect& rect) {
-        const int size = std::max(1, static_cast<int>(std::lround(label.fontSize)));
-        TTF_Font* face = font(size, label.bold);
-        if (!face) {
-            return "font not opened";
-        }
-        // A label with an ellipsis is cut to its width: only its one line's
-        // height must fit.
-        const std::vector<std::string> lines = label.ellipsis ? std::vector<std::string>{""}
-                                               : label.wrap ? wrapped(face, label.text, rect.width)
-                                                            : std::vector<std::string>{label.text};
-        int widest = 0;
-        for (const std::string& line : lines) {
-            widest = std::max(widest, width(face, line));
-        }
-        const int height =
-            static_cast<int>(lines.size() - 1) * TTF_FontLineSkip(face) + TTF_FontHeight(face);
-        if (static_cast<float>(widest) <= rect.width + 0.5f &&
-            static_cast<float>(height) <= rect.height + 0.5f) {
-            return {};
-        }
-        std::ostringstream out;
-        out << lines.size() << " line(s) of " << widest << "x" << height << " px in " << rect.width
-            << "x" << rect.height;
-        return out.str();
-    }
-
-private:
-    TTF_Font* font(int size, bool bold) {
-        TTF_Font*& known = fonts_[{size, bold}];
-        if (!known) {
-            const std::string path =
-                AppPaths::assetsDirectory() +
-                (bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf");
-            known = TTF_OpenFont(path.c_str(), size);
-        }
-        return known;
-    }
-
-    static int width(TTF_Font* face, const std::string& text) {
-        int w = 0;
-        TTF_SizeUTF8(face, text.c_str(), &w, nullptr);
-        return w;
-    }
-
-    // Words put on a line while they fit, as the font's wrapping does.
-    static std::vector<std::string> wrapped(TTF_Font* face, const std::string& text,
-                                            float maxWidth) {
-        std::vector<std::string> lines;
-        std::istringstream words(text);
-        std::string word;
-        while (words >> word) {
-            if (!lines.empty() &&
-                static_cast<float>(width(face, lines.back() + " " + word)) <= maxWidth) {
-                lines.back() += " " + word;
-            } else {
-                lines.push_back(word);
-            }
-        }
-        return lines.empty() ? std::vector<std::string>{""} : lines;
-    }
-
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-};
-
-bool overlap(const Rect& a, const Rect& b) {
-    const Rect shared = Layout::intersection(a, b);
-    return shared.width > 0.5f && shared.height > 0.5f;
-}
-
-bool inside(const Rect& inner, const Rect& outer) {
-    constexpr float slack = 0.5f;
-    return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
-           inner.x + inner.width <= outer.x + outer.width + slack &&
-           inner.y + inner.height <= outer.y + outer.height + slack;
-}
+using test::FontMeter;
+using test::inside;
+using test::nameOf;
+using test::overlap;
+using test::ScreenShape;
+using test::testName;
 
 bool isKey(const Object& object) {
     return object.getComponent<UIPianoKey>() != nullptr;
@@ -388,7 +291,7 @@ protected:
     test::HeadlessEngine headless;
     ScreenContext context;
     std::unique_ptr<SoftwareCanvas> canvas = canvasOf(GetParam().width, GetParam().height);
-    FontMeter fonts;
+    FontMeter fonts{AppPaths::assetsDirectory() + "/fonts"};
 };
 
 TEST_P(ScreenSizesTest, LessonFitsInEveryState) {
@@ -559,12 +462,6 @@ TEST_P(HomeScreenSizesTest, OfflineLibraryFits) {
     headless.frames(2);
     ASSERT_TRUE(named("objectToHideOnDownload").activeSelf());
     checkScreen("home-offline");
-}
-
-std::string testName(const ::testing::TestParamInfo<ScreenShape>& info) {
-    std::string name = nameOf(info.param);
-    std::replace(name.begin(), name.end(), '@', '_');
-    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes), testName);

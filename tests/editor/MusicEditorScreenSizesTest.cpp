@@ -7,11 +7,11 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Text.h"
+#include "support/FontMeter.h"
+#include "support/ScreenChecks.h"
 
-#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -19,16 +19,12 @@
 namespace ks {
 namespace {
 
-struct ScreenShape {
-    int width;
-    int height;
-    float dpi;
-};
-
-std::string nameOf(const ScreenShape& shape) {
-    return std::to_string(shape.width) + "x" + std::to_string(shape.height) + "@" +
-           std::to_string(static_cast<int>(shape.dpi));
-}
+using test::FontMeter;
+using test::inside;
+using test::nameOf;
+using test::overlap;
+using test::ScreenShape;
+using test::testName;
 
 // Phones, tablets and desktops, both ways round where they turn.
 const ScreenShape shapes[] = {{1080, 2340, 420.0f}, {2340, 1080, 420.0f}, {1080, 1920, 480.0f},
@@ -37,58 +33,6 @@ const ScreenShape shapes[] = {{1080, 2340, 420.0f}, {2340, 1080, 420.0f}, {1080,
                               {1366, 768, 96.0f}};
 
 const std::map<std::string, std::string> docsPictures{{"editor-2048x1536@264", "editor.png"}};
-
-// The size of a label's text in the font the renderer uses, wrapped as the
-// renderer wraps it.
-class TextMeter {
-public:
-    TextMeter() { TTF_Init(); }
-    ~TextMeter() {
-        for (auto& [key, font] : fonts_) {
-            TTF_CloseFont(font);
-        }
-        TTF_Quit();
-    }
-    TextMeter(const TextMeter&) = delete;
-    TextMeter& operator=(const TextMeter&) = delete;
-
-    // On one line; wrapped at the width when the label wraps.
-    Vec2 measure(const Text& label, float width = 0.0f) {
-        const int size = std::max(1, static_cast<int>(label.fontSize + 0.5f));
-        TTF_Font*& font = fonts_[{size, label.bold}];
-        if (!font) {
-            const std::string path =
-                AppPaths::assetsDirectory() +
-                (label.bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf");
-            font = TTF_OpenFont(path.c_str(), size);
-        }
-        if (label.wrap && width > 0.0f) {
-            SDL_Surface* lines = TTF_RenderUTF8_Blended_Wrapped(
-                font, label.text.c_str(), SDL_Color{0, 0, 0, 255}, static_cast<Uint32>(width));
-            const Vec2 size{static_cast<float>(lines->w), static_cast<float>(lines->h)};
-            SDL_FreeSurface(lines);
-            return size;
-        }
-        int line = 0;
-        TTF_SizeUTF8(font, label.text.c_str(), &line, nullptr);
-        return {static_cast<float>(line), static_cast<float>(TTF_FontHeight(font))};
-    }
-
-private:
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-};
-
-bool overlap(const Rect& a, const Rect& b) {
-    const Rect shared = Layout::intersection(a, b);
-    return shared.width > 0.5f && shared.height > 0.5f;
-}
-
-bool inside(const Rect& inner, const Rect& outer) {
-    constexpr float slack = 0.5f;
-    return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
-           inner.x + inner.width <= outer.x + outer.width + slack &&
-           inner.y + inner.height <= outer.y + outer.height + slack;
-}
 
 void collect(Object& object, std::vector<Object*>& buttons, std::vector<Object*>& texts) {
     if (!object.activeInHierarchy()) {
@@ -152,9 +96,9 @@ protected:
                 continue;
             }
             const Rect rect = Layout::screenRect(*object);
-            const Vec2 size = meter.measure(label, rect.width);
-            EXPECT_LE(size.x, rect.width + 0.5f) << object->name() << " \"" << label.text << "\"";
-            EXPECT_LE(size.y, rect.height + 0.5f) << object->name() << " \"" << label.text << "\"";
+            const std::string misfit = fonts.misfit(label, rect);
+            EXPECT_TRUE(misfit.empty())
+                << object->name() << " \"" << label.text << "\": " << misfit;
             EXPECT_TRUE(inside(rect, screen)) << object->name() << " leaves the screen";
         }
     }
@@ -174,7 +118,7 @@ protected:
     test::EditorScene scene;
     SoftwareCanvas canvas{scene.headless.engine(), GetParam().width, GetParam().height,
                           AppPaths::assetsDirectory()};
-    TextMeter meter;
+    FontMeter fonts{AppPaths::assetsDirectory() + "/fonts"};
 };
 
 TEST_P(MusicEditorScreenSizesTest, TheEditorFits) {
@@ -212,12 +156,6 @@ TEST_P(MusicEditorScreenSizesTest, TheMessageOfAnUnreadablePieceFits) {
     checkScreen("editor-unreadable", scene.headless.engine().root());
     EXPECT_FALSE(overlap(Layout::screenRect(scene.named("loadFailedText")),
                          Layout::screenRect(scene.named("playback"))));
-}
-
-std::string testName(const ::testing::TestParamInfo<ScreenShape>& info) {
-    std::string name = nameOf(info.param);
-    std::replace(name.begin(), name.end(), '@', '_');
-    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MusicEditorScreenSizesTest, ::testing::ValuesIn(shapes), testName);
