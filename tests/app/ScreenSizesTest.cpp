@@ -18,9 +18,9 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
-#include "support/FontMeter.h"
 #include "support/HeadlessEngine.h"
 #include "support/ScreenChecks.h"
+#include "support/FontMeter.h"
 #include "widgets/OnResizeListener.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +35,6 @@
 
 namespace ks {
 namespace {
-
-using test::FontMeter;
-using test::inside;
-using test::nameOf;
-using test::overlap;
-using test::ScreenShape;
-using test::testName;
 
 bool isKey(const Object& object) {
     return object.getComponent<UIPianoKey>() != nullptr;
@@ -132,11 +125,11 @@ const char* const lessonParts[] = {
 const char* const lessonButtons[] = {"toMenu", "gameModeButton", "actionReplay",
                                      "actionStartLessonFromBegin", "actionMoreMaxNote"};
 
-const ScreenShape shapes[] = {{640, 360, 96.0f},    {640, 360, 160.0f},   {800, 1280, 160.0f},
-                              {1080, 2340, 420.0f}, {2340, 1080, 420.0f}, {1280, 800, 160.0f},
-                              {1920, 1080, 96.0f},  {3840, 2160, 163.0f}, {2048, 1536, 264.0f},
-                              {1536, 2048, 264.0f}, {720, 1280, 320.0f},  {3840, 2160, 480.0f},
-                              {1280, 800, 96.0f}};
+const test::ScreenShape shapes[] = {
+    {640, 360, 96.0f},    {640, 360, 160.0f},   {800, 1280, 160.0f}, {1080, 2340, 420.0f},
+    {2340, 1080, 420.0f}, {1280, 800, 160.0f},  {1920, 1080, 96.0f}, {3840, 2160, 163.0f},
+    {2048, 1536, 264.0f}, {1536, 2048, 264.0f}, {720, 1280, 320.0f}, {3840, 2160, 480.0f},
+    {1280, 800, 96.0f}};
 
 const std::map<std::string, std::string> docsPictures{
     {"lesson-turn-1280x800@160", "lesson-landscape.png"},
@@ -150,7 +143,7 @@ const std::map<std::string, std::string> docsPictures{
 
 // The lesson screen as the app builds it, on a screen of one shape, drawn by
 // the software renderer.
-class ScreenSizesTest : public ::testing::TestWithParam<ScreenShape> {
+class ScreenSizesTest : public ::testing::TestWithParam<test::ScreenShape> {
 protected:
     ScreenSizesTest() : headless(1.0 / 60.0) {
         Engine& engine = headless.engine();
@@ -184,7 +177,7 @@ protected:
 
     // Renders the frame and checks what a person could see or touch.
     void checkScreen(const std::string& state) {
-        SCOPED_TRACE(state + " at " + nameOf(GetParam()));
+        SCOPED_TRACE(state + " at " + test::nameOf(GetParam()));
         canvas->render(headless.engine().makeDrawList());
         keepPicture(state);
         const ScreenMetrics& screen = headless.engine().screen();
@@ -203,12 +196,12 @@ protected:
                 << a.name() << " is too low to touch";
             if (!isKey(a)) {
                 // Keys run off the sides by design: the fitting picks which show.
-                EXPECT_TRUE(inside(ra, screenRect)) << a.name() << " leaves the screen";
+                EXPECT_TRUE(test::inside(ra, screenRect)) << a.name() << " leaves the screen";
             }
             for (std::size_t j = i + 1; j < interactive.size(); ++j) {
                 const Object& b = *interactive[j];
                 if (!(isKey(a) && isKey(b))) {
-                    EXPECT_FALSE(overlap(ra, visibleRect(b)))
+                    EXPECT_FALSE(test::overlap(ra, visibleRect(b)))
                         << a.name() << " overlaps " << b.name();
                 }
             }
@@ -237,10 +230,10 @@ protected:
         }
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const Rect ra = Layout::screenRect(*parts[i]);
-            EXPECT_TRUE(inside(ra, headless.engine().screenRect()))
+            EXPECT_TRUE(test::inside(ra, headless.engine().screenRect()))
                 << parts[i]->name() << " leaves the screen";
             for (std::size_t j = i + 1; j < parts.size(); ++j) {
-                EXPECT_FALSE(overlap(ra, Layout::screenRect(*parts[j])))
+                EXPECT_FALSE(test::overlap(ra, Layout::screenRect(*parts[j])))
                     << parts[i]->name() << " lies over " << parts[j]->name();
             }
         }
@@ -249,7 +242,7 @@ protected:
     // Every picture goes to KS_SCREENSHOT_DIR; those that the README shows
     // go to KS_DOCS_DIR under their names there.
     void keepPicture(const std::string& state) {
-        const std::string name = state + "-" + nameOf(GetParam());
+        const std::string name = state + "-" + test::nameOf(GetParam());
         if (const char* folder = std::getenv("KS_SCREENSHOT_DIR")) {
             canvas->savePng(std::string(folder) + "/" + name + ".png");
         }
@@ -291,7 +284,7 @@ protected:
     test::HeadlessEngine headless;
     ScreenContext context;
     std::unique_ptr<SoftwareCanvas> canvas = canvasOf(GetParam().width, GetParam().height);
-    FontMeter fonts{AppPaths::assetsDirectory() + "/fonts"};
+    test::FontMeter fonts{AppPaths::assetsDirectory() + "/fonts"};
 };
 
 TEST_P(ScreenSizesTest, LessonFitsInEveryState) {
@@ -316,10 +309,10 @@ TEST_P(ScreenSizesTest, LessonFitsInEveryState) {
     // may go on playing, replay or change the mode.
     const Rect card = Layout::screenRect(done);
     for (const char* name : lessonButtons) {
-        EXPECT_FALSE(overlap(card, Layout::screenRect(named(name)))) << name;
+        EXPECT_FALSE(test::overlap(card, Layout::screenRect(named(name)))) << name;
         EXPECT_TRUE(reachable(named(name))) << name;
     }
-    EXPECT_FALSE(overlap(card, Layout::screenRect(named("keyboardArea"))));
+    EXPECT_FALSE(test::overlap(card, Layout::screenRect(named("keyboardArea"))));
     for (const char* note : {"C4", "E4", "G4"}) {
         EXPECT_TRUE(reachable(manager().uiPiano->keys.at(note)->object())) << note;
     }
@@ -327,7 +320,7 @@ TEST_P(ScreenSizesTest, LessonFitsInEveryState) {
         EXPECT_TRUE(reachable(*done.find(name))) << name;
     }
     for (const char* name : {"title", "message"}) {
-        EXPECT_TRUE(inside(Layout::screenRect(*done.find(name)), card)) << name;
+        EXPECT_TRUE(test::inside(Layout::screenRect(*done.find(name)), card)) << name;
     }
 }
 
@@ -375,10 +368,11 @@ TEST_P(ScreenSizesTest, PracticeCardFitsAboveTheKeys) {
     ASSERT_TRUE(dialog.activeSelf());
     checkScreen("lesson-practice");
     const Rect card = Layout::screenRect(*dialog.find("card"));
-    EXPECT_TRUE(inside(card, headless.engine().screenRect()));
-    EXPECT_FALSE(overlap(Layout::screenRect(dialog), Layout::screenRect(named("keyboardArea"))));
+    EXPECT_TRUE(test::inside(card, headless.engine().screenRect()));
+    EXPECT_FALSE(
+        test::overlap(Layout::screenRect(dialog), Layout::screenRect(named("keyboardArea"))));
     for (const auto& part : dialog.find("card")->children()) {
-        EXPECT_TRUE(inside(Layout::screenRect(*part), card)) << part->name();
+        EXPECT_TRUE(test::inside(Layout::screenRect(*part), card)) << part->name();
     }
     for (const char* name :
          {"hidePracticeDialog", "setTempo75", "setTempo100", "setKeyNamesNumbers"}) {
@@ -400,7 +394,7 @@ TEST_P(ScreenSizesTest, LessonFollowsATurnOfTheScreen) {
     checkLessonParts();
     // The keyboard was fitted again to the new width.
     const Rect key = Layout::screenRect(manager().uiPiano->keys.at("E4")->object());
-    EXPECT_TRUE(inside(key, headless.engine().screenRect()));
+    EXPECT_TRUE(test::inside(key, headless.engine().screenRect()));
 }
 
 TEST_P(ScreenSizesTest, LessonAndFreePlayFitWithTheMidiIndicator) {
@@ -464,8 +458,8 @@ TEST_P(HomeScreenSizesTest, OfflineLibraryFits) {
     checkScreen("home-offline");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes), testName);
-INSTANTIATE_TEST_SUITE_P(Shapes, HomeScreenSizesTest, ::testing::ValuesIn(shapes), testName);
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);
+INSTANTIATE_TEST_SUITE_P(Shapes, HomeScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);
 
 } // namespace
 } // namespace ks

@@ -7,8 +7,8 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Text.h"
-#include "support/FontMeter.h"
 #include "support/ScreenChecks.h"
+#include "support/FontMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +19,11 @@
 namespace ks {
 namespace {
 
-using test::FontMeter;
-using test::inside;
-using test::nameOf;
-using test::overlap;
-using test::ScreenShape;
-using test::testName;
-
 // Phones, tablets and desktops, both ways round where they turn.
-const ScreenShape shapes[] = {{1080, 2340, 420.0f}, {2340, 1080, 420.0f}, {1080, 1920, 480.0f},
-                              {800, 1280, 160.0f},  {1280, 800, 160.0f},  {2048, 1536, 264.0f},
-                              {1536, 2048, 264.0f}, {1920, 1080, 96.0f},  {3840, 2160, 163.0f},
-                              {1366, 768, 96.0f}};
+const test::ScreenShape shapes[] = {
+    {1080, 2340, 420.0f}, {2340, 1080, 420.0f}, {1080, 1920, 480.0f}, {800, 1280, 160.0f},
+    {1280, 800, 160.0f},  {2048, 1536, 264.0f}, {1536, 2048, 264.0f}, {1920, 1080, 96.0f},
+    {3840, 2160, 163.0f}, {1366, 768, 96.0f}};
 
 const std::map<std::string, std::string> docsPictures{{"editor-2048x1536@264", "editor.png"}};
 
@@ -51,7 +44,7 @@ void collect(Object& object, std::vector<Object*>& buttons, std::vector<Object*>
 
 // The editor screen as the app builds it, on a screen of one shape, drawn
 // by the software renderer.
-class MusicEditorScreenSizesTest : public ::testing::TestWithParam<ScreenShape> {
+class MusicEditorScreenSizesTest : public ::testing::TestWithParam<test::ScreenShape> {
 protected:
     MusicEditorScreenSizesTest() {
         scene.headless.engine().screen().dpi = GetParam().dpi;
@@ -70,7 +63,7 @@ protected:
     // Renders the frame and checks what a person could see or touch: from
     // `top` down (the dialog when it shows, else the whole screen).
     void checkScreen(const std::string& state, Object& top) {
-        SCOPED_TRACE(state + " at " + nameOf(GetParam()));
+        SCOPED_TRACE(state + " at " + test::nameOf(GetParam()));
         canvas.render(scene.headless.engine().makeDrawList());
         keepPicture(state);
         const float dpi = GetParam().dpi;
@@ -82,9 +75,9 @@ protected:
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             const Rect a = Layout::screenRect(*buttons[i]);
             EXPECT_GE(a.height / dpi * 25.4f, 9.0f - 0.01f) << buttons[i]->name();
-            EXPECT_TRUE(inside(a, screen)) << buttons[i]->name() << " leaves the screen";
+            EXPECT_TRUE(test::inside(a, screen)) << buttons[i]->name() << " leaves the screen";
             for (std::size_t j = i + 1; j < buttons.size(); ++j) {
-                EXPECT_FALSE(overlap(a, Layout::screenRect(*buttons[j])))
+                EXPECT_FALSE(test::overlap(a, Layout::screenRect(*buttons[j])))
                     << buttons[i]->name() << " overlaps " << buttons[j]->name();
             }
         }
@@ -99,12 +92,12 @@ protected:
             const std::string misfit = fonts.misfit(label, rect);
             EXPECT_TRUE(misfit.empty())
                 << object->name() << " \"" << label.text << "\": " << misfit;
-            EXPECT_TRUE(inside(rect, screen)) << object->name() << " leaves the screen";
+            EXPECT_TRUE(test::inside(rect, screen)) << object->name() << " leaves the screen";
         }
     }
 
     void keepPicture(const std::string& state) {
-        const std::string name = state + "-" + nameOf(GetParam());
+        const std::string name = state + "-" + test::nameOf(GetParam());
         if (const char* folder = std::getenv("KS_SCREENSHOT_DIR")) {
             canvas.savePng(std::string(folder) + "/" + name + ".png");
         }
@@ -118,7 +111,7 @@ protected:
     test::EditorScene scene;
     SoftwareCanvas canvas{scene.headless.engine(), GetParam().width, GetParam().height,
                           AppPaths::assetsDirectory()};
-    FontMeter fonts{AppPaths::assetsDirectory() + "/fonts"};
+    test::FontMeter fonts{AppPaths::assetsDirectory() + "/fonts"};
 };
 
 TEST_P(MusicEditorScreenSizesTest, TheEditorFits) {
@@ -131,7 +124,7 @@ TEST_P(MusicEditorScreenSizesTest, TheEditorFits) {
     for (const char* part : {"noteInfo", "topBar"}) {
         const Rect rect = Layout::screenRect(scene.named(part));
         for (const char* group : {"playback", "slices", "skips"}) {
-            EXPECT_FALSE(overlap(rect, Layout::screenRect(scene.named(group))))
+            EXPECT_FALSE(test::overlap(rect, Layout::screenRect(scene.named(group))))
                 << part << " lies over " << group;
         }
     }
@@ -145,8 +138,8 @@ TEST_P(MusicEditorScreenSizesTest, TheExportDialogFits) {
     ASSERT_TRUE(scene.runUntil([&] { return scene.visible("exportDialog"); }));
     scene.headless.frames(2);
     checkScreen("editor-export", *scene.named("exportDialog").find("card"));
-    EXPECT_TRUE(inside(Layout::screenRect(scene.named("exportView")),
-                       Layout::screenRect(*scene.named("exportDialog").find("card"))));
+    EXPECT_TRUE(test::inside(Layout::screenRect(scene.named("exportView")),
+                             Layout::screenRect(*scene.named("exportDialog").find("card"))));
 }
 
 TEST_P(MusicEditorScreenSizesTest, TheMessageOfAnUnreadablePieceFits) {
@@ -154,11 +147,12 @@ TEST_P(MusicEditorScreenSizesTest, TheMessageOfAnUnreadablePieceFits) {
     scene.headless.frames(2);
     ASSERT_TRUE(scene.visible("loadFailedText"));
     checkScreen("editor-unreadable", scene.headless.engine().root());
-    EXPECT_FALSE(overlap(Layout::screenRect(scene.named("loadFailedText")),
-                         Layout::screenRect(scene.named("playback"))));
+    EXPECT_FALSE(test::overlap(Layout::screenRect(scene.named("loadFailedText")),
+                               Layout::screenRect(scene.named("playback"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, MusicEditorScreenSizesTest, ::testing::ValuesIn(shapes), testName);
+INSTANTIATE_TEST_SUITE_P(Shapes, MusicEditorScreenSizesTest, ::testing::ValuesIn(shapes),
+                         test::testName);
 
 } // namespace
 } // namespace ks
