@@ -3,6 +3,7 @@
 #include "app/AppScreens.h"
 #include "app/AppSession.h"
 #include "app/LibraryFixture.h"
+#include "app/LibraryScreenFixture.h"
 #include "app/ObjectPath.h"
 #include "data/FileParser.h"
 #include "lesson/GameManager.h"
@@ -46,21 +47,8 @@ std::vector<std::string> rowLabels(Object& root) {
     return labels;
 }
 
-// The library screen as the app builds it over the scripted catalogue, with
-// its two stored pieces.
-class MyMusicImportTest : public ::testing::Test {
+class MyMusicImportTest : public test::LibraryScreenFixture {
 protected:
-    MyMusicImportTest() : headless(1.0 / 60.0) {
-        Engine& engine = headless.engine();
-        engine.setAudio(std::make_unique<SilentAudioDevice>(engine.time()));
-        engine.setWeb(library.web);
-        EventSystem::install(engine);
-        context.deployment.catalogueUrl = test::LibraryFixture::base;
-        AppScreens::registerAll(engine, context);
-        engine.loadScreen("ServerMusic");
-        headless.frames(3);
-    }
-
     void drop(const std::string& path) {
         headless.engine().input().queueDroppedFile(path);
         headless.frames(3);
@@ -77,9 +65,6 @@ protected:
             ->text->text();
     }
 
-    test::HeadlessEngine headless;
-    test::LibraryFixture library{headless.dataDirectory()};
-    ScreenContext context;
     const std::string store = headless.dataDirectory() + "/Music";
 };
 

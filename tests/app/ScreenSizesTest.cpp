@@ -19,126 +19,22 @@
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
 #include "support/HeadlessEngine.h"
+#include "support/ScreenChecks.h"
+#include "support/FontMeter.h"
 #include "widgets/OnResizeListener.h"
 
-#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace ks {
 namespace {
-
-struct ScreenShape {
-    int width;
-    int height;
-    float dpi;
-};
-
-std::string nameOf(const ScreenShape& shape) {
-    return std::to_string(shape.width) + "x" + std::to_string(shape.height) + "@" +
-           std::to_string(static_cast<int>(shape.dpi));
-}
-
-// Measures texts with the font the renderer draws them with.
-class FontMeter {
-public:
-    FontMeter() { TTF_Init(); }
-    ~FontMeter() {
-        for (auto& [key, font] : fonts_) {
-            TTF_CloseFont(font);
-        }
-        TTF_Quit();
-    }
-    FontMeter(const FontMeter&) = delete;
-    FontMeter& operator=(const FontMeter&) = delete;
-
-    // Why the label's text does not fit its rectangle, or empty: one line, or
-    // the lines the font's wrapping makes, each no wider and all no taller.
-    std::string misfit(const Text& label, const Rect& rect) {
-        const int size = std::max(1, static_cast<int>(std::lround(label.fontSize)));
-        TTF_Font* face = font(size, label.bold);
-        if (!face) {
-            return "font not opened";
-        }
-        // A label with an ellipsis is cut to its width: only its one line's
-        // height must fit.
-        const std::vector<std::string> lines = label.ellipsis ? std::vector<std::string>{""}
-                                               : label.wrap ? wrapped(face, label.text, rect.width)
-                                                            : std::vector<std::string>{label.text};
-        int widest = 0;
-        for (const std::string& line : lines) {
-            widest = std::max(widest, width(face, line));
-        }
-        const int height =
-            static_cast<int>(lines.size() - 1) * TTF_FontLineSkip(face) + TTF_FontHeight(face);
-        if (static_cast<float>(widest) <= rect.width + 0.5f &&
-            static_cast<float>(height) <= rect.height + 0.5f) {
-            return {};
-        }
-        std::ostringstream out;
-        out << lines.size() << " line(s) of " << widest << "x" << height << " px in " << rect.width
-            << "x" << rect.height;
-        return out.str();
-    }
-
-private:
-    TTF_Font* font(int size, bool bold) {
-        TTF_Font*& known = fonts_[{size, bold}];
-        if (!known) {
-            const std::string path =
-                AppPaths::assetsDirectory() +
-                (bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf");
-            known = TTF_OpenFont(path.c_str(), size);
-        }
-        return known;
-    }
-
-    static int width(TTF_Font* face, const std::string& text) {
-        int w = 0;
-        TTF_SizeUTF8(face, text.c_str(), &w, nullptr);
-        return w;
-    }
-
-    // Words put on a line while they fit, as the font's wrapping does.
-    static std::vector<std::string> wrapped(TTF_Font* face, const std::string& text,
-                                            float maxWidth) {
-        std::vector<std::string> lines;
-        std::istringstream words(text);
-        std::string word;
-        while (words >> word) {
-            if (!lines.empty() &&
-                static_cast<float>(width(face, lines.back() + " " + word)) <= maxWidth) {
-                lines.back() += " " + word;
-            } else {
-                lines.push_back(word);
-            }
-        }
-        return lines.empty() ? std::vector<std::string>{""} : lines;
-    }
-
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-};
-
-bool overlap(const Rect& a, const Rect& b) {
-    const Rect shared = Layout::intersection(a, b);
-    return shared.width > 0.5f && shared.height > 0.5f;
-}
-
-bool inside(const Rect& inner, const Rect& outer) {
-    constexpr float slack = 0.5f;
-    return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
-           inner.x + inner.width <= outer.x + outer.width + slack &&
-           inner.y + inner.height <= outer.y + outer.height + slack;
-}
 
 bool isKey(const Object& object) {
     return object.getComponent<UIPianoKey>() != nullptr;
@@ -229,11 +125,11 @@ const char* const lessonParts[] = {
 const char* const lessonButtons[] = {"toMenu", "gameModeButton", "actionReplay",
                                      "actionStartLessonFromBegin", "actionMoreMaxNote"};
 
-const ScreenShape shapes[] = {{640, 360, 96.0f},    {640, 360, 160.0f},   {800, 1280, 160.0f},
-                              {1080, 2340, 420.0f}, {2340, 1080, 420.0f}, {1280, 800, 160.0f},
-                              {1920, 1080, 96.0f},  {3840, 2160, 163.0f}, {2048, 1536, 264.0f},
-                              {1536, 2048, 264.0f}, {720, 1280, 320.0f},  {3840, 2160, 480.0f},
-                              {1280, 800, 96.0f}};
+const test::ScreenShape shapes[] = {
+    {640, 360, 96.0f},    {640, 360, 160.0f},   {800, 1280, 160.0f}, {1080, 2340, 420.0f},
+    {2340, 1080, 420.0f}, {1280, 800, 160.0f},  {1920, 1080, 96.0f}, {3840, 2160, 163.0f},
+    {2048, 1536, 264.0f}, {1536, 2048, 264.0f}, {720, 1280, 320.0f}, {3840, 2160, 480.0f},
+    {1280, 800, 96.0f}};
 
 const std::map<std::string, std::string> docsPictures{
     {"lesson-turn-1280x800@160", "lesson-landscape.png"},
@@ -247,7 +143,7 @@ const std::map<std::string, std::string> docsPictures{
 
 // The lesson screen as the app builds it, on a screen of one shape, drawn by
 // the software renderer.
-class ScreenSizesTest : public ::testing::TestWithParam<ScreenShape> {
+class ScreenSizesTest : public ::testing::TestWithParam<test::ScreenShape> {
 protected:
     ScreenSizesTest() : headless(1.0 / 60.0) {
         Engine& engine = headless.engine();
@@ -281,7 +177,7 @@ protected:
 
     // Renders the frame and checks what a person could see or touch.
     void checkScreen(const std::string& state) {
-        SCOPED_TRACE(state + " at " + nameOf(GetParam()));
+        SCOPED_TRACE(state + " at " + test::nameOf(GetParam()));
         canvas->render(headless.engine().makeDrawList());
         keepPicture(state);
         const ScreenMetrics& screen = headless.engine().screen();
@@ -300,12 +196,12 @@ protected:
                 << a.name() << " is too low to touch";
             if (!isKey(a)) {
                 // Keys run off the sides by design: the fitting picks which show.
-                EXPECT_TRUE(inside(ra, screenRect)) << a.name() << " leaves the screen";
+                EXPECT_TRUE(test::inside(ra, screenRect)) << a.name() << " leaves the screen";
             }
             for (std::size_t j = i + 1; j < interactive.size(); ++j) {
                 const Object& b = *interactive[j];
                 if (!(isKey(a) && isKey(b))) {
-                    EXPECT_FALSE(overlap(ra, visibleRect(b)))
+                    EXPECT_FALSE(test::overlap(ra, visibleRect(b)))
                         << a.name() << " overlaps " << b.name();
                 }
             }
@@ -334,10 +230,10 @@ protected:
         }
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const Rect ra = Layout::screenRect(*parts[i]);
-            EXPECT_TRUE(inside(ra, headless.engine().screenRect()))
+            EXPECT_TRUE(test::inside(ra, headless.engine().screenRect()))
                 << parts[i]->name() << " leaves the screen";
             for (std::size_t j = i + 1; j < parts.size(); ++j) {
-                EXPECT_FALSE(overlap(ra, Layout::screenRect(*parts[j])))
+                EXPECT_FALSE(test::overlap(ra, Layout::screenRect(*parts[j])))
                     << parts[i]->name() << " lies over " << parts[j]->name();
             }
         }
@@ -346,7 +242,7 @@ protected:
     // Every picture goes to KS_SCREENSHOT_DIR; those that the README shows
     // go to KS_DOCS_DIR under their names there.
     void keepPicture(const std::string& state) {
-        const std::string name = state + "-" + nameOf(GetParam());
+        const std::string name = state + "-" + test::nameOf(GetParam());
         if (const char* folder = std::getenv("KS_SCREENSHOT_DIR")) {
             canvas->savePng(std::string(folder) + "/" + name + ".png");
         }
@@ -388,7 +284,7 @@ protected:
     test::HeadlessEngine headless;
     ScreenContext context;
     std::unique_ptr<SoftwareCanvas> canvas = canvasOf(GetParam().width, GetParam().height);
-    FontMeter fonts;
+    test::FontMeter fonts{AppPaths::assetsDirectory() + "/fonts"};
 };
 
 TEST_P(ScreenSizesTest, LessonFitsInEveryState) {
@@ -413,10 +309,10 @@ TEST_P(ScreenSizesTest, LessonFitsInEveryState) {
     // may go on playing, replay or change the mode.
     const Rect card = Layout::screenRect(done);
     for (const char* name : lessonButtons) {
-        EXPECT_FALSE(overlap(card, Layout::screenRect(named(name)))) << name;
+        EXPECT_FALSE(test::overlap(card, Layout::screenRect(named(name)))) << name;
         EXPECT_TRUE(reachable(named(name))) << name;
     }
-    EXPECT_FALSE(overlap(card, Layout::screenRect(named("keyboardArea"))));
+    EXPECT_FALSE(test::overlap(card, Layout::screenRect(named("keyboardArea"))));
     for (const char* note : {"C4", "E4", "G4"}) {
         EXPECT_TRUE(reachable(manager().uiPiano->keys.at(note)->object())) << note;
     }
@@ -424,7 +320,7 @@ TEST_P(ScreenSizesTest, LessonFitsInEveryState) {
         EXPECT_TRUE(reachable(*done.find(name))) << name;
     }
     for (const char* name : {"title", "message"}) {
-        EXPECT_TRUE(inside(Layout::screenRect(*done.find(name)), card)) << name;
+        EXPECT_TRUE(test::inside(Layout::screenRect(*done.find(name)), card)) << name;
     }
 }
 
@@ -472,10 +368,11 @@ TEST_P(ScreenSizesTest, PracticeCardFitsAboveTheKeys) {
     ASSERT_TRUE(dialog.activeSelf());
     checkScreen("lesson-practice");
     const Rect card = Layout::screenRect(*dialog.find("card"));
-    EXPECT_TRUE(inside(card, headless.engine().screenRect()));
-    EXPECT_FALSE(overlap(Layout::screenRect(dialog), Layout::screenRect(named("keyboardArea"))));
+    EXPECT_TRUE(test::inside(card, headless.engine().screenRect()));
+    EXPECT_FALSE(
+        test::overlap(Layout::screenRect(dialog), Layout::screenRect(named("keyboardArea"))));
     for (const auto& part : dialog.find("card")->children()) {
-        EXPECT_TRUE(inside(Layout::screenRect(*part), card)) << part->name();
+        EXPECT_TRUE(test::inside(Layout::screenRect(*part), card)) << part->name();
     }
     for (const char* name :
          {"hidePracticeDialog", "setTempo75", "setTempo100", "setKeyNamesNumbers"}) {
@@ -497,7 +394,7 @@ TEST_P(ScreenSizesTest, LessonFollowsATurnOfTheScreen) {
     checkLessonParts();
     // The keyboard was fitted again to the new width.
     const Rect key = Layout::screenRect(manager().uiPiano->keys.at("E4")->object());
-    EXPECT_TRUE(inside(key, headless.engine().screenRect()));
+    EXPECT_TRUE(test::inside(key, headless.engine().screenRect()));
 }
 
 TEST_P(ScreenSizesTest, LessonAndFreePlayFitWithTheMidiIndicator) {
@@ -561,14 +458,8 @@ TEST_P(HomeScreenSizesTest, OfflineLibraryFits) {
     checkScreen("home-offline");
 }
 
-std::string testName(const ::testing::TestParamInfo<ScreenShape>& info) {
-    std::string name = nameOf(info.param);
-    std::replace(name.begin(), name.end(), '@', '_');
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes), testName);
-INSTANTIATE_TEST_SUITE_P(Shapes, HomeScreenSizesTest, ::testing::ValuesIn(shapes), testName);
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);
+INSTANTIATE_TEST_SUITE_P(Shapes, HomeScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);
 
 } // namespace
 } // namespace ks

@@ -1,5 +1,6 @@
 #include "app/AppScreens.h"
 #include "app/LibraryFixture.h"
+#include "app/LibraryScreenFixture.h"
 #include "library/ServerMusicManager.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
@@ -22,20 +23,8 @@
 namespace ks {
 namespace {
 
-// The library screen as the app builds it, over the scripted catalogue.
-class ServerMusicScreenTest : public ::testing::Test {
+class ServerMusicScreenTest : public test::LibraryScreenFixture {
 protected:
-    ServerMusicScreenTest() : headless(1.0 / 60.0) {
-        Engine& engine = headless.engine();
-        engine.setAudio(std::make_unique<SilentAudioDevice>(engine.time()));
-        engine.setWeb(library.web);
-        EventSystem::install(engine);
-        context.deployment.catalogueUrl = test::LibraryFixture::base;
-        AppScreens::registerAll(engine, context);
-        engine.loadScreen("ServerMusic");
-        headless.frames(3);
-    }
-
     // The preview buttons' pictures, row by row: 'p' play, 's' stop.
     std::string previews() {
         std::string shown;
@@ -67,10 +56,6 @@ protected:
             find(*child, buttons);
         }
     }
-
-    test::HeadlessEngine headless;
-    test::LibraryFixture library{headless.dataDirectory()};
-    ScreenContext context;
 };
 
 TEST_F(ServerMusicScreenTest, TheStopPictureShowsOnTheRowWhosePreviewIsCurrent) {

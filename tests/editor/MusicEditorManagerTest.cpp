@@ -29,6 +29,12 @@ protected:
         }
         scene.sounded();
     }
+    // Taps the button and lets what it plays sound out: the notes heard.
+    Notes playOut(const std::string& button, double seconds) {
+        scene.tap(button);
+        scene.headless.runFor(seconds);
+        return scene.sounded();
+    }
     int currentNote() {
         const std::string label = scene.text("noteNumber");
         return std::stoi(label.substr(0, label.find(' '))) - 1;
@@ -79,9 +85,7 @@ TEST_F(MusicEditorManagerTest, NextPlaysThePassageOfTheSkipAndMovesPastIt) {
 
 TEST_F(MusicEditorManagerTest, PrevStepsBackAndPlaysThreeNotes) {
     scene.open(EditorScene::piece(30));
-    scene.tap("actionPrev");
-    scene.headless.runFor(0.5);
-    EXPECT_EQ(scene.sounded(), Notes{}) << "nothing before the first note";
+    EXPECT_EQ(playOut("actionPrev", 0.5), Notes{}) << "nothing before the first note";
 
     stepTo(5);
     scene.tap("actionPrev");
@@ -94,15 +98,11 @@ TEST_F(MusicEditorManagerTest, PrevStepsBackAndPlaysThreeNotes) {
 TEST_F(MusicEditorManagerTest, SevenNotesAndTheSkipPlayWithoutMoving) {
     scene.open(EditorScene::piece(30));
     stepTo(10);
-    scene.tap("actionNext7Notes");
-    scene.headless.runFor(2.0);
-    EXPECT_EQ(scene.sounded(), names(10, 16));
+    EXPECT_EQ(playOut("actionNext7Notes", 2.0), names(10, 16));
     EXPECT_EQ(scene.text("noteNumber"), "11 / 30");
 
     scene.tap("actionIncreaseSkip", 2);
-    scene.tap("actionPlaySkip");
-    scene.headless.runFor(1.0);
-    EXPECT_EQ(scene.sounded(), names(10, 12));
+    EXPECT_EQ(playOut("actionPlaySkip", 1.0), names(10, 12));
     EXPECT_EQ(scene.text("noteNumber"), "11 / 30");
 }
 
@@ -180,26 +180,18 @@ TEST_F(MusicEditorManagerTest, ASlicePlaysWithItsOverlapAndGivesThePieceBack) {
     MusicData music = EditorScene::piece(30);
     music.notes[8].isBreak = 1;
     scene.open(music);
-    scene.tap("actionPlaySlice");
-    scene.headless.runFor(3.0);
-    EXPECT_EQ(scene.sounded(), names(0, 9));
+    EXPECT_EQ(playOut("actionPlaySlice", 3.0), names(0, 9));
     EXPECT_EQ(scene.text("noteNumber"), "11 / 30");
     // The player holds the piece again: playing goes on from the current note.
-    scene.tap("actionPlay");
-    scene.headless.runFor(0.3);
-    EXPECT_EQ(scene.sounded(), names(10, 11));
+    EXPECT_EQ(playOut("actionPlay", 0.3), names(10, 11));
 }
 
 TEST_F(MusicEditorManagerTest, TheLastTwoNotesHaveNoSliceToPlay) {
     scene.open(EditorScene::piece(10));
     stepTo(8);
-    scene.tap("actionPlaySlice");
-    scene.headless.runFor(1.0);
-    EXPECT_EQ(scene.sounded(), Notes{});
+    EXPECT_EQ(playOut("actionPlaySlice", 1.0), Notes{});
     EXPECT_EQ(scene.text("noteNumber"), "9 / 10");
-    scene.tap("actionPlay");
-    scene.headless.runFor(1.0);
-    EXPECT_EQ(scene.sounded(), names(8, 9));
+    EXPECT_EQ(playOut("actionPlay", 1.0), names(8, 9));
 }
 
 TEST_F(MusicEditorManagerTest, SkipCountsThatReachOutsideThePieceStopAtItsEnds) {
@@ -207,9 +199,7 @@ TEST_F(MusicEditorManagerTest, SkipCountsThatReachOutsideThePieceStopAtItsEnds) 
     // A skip of -1 plays an empty passage and stays.
     scene.tap("actionDecreaseSkip");
     EXPECT_EQ(scene.text("skipCount"), "-1");
-    scene.tap("actionNext");
-    scene.headless.runFor(0.5);
-    EXPECT_EQ(scene.sounded(), Notes{});
+    EXPECT_EQ(playOut("actionNext", 0.5), Notes{});
     EXPECT_EQ(scene.text("noteNumber"), "1 / 10");
 
     scene.tap("actionIncreaseSkip");

@@ -7,11 +7,11 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Text.h"
+#include "support/ScreenChecks.h"
+#include "support/FontMeter.h"
 
-#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -19,76 +19,13 @@
 namespace ks {
 namespace {
 
-struct ScreenShape {
-    int width;
-    int height;
-    float dpi;
-};
-
-std::string nameOf(const ScreenShape& shape) {
-    return std::to_string(shape.width) + "x" + std::to_string(shape.height) + "@" +
-           std::to_string(static_cast<int>(shape.dpi));
-}
-
 // Phones, tablets and desktops, both ways round where they turn.
-const ScreenShape shapes[] = {{1080, 2340, 420.0f}, {2340, 1080, 420.0f}, {1080, 1920, 480.0f},
-                              {800, 1280, 160.0f},  {1280, 800, 160.0f},  {2048, 1536, 264.0f},
-                              {1536, 2048, 264.0f}, {1920, 1080, 96.0f},  {3840, 2160, 163.0f},
-                              {1366, 768, 96.0f}};
+const test::ScreenShape shapes[] = {
+    {1080, 2340, 420.0f}, {2340, 1080, 420.0f}, {1080, 1920, 480.0f}, {800, 1280, 160.0f},
+    {1280, 800, 160.0f},  {2048, 1536, 264.0f}, {1536, 2048, 264.0f}, {1920, 1080, 96.0f},
+    {3840, 2160, 163.0f}, {1366, 768, 96.0f}};
 
 const std::map<std::string, std::string> docsPictures{{"editor-2048x1536@264", "editor.png"}};
-
-// The size of a label's text in the font the renderer uses, wrapped as the
-// renderer wraps it.
-class TextMeter {
-public:
-    TextMeter() { TTF_Init(); }
-    ~TextMeter() {
-        for (auto& [key, font] : fonts_) {
-            TTF_CloseFont(font);
-        }
-        TTF_Quit();
-    }
-    TextMeter(const TextMeter&) = delete;
-    TextMeter& operator=(const TextMeter&) = delete;
-
-    // On one line; wrapped at the width when the label wraps.
-    Vec2 measure(const Text& label, float width = 0.0f) {
-        const int size = std::max(1, static_cast<int>(label.fontSize + 0.5f));
-        TTF_Font*& font = fonts_[{size, label.bold}];
-        if (!font) {
-            const std::string path =
-                AppPaths::assetsDirectory() +
-                (label.bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf");
-            font = TTF_OpenFont(path.c_str(), size);
-        }
-        if (label.wrap && width > 0.0f) {
-            SDL_Surface* lines = TTF_RenderUTF8_Blended_Wrapped(
-                font, label.text.c_str(), SDL_Color{0, 0, 0, 255}, static_cast<Uint32>(width));
-            const Vec2 size{static_cast<float>(lines->w), static_cast<float>(lines->h)};
-            SDL_FreeSurface(lines);
-            return size;
-        }
-        int line = 0;
-        TTF_SizeUTF8(font, label.text.c_str(), &line, nullptr);
-        return {static_cast<float>(line), static_cast<float>(TTF_FontHeight(font))};
-    }
-
-private:
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-};
-
-bool overlap(const Rect& a, const Rect& b) {
-    const Rect shared = Layout::intersection(a, b);
-    return shared.width > 0.5f && shared.height > 0.5f;
-}
-
-bool inside(const Rect& inner, const Rect& outer) {
-    constexpr float slack = 0.5f;
-    return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
-           inner.x + inner.width <= outer.x + outer.width + slack &&
-           inner.y + inner.height <= outer.y + outer.height + slack;
-}
 
 void collect(Object& object, std::vector<Object*>& buttons, std::vector<Object*>& texts) {
     if (!object.activeInHierarchy()) {
@@ -107,7 +44,7 @@ void collect(Object& object, std::vector<Object*>& buttons, std::vector<Object*>
 
 // The editor screen as the app builds it, on a screen of one shape, drawn
 // by the software renderer.
-class MusicEditorScreenSizesTest : public ::testing::TestWithParam<ScreenShape> {
+class MusicEditorScreenSizesTest : public ::testing::TestWithParam<test::ScreenShape> {
 protected:
     MusicEditorScreenSizesTest() {
         scene.headless.engine().screen().dpi = GetParam().dpi;
@@ -126,7 +63,7 @@ protected:
     // Renders the frame and checks what a person could see or touch: from
     // `top` down (the dialog when it shows, else the whole screen).
     void checkScreen(const std::string& state, Object& top) {
-        SCOPED_TRACE(state + " at " + nameOf(GetParam()));
+        SCOPED_TRACE(state + " at " + test::nameOf(GetParam()));
         canvas.render(scene.headless.engine().makeDrawList());
         keepPicture(state);
         const float dpi = GetParam().dpi;
@@ -138,9 +75,9 @@ protected:
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             const Rect a = Layout::screenRect(*buttons[i]);
             EXPECT_GE(a.height / dpi * 25.4f, 9.0f - 0.01f) << buttons[i]->name();
-            EXPECT_TRUE(inside(a, screen)) << buttons[i]->name() << " leaves the screen";
+            EXPECT_TRUE(test::inside(a, screen)) << buttons[i]->name() << " leaves the screen";
             for (std::size_t j = i + 1; j < buttons.size(); ++j) {
-                EXPECT_FALSE(overlap(a, Layout::screenRect(*buttons[j])))
+                EXPECT_FALSE(test::overlap(a, Layout::screenRect(*buttons[j])))
                     << buttons[i]->name() << " overlaps " << buttons[j]->name();
             }
         }
@@ -152,15 +89,15 @@ protected:
                 continue;
             }
             const Rect rect = Layout::screenRect(*object);
-            const Vec2 size = meter.measure(label, rect.width);
-            EXPECT_LE(size.x, rect.width + 0.5f) << object->name() << " \"" << label.text << "\"";
-            EXPECT_LE(size.y, rect.height + 0.5f) << object->name() << " \"" << label.text << "\"";
-            EXPECT_TRUE(inside(rect, screen)) << object->name() << " leaves the screen";
+            const std::string misfit = fonts.misfit(label, rect);
+            EXPECT_TRUE(misfit.empty())
+                << object->name() << " \"" << label.text << "\": " << misfit;
+            EXPECT_TRUE(test::inside(rect, screen)) << object->name() << " leaves the screen";
         }
     }
 
     void keepPicture(const std::string& state) {
-        const std::string name = state + "-" + nameOf(GetParam());
+        const std::string name = state + "-" + test::nameOf(GetParam());
         if (const char* folder = std::getenv("KS_SCREENSHOT_DIR")) {
             canvas.savePng(std::string(folder) + "/" + name + ".png");
         }
@@ -174,7 +111,7 @@ protected:
     test::EditorScene scene;
     SoftwareCanvas canvas{scene.headless.engine(), GetParam().width, GetParam().height,
                           AppPaths::assetsDirectory()};
-    TextMeter meter;
+    test::FontMeter fonts{AppPaths::assetsDirectory() + "/fonts"};
 };
 
 TEST_P(MusicEditorScreenSizesTest, TheEditorFits) {
@@ -187,7 +124,7 @@ TEST_P(MusicEditorScreenSizesTest, TheEditorFits) {
     for (const char* part : {"noteInfo", "topBar"}) {
         const Rect rect = Layout::screenRect(scene.named(part));
         for (const char* group : {"playback", "slices", "skips"}) {
-            EXPECT_FALSE(overlap(rect, Layout::screenRect(scene.named(group))))
+            EXPECT_FALSE(test::overlap(rect, Layout::screenRect(scene.named(group))))
                 << part << " lies over " << group;
         }
     }
@@ -201,8 +138,8 @@ TEST_P(MusicEditorScreenSizesTest, TheExportDialogFits) {
     ASSERT_TRUE(scene.runUntil([&] { return scene.visible("exportDialog"); }));
     scene.headless.frames(2);
     checkScreen("editor-export", *scene.named("exportDialog").find("card"));
-    EXPECT_TRUE(inside(Layout::screenRect(scene.named("exportView")),
-                       Layout::screenRect(*scene.named("exportDialog").find("card"))));
+    EXPECT_TRUE(test::inside(Layout::screenRect(scene.named("exportView")),
+                             Layout::screenRect(*scene.named("exportDialog").find("card"))));
 }
 
 TEST_P(MusicEditorScreenSizesTest, TheMessageOfAnUnreadablePieceFits) {
@@ -210,17 +147,12 @@ TEST_P(MusicEditorScreenSizesTest, TheMessageOfAnUnreadablePieceFits) {
     scene.headless.frames(2);
     ASSERT_TRUE(scene.visible("loadFailedText"));
     checkScreen("editor-unreadable", scene.headless.engine().root());
-    EXPECT_FALSE(overlap(Layout::screenRect(scene.named("loadFailedText")),
-                         Layout::screenRect(scene.named("playback"))));
+    EXPECT_FALSE(test::overlap(Layout::screenRect(scene.named("loadFailedText")),
+                               Layout::screenRect(scene.named("playback"))));
 }
 
-std::string testName(const ::testing::TestParamInfo<ScreenShape>& info) {
-    std::string name = nameOf(info.param);
-    std::replace(name.begin(), name.end(), '@', '_');
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Shapes, MusicEditorScreenSizesTest, ::testing::ValuesIn(shapes), testName);
+INSTANTIATE_TEST_SUITE_P(Shapes, MusicEditorScreenSizesTest, ::testing::ValuesIn(shapes),
+                         test::testName);
 
 } // namespace
 } // namespace ks

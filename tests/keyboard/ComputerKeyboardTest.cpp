@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +22,7 @@ protected:
         scene.area->addComponent<ComputerKeyboard>().piano = scene.piano;
         // Every note of the table has a key.
         scene.piano->setFirstOctaveNum(0);
-        scene.piano->onKeyPress = [this](const std::optional<std::string>& note, float velocity) {
-            played.push_back("press " + note.value_or("<none>") + " " + logText(velocity));
-        };
-        scene.piano->onKeyUnPress = [this](const std::optional<std::string>& note) {
-            played.push_back("release " + note.value_or("<none>"));
-        };
+        scene.record(played);
         scene.headless.frames(1);
     }
 

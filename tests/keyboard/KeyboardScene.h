@@ -3,11 +3,14 @@
 #include "keyboard/KeyboardBuilder.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
+#include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/ui/EventSystem.h"
 #include "support/HeadlessEngine.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ks::test {
 
@@ -35,6 +38,16 @@ struct KeyboardScene {
     Engine& engine() { return headless.engine(); }
     UIPianoKey& key(const std::string& noteName) { return *piano->keys.at(noteName); }
     Object& keyObject(const std::string& keyNumber) { return *piano->object().find(keyNumber); }
+    // Writes the piano's presses ("press C4 1", with the velocity) and releases
+    // ("release C4") to the list, in the order they come.
+    void record(std::vector<std::string>& played) {
+        piano->onKeyPress = [&played](const std::optional<std::string>& note, float velocity) {
+            played.push_back("press " + note.value_or("<none>") + " " + logText(velocity));
+        };
+        piano->onKeyUnPress = [&played](const std::optional<std::string>& note) {
+            played.push_back("release " + note.value_or("<none>"));
+        };
+    }
 
     HeadlessEngine headless;
     Object* area = nullptr;

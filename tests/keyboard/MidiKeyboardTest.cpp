@@ -57,12 +57,7 @@ protected:
         component.indicator = indicator;
         // Every note of the table has a key.
         scene.piano->setFirstOctaveNum(0);
-        scene.piano->onKeyPress = [this](const std::optional<std::string>& note, float velocity) {
-            played.push_back("press " + note.value_or("<none>") + " " + logText(velocity));
-        };
-        scene.piano->onKeyUnPress = [this](const std::optional<std::string>& note) {
-            played.push_back("release " + note.value_or("<none>"));
-        };
+        scene.record(played);
         scene.headless.frames(1);
     }
 

@@ -55,4 +55,8 @@ Object& DesignKit::card(Object& parent, const std::string& name) {
     return card;
 }
 
+Text& DesignKit::textOf(Object& object) {
+    return *object.getComponent<Text>();
+}
+
 } // namespace ks

@@ -3,6 +3,7 @@
 #include "platform/Geometry.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,18 @@ inline constexpr float buttonHeight = 84.0f;
 inline constexpr float minTouchHeight = 57.0f;
 // About 2.5 mm, the smallest text read without effort.
 inline constexpr float minFontSize = 16.0f;
+
+// A height or text size that shrinks with the screen, held at its least.
+inline float touch(float height) {
+    return std::max(minTouchHeight, height);
+}
+inline float fontOf(float size) {
+    return std::max(minFontSize, size);
+}
+// The scale k for a text designed at designFont, no smaller than keeps it readable.
+inline float textScale(float k, float designFont) {
+    return std::max(k, minFontSize / designFont);
+}
 } // namespace theme
 
 // The screens' objects; where they lie and how large their text is, the
@@ -51,6 +64,8 @@ public:
     static Object& dialog(Object& parent, const std::string& name);
     // A card on nothing, hidden at first: what lies around it stays in reach.
     static Object& card(Object& parent, const std::string& name);
+    // The text of an object made by label or of a button's caption object.
+    static Text& textOf(Object& object);
 };
 
 } // namespace ks

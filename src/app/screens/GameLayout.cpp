@@ -25,22 +25,6 @@ constexpr float largest = 1.5f;
 // The design sizes of the texts that set how far their boxes may shrink.
 constexpr float captionFont = 28.0f;
 
-float touch(float height) {
-    return std::max(theme::minTouchHeight, height);
-}
-
-float fontOf(float size) {
-    return std::max(theme::minFontSize, size);
-}
-
-float textScale(float k, float designFont) {
-    return std::max(k, theme::minFontSize / designFont);
-}
-
-Text& textOf(Object& object) {
-    return *object.getComponent<Text>();
-}
-
 Object& child(Object& parent, const char* name) {
     return *parent.find(name);
 }
@@ -83,46 +67,46 @@ void GameLayout::placeMidiIndicator(const UnitLayout& u, Vec2 anchor, Vec2 posit
     const Vec2 size = midiBadgeSize(u);
     u.place(*midiIndicator, anchor, size, position);
     u.corners(*midiIndicator, size.y / 2.0f);
-    u.font(textOf(*midiIndicator->find("text")), theme::minFontSize * size.y / 28.0f);
+    u.font(DesignKit::textOf(*midiIndicator->find("text")), theme::minFontSize * size.y / 28.0f);
 }
 
 void GameLayout::placeBarButtons(const UnitLayout& u, Scale s, float rowHeight) const {
-    const float backHeight = touch(68.0f * s.k);
+    const float backHeight = theme::touch(68.0f * s.k);
     u.placeButton(*toMenu, {0.0f, 0.0f}, {200.0f * s.text, backHeight},
                   {24.0f * s.k, (rowHeight - backHeight) / 2.0f}, captionFont * s.text);
-    const float mode = touch(80.0f * s.k);
+    const float mode = theme::touch(80.0f * s.k);
     u.place(*modeButton, {1.0f, 0.0f}, {mode, mode}, {-24.0f * s.k, (rowHeight - mode) / 2.0f});
     const Vec2 caption{120.0f * s.text, 40.0f * s.text};
     u.place(*modeCaption, {1.0f, 0.0f}, caption,
             {-(32.0f * s.k + mode), (rowHeight - caption.y) / 2.0f});
-    u.font(textOf(*modeCaption), fontOf(20.0f * s.text));
+    u.font(DesignKit::textOf(*modeCaption), theme::fontOf(20.0f * s.text));
 }
 
 Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     const float k = std::min({largest, upper / landscapeDesign.y, u.width() / landscapeDesign.x});
-    const Scale s{k, textScale(k, captionFont)};
+    const Scale s{k, theme::textScale(k, captionFont)};
     const float barHeight = std::max(104.0f * k, theme::minTouchHeight + 16.0f);
     u.place(*topBar, {0.0f, 0.0f}, {u.width(), barHeight});
     placeBarButtons(u, s, barHeight);
     const float sideLeft = 24.0f * k + 200.0f * s.text;
-    const float sideRight = 32.0f * k + touch(80.0f * k) + 120.0f * s.text;
+    const float sideRight = 32.0f * k + theme::touch(80.0f * k) + 120.0f * s.text;
     const float side = std::max(sideLeft, sideRight) + 16.0f * k;
     // The notice's line under the title is kept free whether it shows or not;
     // the title stays in the bar's middle.
-    const float noticeFont = fontOf(20.0f * k);
+    const float noticeFont = theme::fontOf(20.0f * k);
     const float noticeHeight = 1.3f * noticeFont;
     const Vec2 titleSize{u.width() - 2.0f * side, barHeight - 8.0f - 2.0f * noticeHeight};
     u.place(*title, {0.5f, 0.5f}, titleSize);
-    u.font(textOf(*title), fontOf(32.0f * k));
+    u.font(DesignKit::textOf(*title), theme::fontOf(32.0f * k));
     u.placeTopLeft(*progressNotice, {titleSize.x, noticeHeight},
                    {side, (barHeight + titleSize.y) / 2.0f});
-    u.font(textOf(*progressNotice), noticeFont);
+    u.font(DesignKit::textOf(*progressNotice), noticeFont);
 
     placeBand(u, barHeight, upper);
     const float bandHeight = upper - barHeight;
     const float rowHeight = 112.0f * k;
     const float countHeight = 44.0f * s.text;
-    const float buttonHeight = touch(theme::buttonHeight * k);
+    const float buttonHeight = theme::touch(theme::buttonHeight * k);
     // The spare height is shared out as the tablet design spaces its rows.
     const float spare =
         std::max(0.0f, bandHeight - rowHeight - countHeight - buttonHeight) / 120.0f;
@@ -134,7 +118,7 @@ Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     placeChips(u, k);
     u.place(*showPlaying, {0.0f, 0.0f}, {rowHeight, rowHeight}, {40.0f * k, rowTop});
     u.place(*noteCount, {0.5f, 0.0f}, {400.0f * s.text, countHeight}, {0.0f, countTop});
-    u.font(textOf(*noteCount), fontOf(captionFont * k));
+    u.font(DesignKit::textOf(*noteCount), theme::fontOf(captionFont * k));
     // Beside the speaker, before the chips begin.
     placeMidiIndicator(u, {0.0f, 0.0f},
                        {48.0f * k + rowHeight,
@@ -158,21 +142,21 @@ Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
 
 Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
     const float k = std::min({largest, upper / portraitDesign.y, u.width() / portraitDesign.x});
-    const Scale s{k, textScale(k, captionFont)};
+    const Scale s{k, theme::textScale(k, captionFont)};
     const float margin = 16.0f * k;
     const float rowHeight = std::max(104.0f * k, theme::minTouchHeight + 16.0f);
-    const float titleFont = fontOf(32.0f * s.text);
+    const float titleFont = theme::fontOf(32.0f * s.text);
     // Room for a title of two lines.
     const float titleHeight = 2.6f * titleFont;
     const float barHeight = rowHeight + titleHeight + 8.0f * k;
     u.place(*topBar, {0.0f, 0.0f}, {u.width(), barHeight});
     placeBarButtons(u, s, rowHeight);
     u.place(*title, {0.5f, 0.0f}, {u.width() - 3.0f * margin, titleHeight}, {0.0f, rowHeight});
-    u.font(textOf(*title), titleFont);
+    u.font(DesignKit::textOf(*title), titleFont);
 
     placeBand(u, barHeight, upper);
     const float countHeight = 44.0f * s.text;
-    const float buttonHeight = touch(theme::buttonHeight * k);
+    const float buttonHeight = theme::touch(theme::buttonHeight * k);
     const float gap = margin;
     const float controlsHeight = 3.0f * buttonHeight + 2.0f * gap;
     // The speaker and the chips take what the stacked buttons leave of the height.
@@ -188,10 +172,10 @@ Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
     // The count under the speaker, the notice beside it.
     const float countWidth = std::max(speaker, 160.0f * s.text);
     u.placeTopLeft(*noteCount, {countWidth, countHeight}, {margin, rowBottom + 12.0f * k});
-    u.font(textOf(*noteCount), fontOf(captionFont * k));
+    u.font(DesignKit::textOf(*noteCount), theme::fontOf(captionFont * k));
     u.placeTopLeft(*progressNotice, {u.width() - 3.0f * margin - countWidth, countHeight},
                    {2.0f * margin + countWidth, barHeight + rowBottom + 12.0f * k});
-    u.font(textOf(*progressNotice), fontOf(20.0f * k));
+    u.font(DesignKit::textOf(*progressNotice), theme::fontOf(20.0f * k));
 
     const float controlsTop = rowBottom + 28.0f * k + countHeight;
     const float handWidth = 170.0f * k;
@@ -231,8 +215,8 @@ void GameLayout::placeChips(const UnitLayout& u, float c) const {
         const float x = static_cast<float>(i) * 104.0f * c + (next ? 0.0f : 8.0f * c);
         u.placeTopLeft(*chips[i], {size, size}, {x, (next ? 4.0f : 12.0f) * c});
         u.corners(*chips[i], size / 2.0f);
-        u.font(textOf(child(*chips[i], ("nextNotes" + std::to_string(i)).c_str())),
-               fontOf((next ? 44.0f : 34.0f) * c));
+        u.font(DesignKit::textOf(child(*chips[i], ("nextNotes" + std::to_string(i)).c_str())),
+               theme::fontOf((next ? 44.0f : 34.0f) * c));
     }
 }
 
@@ -246,13 +230,13 @@ void GameLayout::placeHand(const UnitLayout& u, float scale, float right, float 
         rect.pivot = {0.5f, 0.5f};
         u.place(*fingers[i], rect);
         u.corners(*fingers[i], marker / 2.0f);
-        u.font(textOf(child(*fingers[i], "number")), fontOf(24.0f * scale));
+        u.font(DesignKit::textOf(child(*fingers[i], "number")), theme::fontOf(24.0f * scale));
     }
 }
 
 void GameLayout::placeControls(const UnitLayout& u, Scale s, float width, float gap,
                                bool stacked) const {
-    const float height = touch(theme::buttonHeight * s.k);
+    const float height = theme::touch(theme::buttonHeight * s.k);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const float step = static_cast<float>(i) * ((stacked ? height : width) + gap);
         u.placeButton(*buttons[i], {0.0f, 0.0f}, {width, height},
@@ -270,7 +254,7 @@ void GameLayout::placeCountdown(const UnitLayout& u, float height) const {
     const float k = std::min({1.0f, height * 0.8f / 200.0f, u.width() * 0.8f / 420.0f});
     u.place(*countdown, {0.5f, 0.78f}, {420.0f * k, 200.0f * k});
     u.corners(*countdown, 2.0f * theme::cornerRadius * k);
-    u.font(textOf(child(*countdown, "text")), fontOf(120.0f * k));
+    u.font(DesignKit::textOf(child(*countdown, "text")), theme::fontOf(120.0f * k));
 }
 
 void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const {
@@ -289,20 +273,20 @@ void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int
     if (u.portrait() || keyboardHeight >= 364.0f) {
         // Title, hint and button one under the other.
         const float r = std::min({1.0f, room / 620.0f, (keyboardHeight - 24.0f) / 340.0f});
-        const float t = textScale(r, 26.0f);
+        const float t = theme::textScale(r, 26.0f);
         u.place(card, {0.5f, 0.5f}, {620.0f * r, 340.0f * r});
         u.placeTopLeft(title, {620.0f * r, 80.0f * t}, {0.0f, 36.0f * r});
         u.placeTopLeft(hint, {540.0f * r, 80.0f * t}, {40.0f * r, 116.0f * r});
-        u.placeButton(button, {0.5f, 1.0f}, {300.0f * t, touch(theme::buttonHeight * r)},
+        u.placeButton(button, {0.5f, 1.0f}, {300.0f * t, theme::touch(theme::buttonHeight * r)},
                       {0.0f, -32.0f * r}, captionFont * t);
-        u.font(textOf(title), fontOf(44.0f * t));
-        u.font(textOf(hint), fontOf(26.0f * t));
+        u.font(DesignKit::textOf(title), theme::fontOf(44.0f * t));
+        u.font(DesignKit::textOf(hint), theme::fontOf(26.0f * t));
         u.corners(card, 1.5f * theme::cornerRadius * r);
         return;
     }
     // A low keyboard: the texts beside the button.
     const float r = std::min({1.0f, room / 800.0f, (keyboardHeight - 24.0f) / 220.0f});
-    const float t = textScale(r, 24.0f);
+    const float t = theme::textScale(r, 24.0f);
     const Vec2 size{800.0f * r, 220.0f * r};
     const float pad = 32.0f * r;
     const float buttonWidth = 260.0f * t;
@@ -312,10 +296,10 @@ void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int
     u.placeTopLeft(title, {textWidth, titleHeight}, {pad, 16.0f * r});
     u.placeTopLeft(hint, {textWidth, size.y - titleHeight - 32.0f * r},
                    {pad, 16.0f * r + titleHeight});
-    u.placeButton(button, {1.0f, 0.5f}, {buttonWidth, touch(theme::buttonHeight * r)}, {-pad, 0.0f},
-                  captionFont * t);
-    u.font(textOf(title), fontOf(40.0f * t));
-    u.font(textOf(hint), fontOf(24.0f * t));
+    u.placeButton(button, {1.0f, 0.5f}, {buttonWidth, theme::touch(theme::buttonHeight * r)},
+                  {-pad, 0.0f}, captionFont * t);
+    u.font(DesignKit::textOf(title), theme::fontOf(40.0f * t));
+    u.font(DesignKit::textOf(hint), theme::fontOf(24.0f * t));
     u.corners(card, 1.5f * theme::cornerRadius * r);
 }
 
@@ -325,11 +309,11 @@ void GameLayout::placeDoneDialog(const UnitLayout& u, const Rect& room) const {
     Object& back = child(*doneDialog, "toMenu");
     Object& again = child(*doneDialog, "practiseAgain");
     const float r = std::min({1.0f, room.width / 760.0f, room.height / 240.0f});
-    const float t = textScale(r, captionFont);
+    const float t = theme::textScale(r, captionFont);
     const float pad = std::max(6.0f, 24.0f * r);
-    const Vec2 button{260.0f * t, touch(theme::buttonHeight * r)};
-    const float titleFont = fontOf(40.0f * r);
-    const float messageFont = fontOf(26.0f * r);
+    const Vec2 button{260.0f * t, theme::touch(theme::buttonHeight * r)};
+    const float titleFont = theme::fontOf(40.0f * r);
+    const float messageFont = theme::fontOf(26.0f * r);
     const float titleHeight = 1.3f * titleFont;
     // Room for a message of two lines.
     const float textsHeight = titleHeight + 2.6f * messageFont;
@@ -361,8 +345,8 @@ void GameLayout::placeDoneDialog(const UnitLayout& u, const Rect& room) const {
     u.placeTopLeft(title, {textWidth, titleHeight}, textsAt);
     u.placeTopLeft(message, {textWidth, textsHeight - titleHeight},
                    {textsAt.x, textsAt.y + titleHeight});
-    u.font(textOf(title), titleFont);
-    u.font(textOf(message), messageFont);
+    u.font(DesignKit::textOf(title), titleFont);
+    u.font(DesignKit::textOf(message), messageFont);
     u.placeButton(back, {0.0f, 0.0f}, button, buttonsAt, captionFont * t);
     const Vec2 next = beside && stacked ? Vec2{0.0f, button.y + pad} : Vec2{button.x + pad, 0.0f};
     u.placeButton(again, {0.0f, 0.0f}, button, {buttonsAt.x + next.x, buttonsAt.y + next.y},

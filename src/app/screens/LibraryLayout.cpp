@@ -18,14 +18,6 @@ namespace {
 // The widest list that still reads as one column.
 constexpr float widestList = 960.0f;
 
-float touch(float height) {
-    return std::max(theme::minTouchHeight, height);
-}
-
-float fontOf(float size) {
-    return std::max(theme::minFontSize, size);
-}
-
 // Shapes grow with the screen up to a tablet's and shrink on a small one; the
 // touch targets and texts stop shrinking at their smallest sizes.
 float scaleOf(const UnitLayout& u) {
@@ -35,10 +27,6 @@ float scaleOf(const UnitLayout& u) {
 // A button that is all picture: the picture is its shape.
 void placePicture(const UnitLayout& u, Object& button, Vec2 anchor, float size, Vec2 position) {
     u.place(button, anchor, {size, size}, position);
-}
-
-Text& textOf(Object& object) {
-    return *object.getComponent<Text>();
 }
 
 // Spans the parent's width less the insets, centred at the height given.
@@ -58,16 +46,16 @@ void LibraryLayout::apply(const ScreenMetrics& screen) const {
     const UnitLayout u(screen);
     const float k = scaleOf(u);
     const float margin = 16.0f * k;
-    const float barHeight = touch(64.0f * k) + 2.0f * 12.0f * k;
+    const float barHeight = theme::touch(64.0f * k) + 2.0f * 12.0f * k;
     const float width = std::min(u.width() - 2.0f * margin, widestList * k);
     u.place(*topBar, {0.0f, 0.0f}, {u.width(), barHeight});
     // The bar's contents line up with the list's column.
     placeBar(u, k, barHeight, (u.width() - width) / 2.0f);
 
-    const float footer = 1.6f * fontOf(20.0f * k) + 16.0f * k;
+    const float footer = 1.6f * theme::fontOf(20.0f * k) + 16.0f * k;
     u.place(*indicator, {0.5f, 1.0f}, {width, footer}, {0.0f, -margin / 2.0f});
     u.corners(*indicator, theme::cornerRadius * k);
-    u.font(textOf(*indicator->find("downloadStateText")), fontOf(20.0f * k));
+    u.font(DesignKit::textOf(*indicator->find("downloadStateText")), theme::fontOf(20.0f * k));
     u.place(*indicator->find("downloadStateText"), band(margin, margin, footer));
 
     const float top = barHeight + margin / 2.0f;
@@ -87,9 +75,9 @@ void LibraryLayout::apply(const ScreenMetrics& screen) const {
 
 void LibraryLayout::placeBar(const UnitLayout& u, float k, float barHeight, float inset) const {
     const float margin = 16.0f * k;
-    const float height = touch(64.0f * k);
+    const float height = theme::touch(64.0f * k);
     const float y = (barHeight - height) / 2.0f;
-    const float t = std::max(k, theme::minFontSize / 22.0f);
+    const float t = theme::textScale(k, 22.0f);
     placePicture(u, *info, {1.0f, 0.0f}, height, {-inset, y});
     const float freeWidth = 150.0f * t;
     u.placeButton(*freePlay, {1.0f, 0.0f}, {freeWidth, height}, {-(inset + margin + height), y},
@@ -97,15 +85,15 @@ void LibraryLayout::placeBar(const UnitLayout& u, float k, float barHeight, floa
     // The title takes what the buttons leave, up to its own width.
     const float titleWidth =
         std::min(300.0f * t, u.width() - 2.0f * inset - 2.0f * margin - height - freeWidth);
-    u.placeButton(*title, {0.0f, 0.0f}, {titleWidth, height}, {inset, y}, fontOf(28.0f * k));
-    textOf(*title->find("caption")).horizontalAlign = HorizontalAlign::Left;
+    u.placeButton(*title, {0.0f, 0.0f}, {titleWidth, height}, {inset, y}, theme::fontOf(28.0f * k));
+    DesignKit::textOf(*title->find("caption")).horizontalAlign = HorizontalAlign::Left;
 }
 
 void LibraryLayout::placeDialog(const UnitLayout& u, float k) const {
     const float margin = 16.0f * k;
-    const float font = fontOf(22.0f * k);
+    const float font = theme::fontOf(22.0f * k);
     const float pad = 24.0f * k;
-    const float button = touch(64.0f * k);
+    const float button = theme::touch(64.0f * k);
     // Room for five lines of message: the contact message on a small phone.
     const float textHeight = 5.0f * 1.25f * font;
     const Vec2 size{std::min(u.width() - 2.0f * margin, 560.0f * k),
@@ -116,9 +104,9 @@ void LibraryLayout::placeDialog(const UnitLayout& u, float k) const {
     u.corners(card, 1.5f * theme::cornerRadius * k);
     Object& text = *card.find("text");
     u.placeTopLeft(text, {size.x - 2.0f * pad, textHeight}, {pad, pad});
-    u.font(textOf(text), font);
+    u.font(DesignKit::textOf(text), font);
     u.placeButton(*card.find("onOk"), {0.5f, 1.0f}, {160.0f * k, button}, {0.0f, -pad},
-                  fontOf(24.0f * k));
+                  theme::fontOf(24.0f * k));
 }
 
 void LibraryLayout::placeRow(const ScreenMetrics& screen, Object& row) {
@@ -132,17 +120,17 @@ void LibraryLayout::placeRow(const ScreenMetrics& screen, Object& row) {
 }
 
 void LibraryLayout::placeHeaderRow(const UnitLayout& u, float k, Object& row) {
-    const float font = fontOf(22.0f * k);
+    const float font = theme::fontOf(22.0f * k);
     u.place(row, band(0.0f, 0.0f, 1.8f * font + 8.0f * k));
     Object& name = *row.find("nameText");
     u.place(name, band(8.0f * k, 8.0f * k, 1.4f * font, 4.0f * k));
-    u.font(textOf(name), font);
+    u.font(DesignKit::textOf(name), font);
 }
 
 void LibraryLayout::placeMusicRow(const UnitLayout& u, float k, Object& row) {
     const float pad = 12.0f * k;
-    const float button = touch(56.0f * k);
-    const float t = std::max(k, theme::minFontSize / 22.0f);
+    const float button = theme::touch(56.0f * k);
+    const float t = theme::textScale(k, 22.0f);
     u.place(row, band(0.0f, 0.0f, button + 2.0f * pad));
     u.corners(row, theme::cornerRadius * k);
     placePicture(u, *row.find("openButton"), {0.0f, 0.5f}, button, {pad, 0.0f});
@@ -153,10 +141,10 @@ void LibraryLayout::placeMusicRow(const UnitLayout& u, float k, Object& row) {
     const MusicRowFit* fit = row.getComponent<MusicRowFit>();
     const bool withEdit = fit && fit->withEdit.value_or(ServerMusicManager::isTestMode);
     const float right = 2.0f * pad + button + (withEdit ? editWidth + pad : 0.0f);
-    const float font = fontOf(22.0f * k);
+    const float font = theme::fontOf(22.0f * k);
     Object& name = *row.find("nameText");
     u.place(name, band(2.0f * pad + button, right, 1.5f * font));
-    u.font(textOf(name), font);
+    u.font(DesignKit::textOf(name), font);
 }
 
 } // namespace ks

@@ -14,14 +14,6 @@ namespace {
 
 constexpr float gap = 8.0f;
 
-float touch(float height) {
-    return std::max(theme::minTouchHeight, height);
-}
-
-float fontOf(float size) {
-    return std::max(theme::minFontSize, size);
-}
-
 // Shapes grow with the screen up to a tablet's; touch targets and texts stop
 // shrinking at their smallest sizes.
 float scaleOf(const UnitLayout& u) {
@@ -30,16 +22,12 @@ float scaleOf(const UnitLayout& u) {
     return std::clamp(std::min(shortSide / 400.0f, longSide / 880.0f), 0.8f, 1.5f);
 }
 
-Text& textOf(Object& object) {
-    return *object.getComponent<Text>();
-}
-
 float buttonHeight(float k) {
-    return touch(56.0f * k);
+    return theme::touch(56.0f * k);
 }
 
 float captionHeight(float k) {
-    return 1.5f * fontOf(18.0f * k);
+    return 1.5f * theme::fontOf(18.0f * k);
 }
 
 // The widest the screen's content grows: a desktop's buttons stay a hand's width.
@@ -59,7 +47,7 @@ void MusicEditorLayout::apply(const ScreenMetrics& screen) const {
     float top = u.portrait() ? placeInfoPortrait(u, k, infoTop) : placeInfoLandscape(u, k, infoTop);
     // The message of a piece that cannot be read takes the note's place.
     u.place(*loadFailed, {0.5f, 0.0f}, {width - 2.0f * margin, top - infoTop}, {0.0f, infoTop});
-    u.font(textOf(*loadFailed), fontOf(18.0f * k));
+    u.font(DesignKit::textOf(*loadFailed), theme::fontOf(18.0f * k));
 
     top += margin;
     const float spacing = 2.0f * margin;
@@ -90,17 +78,18 @@ float MusicEditorLayout::placeBar(const UnitLayout& u, float k) const {
     const float y = (barHeight - height) / 2.0f;
     const float buttonWidth = std::min(150.0f * std::max(k, 1.0f), width / 3.0f - 8.0f);
     u.place(*topBar, {0.0f, 0.0f}, {u.width(), barHeight});
-    u.placeButton(*back, {0.0f, 0.0f}, {buttonWidth, height}, {inset, y}, fontOf(18.0f * k));
-    u.placeButton(*upload, {1.0f, 0.0f}, {buttonWidth, height}, {-inset, y}, fontOf(18.0f * k));
+    u.placeButton(*back, {0.0f, 0.0f}, {buttonWidth, height}, {inset, y}, theme::fontOf(18.0f * k));
+    u.placeButton(*upload, {1.0f, 0.0f}, {buttonWidth, height}, {-inset, y},
+                  theme::fontOf(18.0f * k));
     u.place(*title, {0.5f, 0.0f}, {width - 2.0f * buttonWidth - 2.0f * gap, height}, {0.0f, y});
-    u.font(textOf(*title), fontOf(24.0f * k));
+    u.font(DesignKit::textOf(*title), theme::fontOf(24.0f * k));
     return barHeight;
 }
 
 float MusicEditorLayout::placeInfoLandscape(const UnitLayout& u, float k, float top) const {
     const float pad = 12.0f * k;
     const float width = contentWidth(u, k);
-    const float height = captionHeight(k) + 1.4f * fontOf(22.0f * k) + 2.0f * pad;
+    const float height = captionHeight(k) + 1.4f * theme::fontOf(22.0f * k) + 2.0f * pad;
     u.place(*noteInfo, {0.5f, 0.0f}, {width, height}, {0.0f, top});
     u.corners(*noteInfo, theme::cornerRadius * k);
     // Note, slice and skip in a row; the strip takes the rest.
@@ -120,7 +109,7 @@ float MusicEditorLayout::placeInfoLandscape(const UnitLayout& u, float k, float 
 float MusicEditorLayout::placeInfoPortrait(const UnitLayout& u, float k, float top) const {
     const float pad = 12.0f * k;
     const float width = contentWidth(u, k);
-    const float row = 1.4f * fontOf(20.0f * k);
+    const float row = 1.4f * theme::fontOf(20.0f * k);
     const float stripHeight = 48.0f * k;
     const float height = 3.0f * row + stripHeight + 3.0f * pad;
     u.place(*noteInfo, {0.5f, 0.0f}, {width, height}, {0.0f, top});
@@ -140,10 +129,10 @@ void MusicEditorLayout::placeFact(const UnitLayout& u, float k, Object& fact, fl
                                   bool inRow) const {
     Object& caption = *fact.find("caption");
     Object& value = *fact.children().back();
-    const float captionFont = fontOf(16.0f * k);
-    const float valueFont = fontOf(inRow ? 22.0f * k : 20.0f * k);
-    u.font(textOf(caption), captionFont);
-    u.font(textOf(value), valueFont);
+    const float captionFont = theme::fontOf(16.0f * k);
+    const float valueFont = theme::fontOf(inRow ? 22.0f * k : 20.0f * k);
+    u.font(DesignKit::textOf(caption), captionFont);
+    u.font(DesignKit::textOf(value), valueFont);
     if (inRow) {
         u.placeTopLeft(caption, {width, captionHeight(k)}, {0.0f, 0.0f});
         u.placeTopLeft(value, {width, 1.4f * valueFont}, {0.0f, captionHeight(k)});
@@ -174,7 +163,7 @@ void MusicEditorLayout::placeStrip(const UnitLayout& u, float k, float width) co
         bar.sizeDelta = {mark, 0.0f};
         bar.anchoredPosition = {0.0f, 0.0f};
         u.place(*object.find("breakMark"), bar);
-        u.font(textOf(*object.find("name")), fontOf(18.0f * k));
+        u.font(DesignKit::textOf(*object.find("name")), theme::fontOf(18.0f * k));
     }
 }
 
@@ -187,13 +176,13 @@ float MusicEditorLayout::placeGroup(const UnitLayout& u, float k, const Group& g
     u.placeTopLeft(*g.group, {width, total}, {left, top});
     Object& caption = *g.group->find("caption");
     u.placeTopLeft(caption, {width, captionHeight(k)}, {0.0f, 0.0f});
-    u.font(textOf(caption), fontOf(18.0f * k));
+    u.font(DesignKit::textOf(caption), theme::fontOf(18.0f * k));
     for (std::size_t i = 0; i < g.buttons.size(); ++i) {
         const auto column = static_cast<float>(static_cast<int>(i) % g.columns);
         const auto row = static_cast<float>(static_cast<int>(i) / g.columns);
         u.placeButton(*g.buttons[i], {0.0f, 0.0f}, {buttonWidth, height},
                       {column * (buttonWidth + gap), captionHeight(k) + row * (height + gap)},
-                      fontOf(18.0f * k));
+                      theme::fontOf(18.0f * k));
     }
     return total;
 }
@@ -208,17 +197,17 @@ void MusicEditorLayout::placeDialog(const UnitLayout& u, float k) const {
     Object& card = *dialog->find("card");
     u.place(card, {0.5f, 0.5f}, size);
     u.corners(card, 1.5f * theme::cornerRadius * k);
-    const float titleHeight = 1.5f * fontOf(24.0f * k);
+    const float titleHeight = 1.5f * theme::fontOf(24.0f * k);
     Object& title = *card.find("title");
     u.placeTopLeft(title, {size.x - 2.0f * pad, titleHeight}, {pad, pad});
-    u.font(textOf(title), fontOf(24.0f * k));
+    u.font(DesignKit::textOf(title), theme::fontOf(24.0f * k));
     Object& view = *card.find("exportView");
     u.placeTopLeft(view,
                    {size.x - 2.0f * pad, size.y - titleHeight - button - 4.0f * pad / 1.5f - pad},
                    {pad, pad + titleHeight + pad / 2.0f});
     view.getComponent<ScrollList>()->wheelStep = u.pixels(48.0f * k);
     Object& text = *view.find("exportText");
-    u.font(textOf(text), fontOf(16.0f * k));
+    u.font(DesignKit::textOf(text), theme::fontOf(16.0f * k));
     // The list stacks it from its top and gives it its lines' height.
     RectTransform row;
     row.anchorMin = {0.0f, 0.0f};
@@ -229,9 +218,9 @@ void MusicEditorLayout::placeDialog(const UnitLayout& u, float k) const {
     u.place(text, row);
     const float buttonWidth = 140.0f * std::max(k, 1.0f);
     u.placeButton(*card.find("actionCloseExportDialog"), {1.0f, 1.0f}, {buttonWidth, button},
-                  {-pad, -pad}, fontOf(20.0f * k));
+                  {-pad, -pad}, theme::fontOf(20.0f * k));
     u.placeButton(*card.find("copyExport"), {1.0f, 1.0f}, {buttonWidth, button},
-                  {-(2.0f * pad + buttonWidth), -pad}, fontOf(20.0f * k));
+                  {-(2.0f * pad + buttonWidth), -pad}, theme::fontOf(20.0f * k));
 }
 
 } // namespace ks

@@ -40,7 +40,7 @@ Object& choice(Object& card, const std::string& name, const std::string& caption
 }
 
 Text& textOf(Object& card, const std::string& name) {
-    return *card.find(name)->getComponent<Text>();
+    return DesignKit::textOf(*card.find(name));
 }
 
 std::string tempoButtonName(int percent) {
@@ -72,9 +72,9 @@ Metrics measure(const Rect& room) {
     // As far as the screen's other parts grow on a large screen.
     m.r = std::min({1.5f, room.width / (2.0f * pad + captionWidth + gap + choicesWidth),
                     room.height / (5.0f * pad + 3.0f * designRow)});
-    m.t = std::max(m.r, theme::minFontSize / captionFont);
+    m.t = theme::textScale(m.r, captionFont);
     m.beside = 2.0f * pad * m.r + (captionWidth + choicesWidth) * m.t + gap * m.r <= room.width;
-    m.row = std::max(theme::minTouchHeight, designRow * m.r);
+    m.row = theme::touch(designRow * m.r);
     m.captionRow = m.beside ? 0.0f : 1.3f * captionFont * m.t;
     // Rows no lower than a finger needs: the gaps give way first.
     m.space = std::clamp((room.height - rowsHeight(m)) / 4.0f, 4.0f, pad * m.r);
@@ -88,7 +88,7 @@ Vec2 cardSize(const Metrics& m, const Rect& room) {
 }
 
 void placeTitleRow(const UnitLayout& u, Object& card, const Metrics& m, float width) {
-    const float font = std::max(theme::minFontSize, titleFont * m.t);
+    const float font = theme::fontOf(titleFont * m.t);
     const float height = 1.3f * font;
     u.placeTopLeft(*card.find("title"), {width - 3.0f * m.space - doneWidth * m.t, height},
                    {m.space, m.space + (m.row - height) / 2.0f});
