@@ -18,9 +18,9 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
+#include "support/FontMeter.h"
 #include "support/HeadlessEngine.h"
 #include "support/ScreenChecks.h"
-#include "support/FontMeter.h"
 #include "widgets/OnResizeListener.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Text.h"
-#include "support/ScreenChecks.h"
 #include "support/FontMeter.h"
+#include "support/ScreenChecks.h"
 
 #include <gtest/gtest.h>
 
