@@ -60,8 +60,24 @@ private:
 
 thread_local LibraryErrors* LibraryErrors::current_ = nullptr;
 
+// libsmf deletes a track's events one at a time, each time searching its
+// array for the event and renumbering the rest: quadratic, a tenth of a second
+// for a 10,000-note file. The events are freed here in one pass, detached from
+// their track first, and libsmf is left empty tracks to delete.
 struct SmfDelete {
-    void operator()(smf_t* smf) const { smf_delete(smf); }
+    void operator()(smf_t* smf) const {
+        for (int number = 1; number <= smf->number_of_tracks; ++number) {
+            smf_track_t* track = smf_get_track_by_number(smf, number);
+            for (guint i = 0; i < track->events_array->len; ++i) {
+                auto* event = static_cast<smf_event_t*>(g_ptr_array_index(track->events_array, i));
+                event->track = nullptr;
+                smf_event_delete(event);
+            }
+            g_ptr_array_set_size(track->events_array, 0);
+            track->number_of_events = 0;
+        }
+        smf_delete(smf);
+    }
 };
 using Smf = std::unique_ptr<smf_t, SmfDelete>;
 
