@@ -20,9 +20,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kJson = "application/json";
 constexpr const char* kText = "text/plain; charset=utf-8";
 constexpr const char* kUploadPart = "musicFile";
-// Few requests come at once (one app, or a test); each worker holds one
-// kept-alive connection.
-constexpr std::size_t kWorkers = 4;
+constexpr int kBacklog = 4096;
 // An upload's form framing beyond the music file itself; a larger body is
 // refused (413) before it is read.
 constexpr std::size_t kFormOverhead = 64 * 1024;
@@ -74,12 +72,23 @@ thread_local std::optional<Clock::time_point> requestStart;
 
 CatalogueServer::CatalogueServer(const std::filesystem::path& folder, const std::string& host,
                                  int port, AccessLog accessLog,
-                                 const std::filesystem::path& inboxFolder)
+                                 const std::filesystem::path& inboxFolder, std::size_t workers)
     : folder_(std::make_unique<CatalogueFolder>(folder, inboxFolder)),
       http_(std::make_unique<httplib::Server>()) {
-    http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    http_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     http_->set_payload_max_length(Inbox::maxSize + kFormOverhead);
-    http_->set_socket_options(reuseAddressOnly);
+    // An answer goes out in more than one write; with Nagle's algorithm the
+    // later ones wait for the client's delayed acknowledgement, tens of
+    // milliseconds a request.
+    http_->set_tcp_nodelay(true);
+    // httplib listens with a backlog of 5: a burst of clients would see their
+    // connections dropped and retried a second later. The socket is known
+    // only while it is made, so it is caught then and listened on again.
+    socket_t listening = INVALID_SOCKET;
+    http_->set_socket_options([&listening](socket_t socket) {
+        reuseAddressOnly(socket);
+        listening = socket;
+    });
     route();
     if (accessLog) {
         logAccesses(std::move(accessLog));
@@ -90,6 +99,8 @@ CatalogueServer::CatalogueServer(const std::filesystem::path& folder, const std:
         throw std::runtime_error("cannot serve the catalogue on " + host + ":" +
                                  std::to_string(port));
     }
+    ::listen(listening, kBacklog);
+    http_->set_socket_options(reuseAddressOnly);
     baseUrl_ = "http://" + hostInUrl(host) + ":" + std::to_string(port_);
     thread_ = std::thread([this] {
         http_->listen_after_bind();

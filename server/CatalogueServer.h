@@ -4,6 +4,7 @@
 #include "server/CatalogueFolder.h"
 
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,9 +37,15 @@ public:
     // request goes to the access log when one is given, from the thread that
     // served it. Throws std::runtime_error when the folder is missing or the
     // port cannot be bound.
+    // Each worker thread holds one kept-alive connection: few come at once to
+    // the app's own server or a test's; a public server takes many.
+    static constexpr std::size_t fewClientsWorkers = 4;
+    static constexpr std::size_t manyClientsWorkers = 64;
+
     // Uploads go to inboxFolder; empty: the folder "inbox" of the catalogue.
     CatalogueServer(const std::filesystem::path& folder, const std::string& host, int port,
-                    AccessLog accessLog = {}, const std::filesystem::path& inboxFolder = {});
+                    AccessLog accessLog = {}, const std::filesystem::path& inboxFolder = {},
+                    std::size_t workers = fewClientsWorkers);
     ~CatalogueServer();
     CatalogueServer(const CatalogueServer&) = delete;
     CatalogueServer& operator=(const CatalogueServer&) = delete;

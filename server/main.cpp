@@ -1,8 +1,9 @@
 // keysprout-catalogue: serves a catalogue folder, checks it before it is
-// published, and adds pieces to it from MIDI files. Each subcommand is one add function below and
-// one line in main.
+// published, adds pieces to it from MIDI files, and exports a static copy of it. Each subcommand is
+// one add function below and one line in main.
 
 #include "server/CatalogueCheck.h"
+#include "server/CatalogueExport.h"
 #include "server/CatalogueImport.h"
 #include "server/CatalogueServer.h"
 
@@ -40,11 +41,13 @@ int serve(const ServeOptions& options) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     std::mutex outputMutex;
-    ks::CatalogueServer server(options.root, options.host, options.port,
-                               [&outputMutex](const ks::AccessRecord& record) {
-                                   const std::lock_guard lock(outputMutex);
-                                   std::cout << record.line() << std::endl;
-                               });
+    ks::CatalogueServer server(
+        options.root, options.host, options.port,
+        [&outputMutex](const ks::AccessRecord& record) {
+            const std::lock_guard lock(outputMutex);
+            std::cout << record.line() << std::endl;
+        },
+        {}, ks::CatalogueServer::manyClientsWorkers);
     {
         const std::lock_guard lock(outputMutex);
         std::cout << "serving " << options.root << " on " << server.baseUrl() << std::endl;
@@ -152,6 +155,44 @@ void addImport(CLI::App& app, Command& run) {
     });
 }
 
+struct ExportOptions {
+    std::string root;
+    std::string baseUrl;
+    std::string out;
+};
+
+void addExport(CLI::App& app, Command& run) {
+    auto* command =
+        app.add_subcommand("export", "Write a static copy of a catalogue for any web server");
+    auto options = std::make_shared<ExportOptions>();
+    command->add_option("--root", options->root, "The catalogue folder")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    command
+        ->add_option("--base-url", options->baseUrl,
+                     "Scheme and host the copy is served on, as http://example.org")
+        ->required()
+        ->check([](const std::string& url) {
+            return url.starts_with("http://") || url.starts_with("https://")
+                       ? std::string()
+                       : "expected an http:// or https:// address";
+        });
+    command->add_option("--out", options->out, "The folder to write the copy into")->required();
+    command->callback([&run, options] {
+        run = [options] {
+            // Entry urls are joined to the base with "/".
+            std::string base = options->baseUrl;
+            while (base.ends_with('/')) {
+                base.pop_back();
+            }
+            const auto copied = ks::CatalogueExport::write(options->root, base, options->out);
+            std::cout << "exported " << options->root << " to " << options->out << " for " << base
+                      << ": " << copied << " music files\n";
+            return 0;
+        };
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +202,7 @@ int main(int argc, char** argv) {
     addServe(app, run);
     addCheck(app, run);
     addImport(app, run);
+    addExport(app, run);
     CLI11_PARSE(app, argc, argv);
     try {
         return run();

@@ -1,6 +1,7 @@
 #include "midifile/MidiFileWriter.h"
 #include "platform/Files.h"
 #include "server/CatalogueFiles.h"
+#include "server/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 namespace ks {
 namespace {
 
@@ -29,46 +24,10 @@ using test::musicText;
 using test::write;
 
 // keysprout-catalogue run as a process, its output going to a file.
-class Binary {
+class Binary : public test::ChildProcess {
 public:
-    Binary(std::vector<std::string> arguments, const std::string& output) : output_(output) {
-        arguments.insert(arguments.begin(), KS_CATALOGUE_BIN);
-        std::vector<char*> argv;
-        for (auto& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Binary() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            wait();
-        }
-    }
-    bool started() const { return pid_ > 0; }
-    void signal(int number) const { ::kill(pid_, number); }
-    // The exit status, or -1 when it did not exit by itself.
-    int wait() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string output() const {
-        std::ifstream in(output_);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    Binary(std::vector<std::string> arguments, const std::string& output)
+        : ChildProcess(withProgram(std::move(arguments)), output) {}
     // The port of the "serving ... on http://host:port" line, once written.
     std::optional<int> port() const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -85,8 +44,10 @@ public:
     }
 
 private:
-    std::string output_;
-    pid_t pid_ = -1;
+    static std::vector<std::string> withProgram(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), KS_CATALOGUE_BIN);
+        return arguments;
+    }
 };
 
 class CatalogueBinaryTest : public ::testing::Test {
