@@ -11,6 +11,10 @@ namespace ks {
 class KeyList {
 public:
     static constexpr int noteCount = 72;
+    // The MIDI note numbers of the table's first and last names: middle C
+    // (60) is "C4", so "C1" is 24 and "B6" 95.
+    static constexpr int firstMidiNote = 24;
+    static constexpr int lastMidiNote = firstMidiNote + noteCount - 1;
 
     // Constant-initialised, so it is ready before any other static needs it.
     static constexpr std::array<std::string_view, noteCount> keynames = {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/KeyList.h"
 #include "platform/Component.h"
 
 #include <optional>
@@ -17,8 +18,8 @@ class UIPiano;
 // input once a frame; without one it does nothing.
 class MidiKeyboard : public Component {
 public:
-    static constexpr int lowestNote = 24;  // C1
-    static constexpr int highestNote = 95; // B6
+    static constexpr int lowestNote = KeyList::firstMidiNote;
+    static constexpr int highestNote = KeyList::lastMidiNote;
 
     UIPiano* piano = nullptr;
     // May be null.

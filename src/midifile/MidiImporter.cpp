@@ -14,9 +14,8 @@ namespace ks {
 
 namespace {
 
-// MIDI key of the keyboard's "C1": middle C (60) is "C4".
-constexpr int firstKey = 24;
-constexpr int lastKey = firstKey + KeyList::noteCount - 1;
+constexpr int firstKey = KeyList::firstMidiNote;
+constexpr int lastKey = KeyList::lastMidiNote;
 constexpr int octave = 12;
 constexpr float maxVelocity = 127;
 
