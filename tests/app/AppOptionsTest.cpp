@@ -54,11 +54,25 @@ private:
 
 // Each setting: the command line, then the environment, then the default.
 TEST(AppOptions, TakesDeploymentSettingsFromTheCommandLineThenTheEnvironment) {
-    const struct {
+    struct Case {
         const char* option;
         const char* environment;
         const char* expected;
-    } urls[] =
+    };
+    const auto check = [](const std::vector<Case>& cases, const char* variable, const char* flag,
+                          std::string Deployment::*setting) {
+        for (const auto& c : cases) {
+            ScopedEnvironment environment(variable, c.environment);
+            AppOptions options;
+            std::vector<std::string> words;
+            if (c.option) {
+                words = {flag, c.option};
+            }
+            ASSERT_EQ(parse(words, options), std::nullopt) << c.expected;
+            EXPECT_EQ(options.deployment.*setting, c.expected);
+        }
+    };
+    check(
         {
             {nullptr, nullptr, ""}, // the app serves its own
             {nullptr, "", ""},
@@ -68,32 +82,15 @@ TEST(AppOptions, TakesDeploymentSettingsFromTheCommandLineThenTheEnvironment) {
             {"http://cli.example/", nullptr, "http://cli.example"},
             {nullptr, "https://env.example/keysprout//", "https://env.example/keysprout"},
         },
-      contacts[] = {
-          {nullptr, nullptr, "hello@keysprout.example"},
-          {nullptr, "", "hello@keysprout.example"},
-          {nullptr, "env@example.org", "env@example.org"},
-          {"cli@example.org", "env@example.org", "cli@example.org"},
-      };
-    for (const auto& c : urls) {
-        ScopedEnvironment environment("KEYSPROUT_CATALOGUE_URL", c.environment);
-        AppOptions options;
-        std::vector<std::string> words;
-        if (c.option) {
-            words = {"--catalogue-url", c.option};
-        }
-        ASSERT_EQ(parse(words, options), std::nullopt) << c.expected;
-        EXPECT_EQ(options.deployment.catalogueUrl, c.expected);
-    }
-    for (const auto& c : contacts) {
-        ScopedEnvironment environment("KEYSPROUT_CONTACT_ADDRESS", c.environment);
-        AppOptions options;
-        std::vector<std::string> words;
-        if (c.option) {
-            words = {"--contact-address", c.option};
-        }
-        ASSERT_EQ(parse(words, options), std::nullopt) << c.expected;
-        EXPECT_EQ(options.deployment.contactAddress, c.expected);
-    }
+        "KEYSPROUT_CATALOGUE_URL", "--catalogue-url", &Deployment::catalogueUrl);
+    check(
+        {
+            {nullptr, nullptr, "hello@keysprout.example"},
+            {nullptr, "", "hello@keysprout.example"},
+            {nullptr, "env@example.org", "env@example.org"},
+            {"cli@example.org", "env@example.org", "cli@example.org"},
+        },
+        "KEYSPROUT_CONTACT_ADDRESS", "--contact-address", &Deployment::contactAddress);
     AppOptions headless;
     ASSERT_EQ(parse({"--headless", "--script", "s", "--catalogue-url", "http://h:1"}, headless),
               std::nullopt);
