@@ -49,12 +49,33 @@ bool syncFolderOf(const std::string& path, int& error) {
     return ok;
 }
 
+// The temporary name is ours alone, so whatever a crash or a stranger left
+// there (a folder, a link) is cleared first, and the file is made new without
+// following a link: a save never writes through one.
+std::FILE* openTemporary(const std::string& temporary) {
+    std::error_code ignored;
+    fs::remove_all(temporary, ignored);
+    const int descriptor =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(descriptor, "wb");
+    if (!file) {
+        const int error = errno;
+        ::close(descriptor);
+        ::unlink(temporary.c_str());
+        errno = error;
+    }
+    return file;
+}
+
 // Writes the data to a temporary file beside the target, flushes it to the
 // disk and renames it over the target; on any failure the temporary file is
 // removed and the target keeps its old content.
 void writeAtomically(const std::string& path, const char* data, std::size_t size) {
     const std::string temporary = temporaryNameFor(fs::path(path));
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    std::FILE* file = openTemporary(temporary);
     if (!file) {
         fail("cannot write", path, errno);
     }

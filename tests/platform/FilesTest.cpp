@@ -56,6 +56,42 @@ TEST(Files, SavesKilledHalfWayLeaveNothingBehindAfterTheNextSave) {
     EXPECT_EQ(left, std::vector<std::string>{path});
 }
 
+// Whatever sits at a save's temporary name (a folder, a link that leads
+// nowhere or out of the folder) is ours to replace: the save goes through and
+// never writes through a link.
+TEST(Files, SaveGetsPastWhateverSitsAtItsTemporaryName) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        void (*plant)(const fs::path& temporary, const fs::path& outside);
+    };
+    const Case cases[] = {
+        {"a folder with a file in it",
+         [](const fs::path& temporary, const fs::path&) {
+             fs::create_directory(temporary);
+             Files::writeText((temporary / "inner").string(), "x");
+         }},
+        {"a dangling link", [](const fs::path& temporary,
+                               const fs::path&) { fs::create_symlink("nowhere", temporary); }},
+        {"a link out of the folder",
+         [](const fs::path& temporary, const fs::path& outside) {
+             fs::create_symlink(outside, temporary);
+         }},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        test::TempDir elsewhere;
+        const std::string path = dir.file("m_three.msm");
+        const std::string outside = elsewhere.file("victim");
+        Files::writeText(outside, "untouched");
+        c.plant(fs::path(dir.file(".m_three.msm.tmp")), fs::path(outside));
+        EXPECT_NO_THROW(Files::writeText(path, "saved")) << c.what;
+        EXPECT_EQ(Files::readText(path), "saved") << c.what;
+        EXPECT_EQ(Files::readText(outside), "untouched") << c.what;
+        EXPECT_FALSE(Files::anythingAt(dir.file(".m_three.msm.tmp"))) << c.what;
+    }
+}
+
 TEST(Files, WriteReplacesTheWholeFile) {
     test::TempDir dir;
     const std::string path = dir.file("a.txt");
