@@ -3,6 +3,7 @@
 #include "data/FileParser.h"
 #include "library/ServerMusicManager.h"
 #include "platform/Files.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -82,10 +83,11 @@ TEST(MidiFileImport, TheSameFileAddedAgainIsAPieceOfItsOwn) {
 TEST(MidiFileImport, AFailedWriteLeavesNothingBehind) {
     test::TempDir data;
     const std::string store = data.path() + "/Music";
-    const std::string id = MidiFileImport::idFor("song.mid", twoNotes());
-    // A folder where the music file's temporary copy goes: its write fails.
-    std::filesystem::create_directories(store + "/.m_" + id + ".msc.tmp");
-    EXPECT_THROW(MidiFileImport::store(store, "song.mid", twoNotes()), std::runtime_error);
+    {
+        // A disk that takes no more than a few bytes: the music file's write fails.
+        test::FileSizeLimit limit(16);
+        EXPECT_THROW(MidiFileImport::store(store, "song.mid", twoNotes()), std::runtime_error);
+    }
     EXPECT_TRUE(Files::listFiles(store).empty());
 }
 
