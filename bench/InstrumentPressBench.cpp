@@ -24,8 +24,15 @@
 
 namespace {
 
+// Lists a frame's draws as a window does, and draws nothing.
+class ListingRenderer final : public ks::FrameRenderer {
+public:
+    void render(const ks::DrawList& list) override { benchmark::DoNotOptimize(list.items.size()); }
+};
+
 // The app's free-play screen on the loopback mix, as the headless runner
-// sets it up, with the null MIDI input; its data directory is removed at the end.
+// sets it up, with the null MIDI input; each frame lists its draws, as in the
+// window. Its data directory is removed at the end.
 class FreePlayBench {
 public:
     FreePlayBench()
@@ -36,6 +43,7 @@ public:
                  ks::LoopbackClock::Keep::Nothing) {
         engine_.screen() = {1280, 800, 160.0f};
         engine_.setMidi(midi);
+        engine_.setRenderer(&renderer_);
         ks::EventSystem::install(engine_);
         ks::AppScreens::registerAll(engine_, context_);
         engine_.loadScreen("FreePlay");
@@ -61,6 +69,7 @@ public:
 private:
     std::filesystem::path directory_;
     ks::ScreenContext context_;
+    ListingRenderer renderer_;
     ks::Engine engine_;
     ks::LoopbackClock clock_;
     ks::Piano* piano_ = nullptr;
