@@ -74,13 +74,13 @@ void GameLayout::placeMidiIndicator(const UnitLayout& u, Vec2 anchor, Vec2 posit
 
 void GameLayout::placeEdgeMarkers(const UnitLayout& u) const {
     const float k = midiBadgeSize(u).y / 28.0f;
-    const Vec2 size{84.0f * k, 32.0f * k};
+    const Vec2 size{100.0f * k, 40.0f * k};
     for (UIEdgeMarker* marker : edgeMarkers) {
         const bool low = marker->side == UIEdgeMarker::Side::Low;
         u.place(marker->object(), {low ? 0.0f : 1.0f, 0.0f}, size,
                 {(low ? 6.0f : -6.0f) * k, 10.0f * k});
         u.corners(marker->object(), 8.0f * k);
-        u.font(*marker->label, theme::minFontSize * 1.15f * k);
+        u.font(*marker->label, theme::minFontSize * 1.4f * k);
     }
 }
 
