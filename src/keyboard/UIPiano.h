@@ -2,7 +2,6 @@
 
 #include "data/Pitch.h"
 #include "platform/Component.h"
-#include "platform/DrawList.h"
 #include "platform/Geometry.h"
 #include "platform/Routine.h"
 
