@@ -173,18 +173,18 @@ Routine GameManager::playLessonMusic(LearningPart part) {
                            })));
 }
 
-// A piece wider than the keyboard still plays to its end: its notes without
-// a key are heard but not lit.
+// A piece wider than the keyboard still plays to its end: its notes whose
+// keys are not on screen show at the keyboard's edge.
 void GameManager::onPianoPlayerKeyPress(const std::string& note, float velocity) {
     sound().onButtonPress(note, velocity);
-    if (keyboard().keys.contains(note)) {
+    if (keyboard().canShow(note)) {
         keyboard().setKeyHighlight(note, green);
     }
 }
 
 void GameManager::onPianoPlayerKeyUnPress(const std::string& note) {
     sound().onButtonUnPress(note);
-    if (keyboard().keys.contains(note)) {
+    if (keyboard().canShow(note)) {
         keyboard().resetKeyHighlight(note);
     }
 }

@@ -75,10 +75,19 @@ public:
     void wrapAudio(const AudioWrapper& wrap);
     void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
     // The UI layer: it gets the pointer events and makes each frame's draw list.
-    void setUserInterface(std::unique_ptr<UserInterface> ui) { ui_ = std::move(ui); }
+    void setUserInterface(std::unique_ptr<UserInterface> ui) {
+        ui_ = std::move(ui);
+        keptList_ = nullptr;
+    }
     // What the screen draws now, from the UI layer (empty without one); the
     // render step hands it to the renderer.
     const DrawList& makeDrawList();
+    // The list the last frame drew, for hit tests outside pointer events
+    // (an instrument's key under a dialog), without a list made for each:
+    // kept through the next frame unless something is destroyed or another
+    // screen loads. Without one (no renderer) it is made now and kept for
+    // the rest of this frame.
+    const DrawList& drawList();
     // Runs after time advances, until the handle ends.
     [[nodiscard]] FrameHooks::Handle addFrameStartHook(std::function<void()> hook) {
         return frameStartHooks_->add(std::move(hook));
@@ -112,6 +121,7 @@ private:
     void updateComponents();
     void finishFrame();
     void buildScreen(const std::string& name);
+    const DrawList& keepDrawList(std::int64_t lastFrame);
 
     std::unique_ptr<Time> time_;
     std::string dataDirectory_;
@@ -126,6 +136,9 @@ private:
     FrameRenderer* renderer_ = nullptr;
     std::unique_ptr<UserInterface> ui_;
     DrawList noDrawing_;
+    // The list drawList() hands out, and the last frame it holds for.
+    const DrawList* keptList_ = nullptr;
+    std::int64_t keptUntil_ = -1;
     std::shared_ptr<FrameHooks> frameStartHooks_ = std::make_shared<FrameHooks>();
     std::map<std::string, ScreenBuilder> screens_;
     std::optional<std::string> pendingScreen_;

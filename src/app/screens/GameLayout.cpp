@@ -3,6 +3,7 @@
 #include "app/screens/DesignKit.h"
 #include "app/screens/PracticeDialog.h"
 #include "app/screens/UnitLayout.h"
+#include "keyboard/UIEdgeMarker.h"
 #include "platform/Object.h"
 #include "platform/ui/Text.h"
 
@@ -43,6 +44,7 @@ void GameLayout::apply(const ScreenMetrics& screen) const {
     const float upper = u.height() - keyboardHeight;
     const Rect doneRoom = u.portrait() ? arrangePortrait(u, upper) : arrangeLandscape(u, upper);
     sizeKeyboardArea(*keyboardArea, screen);
+    placeEdgeMarkers(u);
     placeCountdown(u, keyboardHeight);
     placeReadyDialog(u, keyboardHeight, percent);
     placeDoneDialog(u, doneRoom);
@@ -68,6 +70,18 @@ void GameLayout::placeMidiIndicator(const UnitLayout& u, Vec2 anchor, Vec2 posit
     u.place(*midiIndicator, anchor, size, position);
     u.corners(*midiIndicator, size.y / 2.0f);
     u.font(DesignKit::textOf(*midiIndicator->find("text")), theme::minFontSize * size.y / 28.0f);
+}
+
+void GameLayout::placeEdgeMarkers(const UnitLayout& u) const {
+    const float k = midiBadgeSize(u).y / 28.0f;
+    const Vec2 size{100.0f * k, 40.0f * k};
+    for (UIEdgeMarker* marker : edgeMarkers) {
+        const bool low = marker->side == UIEdgeMarker::Side::Low;
+        u.place(marker->object(), {low ? 0.0f : 1.0f, 0.0f}, size,
+                {(low ? 6.0f : -6.0f) * k, 10.0f * k});
+        u.corners(marker->object(), 8.0f * k);
+        u.font(*marker->label, theme::minFontSize * 1.4f * k);
+    }
 }
 
 void GameLayout::placeBarButtons(const UnitLayout& u, Scale s, float rowHeight) const {

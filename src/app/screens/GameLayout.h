@@ -8,6 +8,7 @@
 namespace ks {
 
 class Object;
+class UIEdgeMarker;
 class UnitLayout;
 
 // The arrangements of the lesson screen: a landscape one (controls under a
@@ -44,6 +45,8 @@ public:
     Object* doneDialog = nullptr;
     Object* practiceDialog = nullptr;
     Object* midiIndicator = nullptr;
+    // The keyboard's low and high edge markers.
+    std::array<UIEdgeMarker*, 2> edgeMarkers{};
 
     void apply(const ScreenMetrics& screen) const;
     // The keyboard's area spans the screen's width in whole pixels, at the
@@ -76,6 +79,9 @@ private:
     // the keys for the badge.
     static float midiBadgeStrip(const UnitLayout& u);
     void placeMidiIndicator(const UnitLayout& u, Vec2 anchor, Vec2 position) const;
+    // Over the keyboard area's top corners, below its rail, as large as the
+    // MIDI badge grows.
+    void placeEdgeMarkers(const UnitLayout& u) const;
 };
 
 } // namespace ks

@@ -143,6 +143,8 @@ void buildKeyboard(Object& root, GameManager& manager, GameLayout& layout) {
     // The keys are built to fill the area's explicit size.
     GameLayout::sizeKeyboardArea(area, root.engine().screen());
     manager.uiPiano = &KeyboardBuilder::buildKeyboard(area, keyboardOctaves);
+    KeyboardBuilder::buildEdgeMarkers(area, *manager.uiPiano);
+    layout.edgeMarkers = {manager.uiPiano->lowEdgeMarker, manager.uiPiano->highEdgeMarker};
 
     Object& countdown = root.createChild("uiCountdown");
     DesignKit::panel(countdown, theme::card);
