@@ -120,7 +120,8 @@ Routine GameManager::startSequence() {
     if (!readsOffTheFrame(musicFile)) {
         loadMusic(FileParser::load(musicFile));
     } else {
-        // A failed read ends the sequence here as in the frame, notice hidden.
+        // The notice goes before the result is taken: a file that cannot be
+        // read ends the sequence with its error line, as in the frame.
         setActive(loadingNotice, true);
         Worker<MusicData> reading([path = musicFile] { return FileParser::load(path); },
                                   engine().settlesWork());

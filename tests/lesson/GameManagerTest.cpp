@@ -576,6 +576,11 @@ TEST_F(GameManagerTest, APieceThatCannotBeLoadedOrFittedLeavesTheScreenUsableAnd
         {"not JSON",
          [](const LessonScene& s) { Files::writeText(s.musicPath, "a tune, not JSON"); }, 5,
          "piece.msc", ""},
+        {"not JSON and read on a worker",
+         [](const LessonScene& s) {
+             Files::writeText(s.musicPath, std::string(GameManager::readAtOnceBytes + 1, 'a'));
+         },
+         5, "piece.msc", ""},
         {"no notes", [](const LessonScene& s) { s.writePiece(LessonScene::piece(0, {})); },
          std::nullopt, fitting, ""},
         {"name outside the table", [&](const LessonScene& s) { s.writePiece(withNote("C7")); }, 5,
@@ -609,6 +614,7 @@ TEST_F(GameManagerTest, APieceThatCannotBeLoadedOrFittedLeavesTheScreenUsableAnd
         EXPECT_NE(causes[0].find(c.reason), std::string::npos) << causes[0];
         EXPECT_EQ(validated, !c.validationLine.empty());
         EXPECT_EQ(m.learningManager.get(), nullptr);
+        EXPECT_FALSE(m.loadingNotice->activeSelf());
         EXPECT_EQ(m.uiPiano->firstOctaveNum, 1) << "the keyboard keeps its design range";
         EXPECT_TRUE(fresh.lessonLines().empty());
 
