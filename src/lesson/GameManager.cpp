@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Worker.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "sound/Piano.h"
@@ -14,6 +15,9 @@
 #include "widgets/NotificationManager.h"
 #include "widgets/UICountdown.h"
 #include "widgets/UIHand.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace ks {
 
@@ -29,6 +33,13 @@ void setActive(Object* object, bool active) {
     if (object) {
         object->setActive(active);
     }
+}
+
+// A file that cannot be sized is read in the frame, whose reading says why.
+bool readsOffTheFrame(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return !error && size > GameManager::readAtOnceBytes;
 }
 } // namespace
 
@@ -106,7 +117,18 @@ Routine GameManager::startSequence() {
     for (int i = 0; i < 3; ++i) {
         co_await nextFrame();
     }
-    loadMusic();
+    if (!readsOffTheFrame(musicFile)) {
+        loadMusic(FileParser::load(musicFile));
+    } else {
+        // The notice goes before the result is taken: a file that cannot be
+        // read ends the sequence with its error line, as in the frame.
+        setActive(loadingNotice, true);
+        Worker<MusicData> reading([path = musicFile] { return FileParser::load(path); },
+                                  engine().settlesWork());
+        co_await workDone(reading);
+        setActive(loadingNotice, false);
+        loadMusic(reading.take());
+    }
     updateNotification(false);
 }
 
@@ -131,8 +153,8 @@ void GameManager::fitKeyboard(const std::array<int, 2>& range) {
     fittedFor_ = currentFit();
 }
 
-void GameManager::loadMusic() {
-    currentMusicData = FileParser::load(musicFile);
+void GameManager::loadMusic(MusicData music) {
+    currentMusicData = std::move(music);
     // The manager is kept only once the piece has been fitted, so that a piece
     // that cannot be played leaves no lesson behind that a button could grow
     // and save.

@@ -7,6 +7,7 @@
 #include "platform/Geometry.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,10 +35,15 @@ public:
     static std::string musicFile;
     static std::optional<std::string> musicMetaFile;
     static std::string musicName;
+    // A music file up to this size is read in the frame that loads it; a
+    // larger one (thousands of notes) on a worker thread, with the loading
+    // notice shown meanwhile.
+    static constexpr std::uintmax_t readAtOnceBytes = 1024 * 1024;
 
     // Design data. All but the labels noteCountText and musicNameText, the
-    // dialogs and progressNotice must be set; a missing one fails awake with an error line, and a
-    // controller that was not set up plays nothing.
+    // dialogs, progressNotice and loadingNotice must be set; a missing one
+    // fails awake with an error line, and a controller that was not set up
+    // plays nothing.
     UIPiano* uiPiano = nullptr;
     Piano* piano = nullptr;
     PianoPlayer* pianoPlayer = nullptr;
@@ -55,6 +61,8 @@ public:
     Text* musicNameText = nullptr;
     // Shown while the progress cannot be saved (the lesson goes on in memory).
     Object* progressNotice = nullptr;
+    // Shown while a large music file is read.
+    Object* loadingNotice = nullptr;
 
     // Run-time state.
     MusicData currentMusicData;
@@ -85,7 +93,7 @@ public:
     void onPianoPlayerKeyPress(const std::string& note, float velocity);
     void onPianoPlayerKeyUnPress(const std::string& note);
 
-    void loadMusic();
+    void loadMusic(MusicData music);
     Routine playLessonMusic(LearningPart part);
     void userStart();
     Routine blinkNote(std::string note);

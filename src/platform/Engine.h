@@ -64,6 +64,11 @@ public:
     // frame, before the input.
     Web& web();
     void setWeb(std::shared_ptr<Web> web) { web_ = std::move(web); }
+    // Whether work on other threads (Worker) is waited for when a routine
+    // first asks about it, as a headless run's web requests are: its output
+    // is then the same on any machine. Off in a window.
+    bool settlesWork() const { return settlesWork_; }
+    void setSettlesWork(bool settles) { settlesWork_ = settles; }
     // MIDI keyboards; throws when none has been set. Polled once a frame,
     // before the input.
     Midi& midi();
@@ -133,6 +138,7 @@ private:
     std::shared_ptr<AudioDevice> audio_;
     std::shared_ptr<Web> web_;
     std::shared_ptr<Midi> midi_;
+    bool settlesWork_ = false;
     FrameRenderer* renderer_ = nullptr;
     std::unique_ptr<UserInterface> ui_;
     DrawList noDrawing_;

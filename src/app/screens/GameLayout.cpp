@@ -46,6 +46,7 @@ void GameLayout::apply(const ScreenMetrics& screen) const {
     sizeKeyboardArea(*keyboardArea, screen);
     placeEdgeMarkers(u);
     placeCountdown(u, keyboardHeight);
+    placeLoadingNotice(u, keyboardHeight);
     placeReadyDialog(u, keyboardHeight, percent);
     placeDoneDialog(u, doneRoom);
     // The practice card covers all above the keys, which stay in reach.
@@ -269,6 +270,15 @@ void GameLayout::placeCountdown(const UnitLayout& u, float height) const {
     u.place(*countdown, {0.5f, 0.78f}, {420.0f * k, 200.0f * k});
     u.corners(*countdown, 2.0f * theme::cornerRadius * k);
     u.font(DesignKit::textOf(child(*countdown, "text")), theme::fontOf(120.0f * k));
+}
+
+// Where the countdown shows, one line of caption text.
+void GameLayout::placeLoadingNotice(const UnitLayout& u, float height) const {
+    const float k = std::min({1.0f, height * 0.8f / 200.0f, u.width() * 0.8f / 420.0f});
+    const float font = theme::fontOf(captionFont * k);
+    u.place(*loadingNotice, {0.5f, 0.78f}, {std::max(420.0f * k, 12.0f * font), 2.4f * font});
+    u.corners(*loadingNotice, theme::cornerRadius * k);
+    u.font(DesignKit::textOf(child(*loadingNotice, "text")), font);
 }
 
 void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const {

@@ -41,6 +41,7 @@ public:
     Object* practiceButton = nullptr;
     Object* keyboardArea = nullptr;
     Object* countdown = nullptr;
+    Object* loadingNotice = nullptr;
     Object* readyDialog = nullptr;
     Object* doneDialog = nullptr;
     Object* practiceDialog = nullptr;
@@ -72,6 +73,7 @@ private:
     void placeHand(const UnitLayout& u, float scale, float right, float top) const;
     void placeControls(const UnitLayout& u, Scale s, float width, float gap, bool stacked) const;
     void placeCountdown(const UnitLayout& u, float keyboardHeight) const;
+    void placeLoadingNotice(const UnitLayout& u, float keyboardHeight) const;
     void placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const;
     void placeDoneDialog(const UnitLayout& u, const Rect& room) const;
     static Vec2 midiBadgeSize(const UnitLayout& u);

@@ -136,6 +136,19 @@ void buildProgressNotice(Object& root, GameManager& manager, GameLayout& layout)
     layout.progressNotice = &notice.object();
 }
 
+// Over the keys while a large piece is read; it takes no input.
+void buildLoadingNotice(Object& root, GameManager& manager, GameLayout& layout) {
+    Object& notice = root.createChild("loadingNotice");
+    DesignKit::panel(notice, theme::card).raycastTarget = false;
+    DesignKit::label(notice, "text", "Loading the piece\u2026", theme::ink, HorizontalAlign::Center,
+                     true)
+        .object()
+        .rect = RectTransform::fill();
+    notice.setActive(false);
+    manager.loadingNotice = &notice;
+    layout.loadingNotice = &notice;
+}
+
 void buildKeyboard(Object& root, GameManager& manager, GameLayout& layout) {
     Object& area = root.createChild("keyboardArea");
     DesignKit::panel(area, KeyboardBuilder::backgroundColor);
@@ -233,6 +246,7 @@ void GameScreen::build(Object& root, const ScreenContext& context, bool freePlay
     buildProgressNotice(root, manager, layout);
     buildKeyboard(root, manager, layout);
     buildInstruments(*layout.keyboardArea, manager, layout);
+    buildLoadingNotice(root, manager, layout);
     buildSound(root, manager, context);
     buildReadyDialog(root, manager, layout);
     buildDoneDialog(root, manager, layout);
