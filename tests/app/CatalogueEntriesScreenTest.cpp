@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/ui/Text.h"
+#include "support/DeepJson.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,14 @@ namespace {
 
 class CatalogueEntriesScreenTest : public test::LibraryScreenFixture {
 protected:
+    static bool saysUnavailable(const LogCapture& log) {
+        for (const std::string& line : log.errors()) {
+            if (line.starts_with("Catalogue unavailable: ")) {
+                return true;
+            }
+        }
+        return false;
+    }
     // The library's catalogue rows as the learner reads them.
     std::vector<std::string> catalogueRows() {
         std::vector<std::string> rows;
@@ -73,8 +82,24 @@ TEST_F(CatalogueEntriesScreenTest, AWronglyTypedMemberCostsOnlyItsOwnEntry) {
         headless.engine().loadScreen("ServerMusic");
         headless.frames(3);
         EXPECT_EQ(catalogueRows(), c.rows) << c.catalogue;
-        EXPECT_FALSE(log.contains("Catalogue unavailable")) << c.catalogue;
+        EXPECT_FALSE(saysUnavailable(log)) << c.catalogue;
     }
+}
+
+// Nested 100,000 deep, it would overflow the stack; it is no catalogue.
+TEST_F(CatalogueEntriesScreenTest, ACatalogueNestedTooDeepIsUnavailable) {
+    library.web->answer(ServerAPI::ServerDataUrl(test::LibraryFixture::base),
+                        {200, R"({"packages":[{"musics":[{"id":)" +
+                                  test::deeplyNested(test::crashingDepth) + "}]}]}"});
+    LogCapture log;
+    headless.engine().loadScreen("ServerMusic");
+    for (int frame = 0; frame < 600 && !saysUnavailable(log); ++frame) {
+        headless.frames(1);
+    }
+    ASSERT_TRUE(saysUnavailable(log));
+    EXPECT_TRUE(log.errors().back().ends_with("nested deeper than 64 levels"))
+        << log.errors().back();
+    EXPECT_TRUE(catalogueRows().empty());
 }
 
 } // namespace
