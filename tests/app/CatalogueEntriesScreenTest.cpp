@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ks {
@@ -93,8 +95,11 @@ TEST_F(CatalogueEntriesScreenTest, ACatalogueNestedTooDeepIsUnavailable) {
                                   test::deeplyNested(test::crashingDepth) + "}]}]}"});
     LogCapture log;
     headless.engine().loadScreen("ServerMusic");
-    for (int frame = 0; frame < 600 && !saysUnavailable(log); ++frame) {
+    // A large catalogue is read on a worker: wait for it in real time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!saysUnavailable(log) && std::chrono::steady_clock::now() < deadline) {
         headless.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(saysUnavailable(log));
     EXPECT_TRUE(log.errors().back().ends_with("nested deeper than 64 levels"))
