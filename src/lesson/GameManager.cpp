@@ -16,7 +16,9 @@
 #include "widgets/UICountdown.h"
 #include "widgets/UIHand.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 namespace ks {
@@ -155,12 +157,13 @@ void GameManager::fitKeyboard(const std::array<int, 2>& range) {
 
 void GameManager::loadMusic(MusicData music) {
     currentMusicData = std::move(music);
+    refuseNotesOutsideTheTable();
     // The manager is kept only once the piece has been fitted, so that a piece
     // that cannot be played leaves no lesson behind that a button could grow
     // and save.
     auto manager = std::make_unique<LearningManager>(currentMusicData, musicMetaFile);
     const LearningPart part = manager->getLastLearningPart();
-    fitKeyboard(musicAnalyser.validateMusicAndGetMinMaxNotes(currentMusicData.notes));
+    fitKeyboard(musicAnalyser.validateMusicAndGetMinMaxNotes(soundingNotes()));
     learningManager = std::move(manager);
 
     player().setMusic(currentMusicData.notes);
@@ -174,6 +177,44 @@ void GameManager::loadMusic(MusicData music) {
     updateNextNotes();
     updateNoteCountText(part);
     startRoutine(playLessonMusic(part));
+}
+
+void GameManager::refuseNotesOutsideTheTable() {
+    const std::vector<NoteData>& notes = currentMusicData.notes;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (notes[i].name.empty() || KeyList::findNoteIndex(notes[i].name) >= 0) {
+            continue;
+        }
+        // Counted from 1, as the editor shows the notes to the piece's author.
+        const std::string message = "Note " + std::to_string(i + 1) + " is \"" + notes[i].name +
+                                    "\": no key has that name.";
+        if (pieceProblemText) {
+            pieceProblemText->text = message;
+        }
+        setActive(pieceProblem, true);
+        throw std::runtime_error(musicFile + ": " + message);
+    }
+}
+
+std::vector<NoteData> GameManager::soundingNotes() const {
+    std::vector<NoteData> sounding;
+    for (const NoteData& note : currentMusicData.notes) {
+        if (!note.name.empty()) {
+            sounding.push_back(note);
+        }
+    }
+    return sounding;
+}
+
+bool GameManager::isSilent(int noteNumber) const {
+    return currentMusicData.notes[static_cast<std::size_t>(noteNumber)].name.empty();
+}
+
+void GameManager::passSilentNotes() {
+    const int end = learningManager->getLastLearningPart().endPos;
+    while (currentNote < end && isSilent(currentNote)) {
+        ++currentNote;
+    }
 }
 
 Routine GameManager::playLessonMusic(LearningPart part) {
@@ -232,6 +273,15 @@ void GameManager::userStart() {
     isPlayingLesson = false;
     playingImage().picture = showPlayingOFF;
     hand().hide();
+    if (learningManager) {
+        passSilentNotes();
+        updateNextNotes();
+        // A part of silent notes alone asks for nothing.
+        if (currentNote == learningManager->getLastLearningPart().endPos) {
+            finishRepetition();
+            return;
+        }
+    }
     showFingerOf(neededNote());
 }
 
@@ -266,6 +316,7 @@ void GameManager::onPianoUIKeyPress(const std::string& note, float velocity) {
         failedPlayCount = 0;
         keyboard().setKeyHighlight(note, green);
         ++currentNote;
+        passSilentNotes();
         hand().hide();
         if (currentNote == learningManager->getLastLearningPart().endPos) {
             playMusicOnUnpress = true;
@@ -292,6 +343,10 @@ void GameManager::onPianoUIKeyUnPress(const std::string& note) {
         return;
     }
     playMusicOnUnpress = false;
+    finishRepetition();
+}
+
+void GameManager::finishRepetition() {
     const auto part = learningManager->increaseProgress();
     updateProgressNotice();
     if (part) {
@@ -317,17 +372,20 @@ Routine GameManager::blinkNote(std::string note) {
     keyboard().resetKeyHighlight(note);
 }
 
+// The labels show the notes to press: silent ones are passed over.
 void GameManager::updateNextNotes() {
-    const int remaining =
-        learningManager ? learningManager->getLastLearningPart().endPos - currentNote : 0;
+    const int end = learningManager ? std::min(learningManager->getLastLearningPart().endPos,
+                                               static_cast<int>(currentMusicData.notes.size()))
+                                    : 0;
+    int index = std::max(currentNote, 0);
     for (std::size_t i = 0; i < nextNotes.size(); ++i) {
-        const int index = currentNote + static_cast<int>(i);
-        const bool shown = static_cast<int>(i) < remaining && index >= 0 &&
-                           index < static_cast<int>(currentMusicData.notes.size());
+        while (index < end && isSilent(index)) {
+            ++index;
+        }
         nextNoteLabel(i).text =
-            shown ? keyboard().getKeyNumberName(
-                        currentMusicData.notes[static_cast<std::size_t>(index)].name)
-                  : "";
+            index < end ? keyboard().getKeyNumberName(
+                              currentMusicData.notes[static_cast<std::size_t>(index++)].name)
+                        : "";
     }
 }
 

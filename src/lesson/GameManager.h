@@ -63,6 +63,10 @@ public:
     Object* progressNotice = nullptr;
     // Shown while a large music file is read.
     Object* loadingNotice = nullptr;
+    // Shown, with pieceProblemText saying why, instead of a lesson when the
+    // piece has a note the keyboard has no key for; either may be missing.
+    Object* pieceProblem = nullptr;
+    Text* pieceProblemText = nullptr;
 
     // Run-time state.
     MusicData currentMusicData;
@@ -130,6 +134,17 @@ private:
 
     Routine startSequence();
     Routine readyThenCountdown();
+    // Throws, after showing which note it is, for a name outside the note
+    // table; a silent note (no name) is no such note.
+    void refuseNotesOutsideTheTable();
+    // The notes that sound, for the fitting: a silent note needs no key.
+    std::vector<NoteData> soundingNotes() const;
+    bool isSilent(int noteNumber) const;
+    // Moves the expected note past the silent ones, which need no press; at
+    // most to the part's end.
+    void passSilentNotes();
+    // The part has been played: it grows, or the piece is learned.
+    void finishRepetition();
     // The expected note, when there is one.
     const NoteData* neededNote() const;
     void showFingerOf(const NoteData* note);

@@ -584,9 +584,16 @@ TEST_F(GameManagerTest, APieceThatCannotBeLoadedOrFittedLeavesTheScreenUsableAnd
         {"no notes", [](const LessonScene& s) { s.writePiece(LessonScene::piece(0, {})); },
          std::nullopt, fitting, ""},
         {"name outside the table", [&](const LessonScene& s) { s.writePiece(withNote("C7")); }, 5,
-         fitting, "music contain absent notes 'C7'"},
-        {"silent note", [&](const LessonScene& s) { s.writePiece(withNote("")); }, std::nullopt,
-         fitting, "music contain absent notes ''"},
+         R"(Note 6 is "C7")", ""},
+        {"silent notes alone",
+         [](const LessonScene& s) {
+             MusicData music = LessonScene::piece(3, {});
+             for (NoteData& note : music.notes) {
+                 note.name.clear();
+             }
+             s.writePiece(music);
+         },
+         std::nullopt, fitting, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -44,6 +44,7 @@ public:
     Object* loadingNotice = nullptr;
     Object* readyDialog = nullptr;
     Object* doneDialog = nullptr;
+    Object* pieceProblem = nullptr;
     Object* practiceDialog = nullptr;
     Object* midiIndicator = nullptr;
     // The keyboard's low and high edge markers.
@@ -75,7 +76,9 @@ private:
     void placeCountdown(const UnitLayout& u, float keyboardHeight) const;
     void placeLoadingNotice(const UnitLayout& u, float keyboardHeight) const;
     void placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const;
-    void placeDoneDialog(const UnitLayout& u, const Rect& room) const;
+    // A card of a title, a message of up to two lines and one or two buttons
+    // ("toMenu", "practiseAgain"), low in its room.
+    static void placeMessageCard(const UnitLayout& u, Object& card, const Rect& room);
     static Vec2 midiBadgeSize(const UnitLayout& u);
     // In portrait the band's parts leave a strip of this height free above
     // the keys for the badge.

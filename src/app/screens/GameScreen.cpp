@@ -218,6 +218,19 @@ void buildDoneDialog(Object& root, GameManager& manager, GameLayout& layout) {
     layout.doneDialog = &dialog;
 }
 
+// In place of a lesson when the piece has a note the keyboard has no key for:
+// it says which, and leads back.
+void buildPieceProblem(Object& root, GameManager& manager, GameLayout& layout) {
+    Object& card = DesignKit::card(root, "pieceProblem");
+    DesignKit::label(card, "title", "Unknown note", theme::ink, HorizontalAlign::Left, true);
+    Text& message = DesignKit::label(card, "message", "", theme::ink, HorizontalAlign::Left);
+    DesignKit::button(card, "toMenu", "Back to library", theme::accentSoft, theme::ink,
+                      [&manager] { manager.toMenu(); });
+    manager.pieceProblem = &card;
+    manager.pieceProblemText = &message;
+    layout.pieceProblem = &card;
+}
+
 void buildSound(Object& root, GameManager& manager, const ScreenContext& context) {
     Object& sound = root.createChild("piano");
     auto& piano = sound.addComponent<Piano>();
@@ -250,6 +263,7 @@ void GameScreen::build(Object& root, const ScreenContext& context, bool freePlay
     buildSound(root, manager, context);
     buildReadyDialog(root, manager, layout);
     buildDoneDialog(root, manager, layout);
+    buildPieceProblem(root, manager, layout);
     layout.practiceDialog = &PracticeDialog::build(root, practice);
     root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
         layout.apply(screen);
