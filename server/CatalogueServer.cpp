@@ -120,6 +120,33 @@ unsigned libraryConnectionLimit(std::size_t connections) {
     return static_cast<unsigned>(std::min(wanted, descriptors));
 }
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    c = static_cast<char>(c | 0x20);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Percent-decodes a request path in place. "%00" stays as written: the
+// library passes paths as C strings, where a NUL would cut the path short
+// ("/a.msc%00/../x" must not name /a.msc), and no file name holds one.
+std::size_t unescapePath(void*, MHD_Connection*, char* text) {
+    char* out = text;
+    for (const char* in = text; *in != '\0'; ++in) {
+        const int high = in[0] == '%' ? hexValue(in[1]) : -1;
+        const int low = high >= 0 ? hexValue(in[2]) : -1;
+        if (low >= 0 && (high | low) != 0) {
+            *out++ = static_cast<char>(high * 16 + low);
+            in += 2;
+        } else {
+            *out++ = *in;
+        }
+    }
+    *out = '\0';
+    return static_cast<std::size_t>(out - text);
+}
+
 std::string header(MHD_Connection* connection, const char* name) {
     const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
     return value != nullptr ? value : "";
@@ -176,6 +203,15 @@ struct CatalogueServer::Answer {
     }
 };
 
+namespace {
+
+CatalogueServer::Answer tooLarge() {
+    return CatalogueServer::Answer::text(413, "the music file is larger than " +
+                                                  std::to_string(Inbox::maxSize) + " bytes");
+}
+
+} // namespace
+
 struct CatalogueServer::Request {
     ConnectionWatch::Connection* connection = nullptr;
     Clock::time_point start = Clock::now();
@@ -184,6 +220,10 @@ struct CatalogueServer::Request {
     std::string path;
     std::string body;
     std::size_t heldBytes = 0; // of kBodiesAtOnce
+    // Decided before the body was read. It is answered once the body has
+    // been read and dropped: a client that is still sending when the
+    // connection closes would get a reset, not the answer.
+    std::optional<CatalogueServer::Answer> refusal;
     bool answered = false;
     int status = 0;
     std::size_t bytes = 0;
@@ -202,24 +242,27 @@ struct ServerCallbacks {
             request->path = url;
             const auto* info =
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-            request->connection =
-                info != nullptr ? static_cast<ConnectionWatch::Connection*>(info->socket_context)
-                                : nullptr;
             *state = request;
+            if (info == nullptr || info->socket_context == nullptr) {
+                return MHD_NO; // not watched: not served
+            }
+            request->connection = static_cast<ConnectionWatch::Connection*>(info->socket_context);
             auto answer = server.begin(connection, *request);
             return answer ? queue(server, connection, *request, std::move(*answer)) : MHD_YES;
         }
         auto& request = *static_cast<CatalogueServer::Request*>(*state);
         if (*uploadDataSize > 0) {
             const std::size_t size = std::exchange(*uploadDataSize, 0);
-            if (request.answered) {
-                return MHD_YES; // refused already: the rest is dropped
+            if (!request.refusal) {
+                request.refusal = server.takeBody(request, uploadData, size);
             }
-            auto refusal = server.takeBody(request, uploadData, size);
-            return refusal ? queue(server, connection, request, std::move(*refusal)) : MHD_YES;
+            return MHD_YES;
         }
         if (request.answered) {
             return MHD_YES;
+        }
+        if (request.refusal) {
+            return queue(server, connection, request, std::move(*request.refusal));
         }
         return queue(server, connection, request, server.takeUpload(connection, request));
     }
@@ -248,10 +291,8 @@ struct ServerCallbacks {
         request.status = answer.status;
         request.bytes = request.method == "HEAD" || answer.status == 304 ? 0 : answer.body.size();
         request.problem = std::move(answer.problem);
-        if (request.connection != nullptr) {
-            // Nothing more is awaited of the client until this answer is out.
-            server.watch_.setDeadline(request.connection, Clock::time_point::max());
-        }
+        // Nothing more is awaited of the client until this answer is out.
+        server.watch_.setDeadline(request.connection, Clock::time_point::max());
         return queued;
     }
 
@@ -302,9 +343,9 @@ CatalogueServer::CatalogueServer(const std::filesystem::path& folder, const std:
         static_cast<unsigned>(std::max<std::size_t>(limits.threads, 1)),
         MHD_OPTION_CONNECTION_LIMIT, libraryConnectionLimit(limits.connections),
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(limits.idleTimeout.count()),
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_NOTIFY_COMPLETED,
-        &ServerCallbacks::completed, this, MHD_OPTION_NOTIFY_CONNECTION,
-        &ServerCallbacks::connection, this, MHD_OPTION_END);
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_UNESCAPE_CALLBACK,
+        &unescapePath, nullptr, MHD_OPTION_NOTIFY_COMPLETED, &ServerCallbacks::completed, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &ServerCallbacks::connection, this, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         ::close(listening_);
         throw std::runtime_error("cannot serve the catalogue on " + host + ":" +
@@ -328,46 +369,59 @@ void CatalogueServer::stop() {
 
 std::optional<CatalogueServer::Answer> CatalogueServer::begin(MHD_Connection* connection,
                                                               Request& request) {
-    if (request.connection != nullptr && request.connection->beyondLimit) {
+    auto refusal = refuse(connection, request);
+    if (refusal) {
+        refusal->close = true;
+    }
+    if (request.method == "POST" && refusal) {
+        request.refusal = std::move(refusal);
+        // Only the body's own time bounds how long it is read and dropped.
+        watch_.setDeadline(request.connection, Clock::now() + bodyTime(kMaxBody));
+        return std::nullopt;
+    }
+    if (refusal || request.method != "POST" || request.path != kUploadPath) {
+        return refusal ? std::move(refusal) : std::optional<Answer>(route(connection, request));
+    }
+    const std::string declared = header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    const std::size_t length =
+        declared.empty() ? kMaxBody : std::strtoull(declared.c_str(), nullptr, 10);
+    request.heldBytes = length;
+    request.body.reserve(length);
+    watch_.setDeadline(request.connection, Clock::now() + bodyTime(length));
+    return std::nullopt;
+}
+
+std::chrono::seconds CatalogueServer::bodyTime(std::size_t length) const {
+    return limits_.headDeadline + std::chrono::seconds(length / kSlowestUpload);
+}
+
+std::optional<CatalogueServer::Answer> CatalogueServer::refuse(MHD_Connection* connection,
+                                                               const Request& request) {
+    if (request.connection->beyondLimit) {
         Answer busy = Answer::text(503, "too many connections; try again shortly");
         busy.headers.emplace_back("Retry-After", "1");
-        busy.close = true;
         return busy;
     }
     if (request.method != "POST" || request.path != kUploadPath) {
-        return route(connection, request);
+        return std::nullopt;
     }
-    std::size_t length = kMaxBody;
     const std::string declared = header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
-    if (!declared.empty()) {
-        length = std::strtoull(declared.c_str(), nullptr, 10);
-        if (length > kMaxBody) {
-            Answer tooLarge = Answer::text(413, "the music file is larger than " +
-                                                    std::to_string(Inbox::maxSize) + " bytes");
-            tooLarge.close = true;
-            return tooLarge;
-        }
+    const std::size_t length =
+        declared.empty() ? kMaxBody : std::strtoull(declared.c_str(), nullptr, 10);
+    if (length > kMaxBody) {
+        return tooLarge();
     }
-    const std::string address = request.connection != nullptr ? request.connection->address : "-";
-    if (!uploadRate_.allow(address, Clock::now())) {
+    if (!uploadRate_.allow(request.connection->address, Clock::now())) {
         Answer tooMany = Answer::text(429, "more than " + std::to_string(limits_.uploadsPerMinute) +
                                                " uploads a minute from one address");
         tooMany.headers.emplace_back("Retry-After", "60");
-        tooMany.close = true;
         return tooMany;
     }
     if (bodyBytes_.fetch_add(length) + length > kBodiesAtOnce) {
         bodyBytes_ -= length;
         Answer busy = Answer::text(503, "too many uploads at once; try again shortly");
         busy.headers.emplace_back("Retry-After", "1");
-        busy.close = true;
         return busy;
-    }
-    request.heldBytes = length;
-    request.body.reserve(length);
-    if (request.connection != nullptr) {
-        const auto allowed = limits_.headDeadline + std::chrono::seconds(length / kSlowestUpload);
-        watch_.setDeadline(request.connection, Clock::now() + allowed);
     }
     return std::nullopt;
 }
@@ -375,10 +429,10 @@ std::optional<CatalogueServer::Answer> CatalogueServer::begin(MHD_Connection* co
 std::optional<CatalogueServer::Answer> CatalogueServer::takeBody(Request& request, const char* data,
                                                                  std::size_t size) {
     if (request.body.size() + size > request.heldBytes) {
-        Answer tooLarge = Answer::text(413, "the music file is larger than " +
-                                                std::to_string(Inbox::maxSize) + " bytes");
-        tooLarge.close = true;
-        return tooLarge;
+        request.body = std::string(); // dropped, and its memory with it
+        Answer refusal = tooLarge();
+        refusal.close = true;
+        return refusal;
     }
     request.body.append(data, size);
     return std::nullopt;
@@ -389,16 +443,17 @@ void CatalogueServer::finished(Request* request) {
     if (request->connection != nullptr) {
         // A kept-alive connection owes the next request head from now.
         watch_.setDeadline(request->connection, Clock::now() + limits_.headDeadline);
+    } else {
+        delete request;
+        return;
     }
     if (accessLog_) {
         const std::chrono::duration<double, std::milli> took = Clock::now() - request->start;
         if (!request->answered) {
             request->problem = "the connection ended before the request was whole";
         }
-        accessLog_({request->time,
-                    request->connection != nullptr ? request->connection->address : "-",
-                    request->method, request->path, request->status, request->bytes, took.count(),
-                    request->problem});
+        accessLog_({request->time, request->connection->address, request->method, request->path,
+                    request->status, request->bytes, took.count(), request->problem});
     }
     delete request;
 }

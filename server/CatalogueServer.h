@@ -81,9 +81,9 @@ public:
     void stop();
 
     struct Request; // one request while it is read and answered
+    struct Answer;  // what a request is answered
 
 private:
-    struct Answer;
     struct CachedDocument {
         std::string key; // what the document was made from
         std::string body;
@@ -98,6 +98,10 @@ private:
     // An answer decided before the body: a refusal, or the answer to a
     // request without one. Nothing for an upload whose body is awaited.
     std::optional<Answer> begin(MHD_Connection* connection, Request& request);
+    // The refusal of a request beyond a limit, before its body.
+    std::optional<Answer> refuse(MHD_Connection* connection, const Request& request);
+    // How long a body of this length may take to arrive.
+    std::chrono::seconds bodyTime(std::size_t length) const;
     Answer route(MHD_Connection* connection, const Request& request);
     Answer serveCatalogue(MHD_Connection* connection, CatalogueFolder::Edition edition);
     Answer serveMusic(MHD_Connection* connection, const Request& request);
