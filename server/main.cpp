@@ -87,7 +87,6 @@ void addServe(CLI::App& app, Command& run) {
     auto* command = app.add_subcommand("serve", "Serve a catalogue folder over HTTP");
     auto options = std::make_shared<ServeOptions>();
     auto& limits = options->limits;
-    command->set_config("--config", "", "Read these options from a file (key = value lines)");
     command->add_option("--root", options->root, "The catalogue folder")
         ->required()
         ->check(CLI::ExistingDirectory);
@@ -261,6 +260,10 @@ void addExport(CLI::App& app, Command& run) {
 int main(int argc, char** argv) {
     CLI::App app{"The keysprout catalogue server"};
     app.require_subcommand(1);
+    // "serve --config FILE": the subcommand hands the option up to here. The
+    // file holds the options' names as keys under [serve] (or as serve.key).
+    app.set_config("--config", "", "Read options from a file: key = value lines under [serve]");
+    app.fallthrough();
     Command run;
     addServe(app, run);
     addCheck(app, run);
