@@ -220,10 +220,11 @@ struct CatalogueServer::Request {
     std::string path;
     std::string body;
     std::size_t heldBytes = 0; // of kBodiesAtOnce
-    // Decided before the body was read. It is answered once the body has
-    // been read and dropped: a client that is still sending when the
-    // connection closes would get a reset, not the answer.
-    std::optional<CatalogueServer::Answer> refusal;
+    // The answer when it is known before the body is (a refusal, or a
+    // request without one). A refusal is sent once the body has been read
+    // and dropped: a client still sending when the connection closes would
+    // get a reset, not the answer.
+    std::optional<CatalogueServer::Answer> decided;
     bool answered = false;
     int status = 0;
     std::size_t bytes = 0;
@@ -247,22 +248,24 @@ struct ServerCallbacks {
                 return MHD_NO; // not watched: not served
             }
             request->connection = static_cast<ConnectionWatch::Connection*>(info->socket_context);
-            auto answer = server.begin(connection, *request);
-            return answer ? queue(server, connection, *request, std::move(*answer)) : MHD_YES;
+            // Answered on a later call: one queued before the library has
+            // read the whole request closes the connection, keep-alive lost.
+            request->decided = server.begin(connection, *request);
+            return MHD_YES;
         }
         auto& request = *static_cast<CatalogueServer::Request*>(*state);
         if (*uploadDataSize > 0) {
             const std::size_t size = std::exchange(*uploadDataSize, 0);
-            if (!request.refusal) {
-                request.refusal = server.takeBody(request, uploadData, size);
+            if (!request.decided) {
+                request.decided = server.takeBody(request, uploadData, size);
             }
             return MHD_YES;
         }
         if (request.answered) {
             return MHD_YES;
         }
-        if (request.refusal) {
-            return queue(server, connection, request, std::move(*request.refusal));
+        if (request.decided) {
+            return queue(server, connection, request, std::move(*request.decided));
         }
         return queue(server, connection, request, server.takeUpload(connection, request));
     }
@@ -374,10 +377,9 @@ std::optional<CatalogueServer::Answer> CatalogueServer::begin(MHD_Connection* co
         refusal->close = true;
     }
     if (request.method == "POST" && refusal) {
-        request.refusal = std::move(refusal);
         // Only the body's own time bounds how long it is read and dropped.
         watch_.setDeadline(request.connection, Clock::now() + bodyTime(kMaxBody));
-        return std::nullopt;
+        return refusal;
     }
     if (refusal || request.method != "POST" || request.path != kUploadPath) {
         return refusal ? std::move(refusal) : std::optional<Answer>(route(connection, request));

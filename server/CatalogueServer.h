@@ -95,7 +95,7 @@ private:
     // The library's callbacks, which reach the members below.
     friend struct ServerCallbacks;
 
-    // An answer decided before the body: a refusal, or the answer to a
+    // The answer known before the body: a refusal, or the answer to a
     // request without one. Nothing for an upload whose body is awaited.
     std::optional<Answer> begin(MHD_Connection* connection, Request& request);
     // The refusal of a request beyond a limit, before its body.

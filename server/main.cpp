@@ -41,7 +41,7 @@ struct ServeOptions {
     // A public server's: many clients, each kept to its share.
     static ks::CatalogueServer::Limits servingLimits() {
         ks::CatalogueServer::Limits limits;
-        limits.threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+        limits.threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
         limits.connections = 10000;
         limits.connectionsPerAddress = 256;
         limits.uploadsPerMinute = 10;
