@@ -218,6 +218,7 @@ struct CatalogueServer::Request {
     std::time_t time = std::time(nullptr);
     std::string method;
     std::string path;
+    std::string address; // of the client, past a trusted proxy
     std::string body;
     std::size_t heldBytes = 0; // of kBodiesAtOnce
     // The answer when it is known before the body is (a refusal, or a
@@ -372,6 +373,11 @@ void CatalogueServer::stop() {
 
 std::optional<CatalogueServer::Answer> CatalogueServer::begin(MHD_Connection* connection,
                                                               Request& request) {
+    request.address = request.connection->address;
+    if (!limits_.trustedProxy.empty() && request.address == limits_.trustedProxy) {
+        const std::string client = header(connection, "X-Real-IP");
+        request.address = client.empty() ? request.address : client;
+    }
     auto refusal = refuse(connection, request);
     if (refusal) {
         refusal->close = true;
@@ -413,7 +419,7 @@ std::optional<CatalogueServer::Answer> CatalogueServer::refuse(MHD_Connection* c
     if (length > kMaxBody) {
         return tooLarge();
     }
-    if (!uploadRate_.allow(request.connection->address, Clock::now())) {
+    if (!uploadRate_.allow(request.address, Clock::now())) {
         Answer tooMany = Answer::text(429, "more than " + std::to_string(limits_.uploadsPerMinute) +
                                                " uploads a minute from one address");
         tooMany.headers.emplace_back("Retry-After", "60");
@@ -454,7 +460,7 @@ void CatalogueServer::finished(Request* request) {
         if (!request->answered) {
             request->problem = "the connection ended before the request was whole";
         }
-        accessLog_({request->time, request->connection->address, request->method, request->path,
+        accessLog_({request->time, request->address, request->method, request->path,
                     request->status, request->bytes, took.count(), request->problem});
     }
     delete request;

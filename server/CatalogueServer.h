@@ -32,6 +32,10 @@ struct CatalogueServerLimits {
     std::chrono::seconds idleTimeout{30};
     // Uploads per minute from one address; 0: no limit.
     std::size_t uploadsPerMinute = 0;
+    // A front (nginx) at this address names the client in X-Real-IP: the
+    // upload rate and the access lines take that address. Connections are
+    // still counted by the address they come from.
+    std::string trustedProxy;
     Inbox::Capacity inbox;
 };
 

@@ -131,6 +131,8 @@ void addServe(CLI::App& app, Command& run) {
         ->add_option("--inbox-max-bytes", limits.inbox.bytes,
                      "Bytes the inbox may hold; beyond them 507 (0: no limit)")
         ->capture_default_str();
+    command->add_option("--trusted-proxy", limits.trustedProxy,
+                        "The address of a front whose X-Real-IP names the client");
     command->add_flag("--json-log", options->jsonLog, "Write access lines as JSON");
     command->callback([&run, options] { run = [options] { return serve(*options); }; });
 }

@@ -226,8 +226,10 @@ TEST_F(ServeAttackTest, HostileRequestsGetBoundedAnswersAndTheServerStaysUp) {
 }
 
 TEST_F(ServeAttackTest, UploadsStopAtTheRateAndTheInboxCapacity) {
-    write(dir.file("serve.conf"), "[serve]\nroot = " + root().string() +
-                                      "\nport = 0\nuploads-per-minute = 3\ninbox-max-files = 2\n");
+    write(
+        dir.file("serve.conf"),
+        "[serve]\nroot = " + root().string() +
+            "\nport = 0\nuploads-per-minute = 3\ninbox-max-files = 2\ntrusted-proxy = 127.0.0.1\n");
     Server server({"--config", dir.file("serve.conf")}, out("serve"));
     const auto port = server.port();
     ASSERT_TRUE(port) << server.output();
@@ -238,9 +240,18 @@ TEST_F(ServeAttackTest, UploadsStopAtTheRateAndTheInboxCapacity) {
         ASSERT_TRUE(response);
         EXPECT_EQ(response->status, status) << response->body;
     }
+    // Behind the trusted front, each client named by it has its own rate.
+    http.set_default_headers({{"X-Real-IP", "192.0.2.7"}});
+    const auto another = upload(http, musicText("", "A"));
+    ASSERT_TRUE(another);
+    EXPECT_EQ(another->status, 507) << "a rate of its own, the same full inbox";
     const auto health = http.Get("/healthz");
     ASSERT_TRUE(health);
     EXPECT_EQ(nlohmann::json::parse(health->body)["uploads"], 2);
+    server.signal(SIGTERM);
+    server.wait();
+    EXPECT_NE(server.output().find(" 192.0.2.7 POST /test.php 507 "), std::string::npos)
+        << server.output();
 }
 
 TEST_F(ServeAttackTest, AnInboxThatIsALinkIsRefusedAtStart) {
