@@ -338,10 +338,10 @@ CatalogueServer::CatalogueServer(const std::filesystem::path& folder, const std:
     listening_ = listenOn(host, port);
     port_ = boundPort(listening_);
     baseUrl_ = "http://" + hostInUrl(host) + ":" + std::to_string(port_);
-    // TURBO: read and write before asking the event loop, one call fewer a
-    // request.
+    // ITC: a stop wakes the loops at once. TURBO: read and write before
+    // asking the event loop, one call fewer a request.
     daemon_ = MHD_start_daemon(
-        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO, 0, nullptr, nullptr,
+        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_TURBO, 0, nullptr, nullptr,
         &ServerCallbacks::handle, this, MHD_OPTION_LISTEN_SOCKET, listening_,
         MHD_OPTION_THREAD_POOL_SIZE,
         static_cast<unsigned>(std::max<std::size_t>(limits.threads, 1)),
@@ -363,11 +363,14 @@ CatalogueServer::~CatalogueServer() {
 
 void CatalogueServer::stop() {
     if (daemon_ != nullptr) {
-        // Quiesced first, so the listening socket is ours to close.
-        MHD_quiesce_daemon(daemon_);
+        // Quiesced first, so the listening socket is ours to close; should
+        // that fail, the library closes it itself.
+        const int listening = MHD_quiesce_daemon(daemon_);
         MHD_stop_daemon(daemon_);
         daemon_ = nullptr;
-        ::close(listening_);
+        if (listening >= 0) {
+            ::close(listening);
+        }
     }
 }
 
@@ -564,14 +567,12 @@ CatalogueServer::Answer CatalogueServer::serveHealth() {
 
 CatalogueServer::Answer CatalogueServer::serveMusic(MHD_Connection* connection,
                                                     const Request& request) {
-    const auto file = folder_->musicFile(request.path);
-    if (!file) {
-        return Answer::empty(404);
-    }
     try {
-        const std::string body = Files::readText(file->string());
-        return documentAnswer<Answer>(connection, body, ConditionalGet::entityTag(body),
-                                      CatalogueFolder::modified(*file));
+        const auto file = musicFiles_.find(request.path, *folder_);
+        if (!file) {
+            return Answer::empty(404);
+        }
+        return documentAnswer<Answer>(connection, file->body, file->tag, file->modified);
     } catch (const std::exception&) {
         return Answer::empty(404);
     }

@@ -3,6 +3,7 @@
 #include "server/AccessRecord.h"
 #include "server/CatalogueFolder.h"
 #include "server/ConnectionWatch.h"
+#include "server/MusicFileCache.h"
 #include "server/UploadRate.h"
 
 #include <atomic>
@@ -128,6 +129,7 @@ private:
     std::mutex documentMutex_;
     std::shared_ptr<const CachedDocument> published_;
     std::shared_ptr<const CachedDocument> test_;
+    MusicFileCache musicFiles_;
     // Bytes of upload bodies held at once, across all connections.
     std::atomic<std::size_t> bodyBytes_{0};
 };
