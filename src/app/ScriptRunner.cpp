@@ -446,16 +446,15 @@ void ScriptRunner::dump(const Words&) {
     dumpObject(engine_.root(), 0);
 }
 
-void ScriptRunner::dumpObject(const Object& object, int depth) {
+void ScriptRunner::dumpObject(Object& object, int depth) {
     out_ << "= " << std::string(static_cast<std::size_t>(depth) * 2, ' ') << object.name()
          << (object.activeSelf() ? "" : " (inactive)");
     if (const Text* text = object.getComponent<Text>()) {
         out_ << " \"" << text->text << '"';
     }
     out_ << '\n';
-    for (const auto& child : object.children()) {
-        dumpObject(*child, depth + 1);
-    }
+    ObjectPath::forEachChild(object,
+                             [this, depth](Object& child) { dumpObject(child, depth + 1); });
 }
 
 void ScriptRunner::shot(const Words& words) {

@@ -92,7 +92,7 @@ private:
     void active(const Words& words);
     void color(const Words& words);
     void dump(const Words& words);
-    void dumpObject(const Object& object, int depth);
+    void dumpObject(Object& object, int depth);
     void shot(const Words& words);
 
     Engine& engine_;

@@ -7,7 +7,6 @@
 #include "library/ServerAPI.h"
 #include "library/ServerDataParser.h"
 #include "library/UIList.h"
-#include "library/UIServerHeaderItem.h"
 #include "library/UIServerMusicItem.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
@@ -72,16 +71,9 @@ void ServerMusicManager::start() {
 }
 
 void ServerMusicManager::initializeMusicList() {
-    // An earlier list that never got its catalogue is dropped.
-    for (const auto& row : stagingArea().children()) {
-        row->destroy();
-    }
     PendingList pending;
     pending.build = ++builds_;
-    addHeader("My musics", pending.rows);
-    loadMyMusics(pending.rows);
-    pending.ownRows = pending.rows.size();
-    addHeader("Available musics", pending.rows);
+    pending.own = loadMyMusics();
     pending.url = ServerAPI::ServerDataUrl(catalogueBaseUrl);
     if (isTestMode) {
         pending.url += ".test";
@@ -106,31 +98,7 @@ void ServerMusicManager::adctionShowTests() {
     initializeMusicList();
 }
 
-Object& ServerMusicManager::stagingArea() {
-    if (!staging_) {
-        staging_ = &object().createChild("rowsAwaitingCatalogue");
-        staging_->setActive(false);
-    }
-    return *staging_;
-}
-
-void ServerMusicManager::addHeader(const std::string& s, Rows& list) {
-    Object& row = rowTemplate(serverHeaderItemTemplate, "serverHeaderItemTemplate")(stagingArea());
-    auto& header = required(row.getComponent<UIServerHeaderItem>(), "serverHeaderItemTemplate");
-    header.init(s);
-    list.push_back(&header);
-}
-
-UIServerMusicItem& ServerMusicManager::addMusicRow(const std::string& id, const std::string& label,
-                                                   Rows& list) {
-    Object& row = rowTemplate(serverMusicItemTemplate, "serverMusicItemTemplate")(stagingArea());
-    auto& item = required(row.getComponent<UIServerMusicItem>(), "serverMusicItemTemplate");
-    item.initialize(id, label);
-    list.push_back(&item);
-    return item;
-}
-
-void ServerMusicManager::loadMyMusics(Rows& list) {
+std::vector<ServerMusicManager::OwnPiece> ServerMusicManager::loadMyMusics() {
     myMusics.clear();
     for (const std::string& path : Files::listFiles(musicPath())) {
         if (!path.ends_with(musicExtension)) {
@@ -143,24 +111,17 @@ void ServerMusicManager::loadMyMusics(Rows& list) {
             myMusics.push_back(id);
         }
     }
+    std::vector<OwnPiece> pieces;
     for (const std::string& id : myMusics) {
-        addMyMusic(id, list);
+        pieces.push_back(addMyMusic(id));
     }
+    return pieces;
 }
 
-void ServerMusicManager::addMyMusic(const std::string& id, Rows& list) {
+ServerMusicManager::OwnPiece ServerMusicManager::addMyMusic(const std::string& id) const {
     const std::string base = getMusicPathWithoutExt(id);
     const MusicMeta meta = FileParser::loadMetaOrRecover(base + ".msm");
-    const std::string label = meta.author + "  " + meta.name;
-    UIServerMusicItem& row = addMusicRow(meta.id, label, list);
-    const std::string musicFile = base + std::string(musicExtension);
-    row.setButton1(
-        whileAlive(*this, [musicFile](ServerMusicManager& self, UIServerMusicItem& pressed) {
-            self.toggleOwnPreview(musicFile, pressed);
-        }));
-    row.setButton2(whileAlive(*this, [base, label](ServerMusicManager& self, UIServerMusicItem&) {
-        self.openOwnLesson(base, label);
-    }));
+    return {meta.id, meta.author + "  " + meta.name, base};
 }
 
 std::string ServerMusicManager::getTitle(const ServerMusic& music) {
@@ -183,7 +144,10 @@ Routine ServerMusicManager::readCatalogue(PendingList pending, std::string text)
     }
     std::future<ServerData> reading = std::async(
         std::launch::async, [text = std::move(text)] { return ServerDataParser::parse(text); });
-    co_await until([&reading] {
+    co_await until([this, &reading] {
+        if (settleWorkers) {
+            reading.wait();
+        }
         return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     if (pending.build == builds_) {
@@ -216,62 +180,73 @@ void ServerMusicManager::catalogueArrived(PendingList pending,
         }
         shown.push_back(std::move(music));
     }
-    showList(pending.rows);
-    startRoutine(appendCatalogueRows(std::move(shown)));
-}
-
-Routine ServerMusicManager::appendCatalogueRows(std::vector<ServerMusic> musics) {
-    const std::int64_t shown = shownLists_;
-    for (std::size_t first = 0; first < musics.size(); first += catalogueRowsPerFrame) {
-        if (first > 0) {
-            co_await nextFrame();
-        }
-        // A list shown since has replaced this one.
-        if (shown != shownLists_) {
-            co_return;
-        }
-        Rows rows;
-        const std::size_t end = std::min(musics.size(), first + catalogueRowsPerFrame);
-        for (std::size_t i = first; i < end; ++i) {
-            addCatalogueRow(musics[i], rows);
-        }
-        list().append(rows);
-    }
+    showList(std::move(pending.own), std::move(shown));
 }
 
 // The own pieces stay usable; the catalogue is asked again on the next visit.
 void ServerMusicManager::catalogueUnavailable(PendingList pending, const std::string& reason) {
     Log::error("Catalogue unavailable: ", pending.url, ": ", reason);
-    for (std::size_t i = pending.ownRows; i < pending.rows.size(); ++i) {
-        pending.rows[i]->object().destroy();
-    }
-    pending.rows.resize(pending.ownRows);
-    showList(pending.rows);
+    showList(std::move(pending.own), std::nullopt);
     loadingIndicator().setActive(true);
     if (downloadStateText) {
         downloadStateText->text = catalogueUnavailableText;
     }
 }
 
-void ServerMusicManager::addCatalogueRow(const ServerMusic& music, Rows& list) {
-    UIServerMusicItem& row = addMusicRow(music.id, getTitle(music), list);
-    row.setButton1(whileAlive(*this, [music](ServerMusicManager& self, UIServerMusicItem& pressed) {
-        self.toggleCataloguePreview(music, pressed);
-    }));
-    row.setButton2(whileAlive(*this, [music](ServerMusicManager& self, UIServerMusicItem&) {
-        self.openCatalogueLesson(music);
-    }));
-    if (isTestMode) {
-        row.setTestButton(whileAlive(*this, [music](ServerMusicManager& self, UIServerMusicItem&) {
-            self.editCatalogueEntry(music);
-        }));
+void ServerMusicManager::showList(std::vector<OwnPiece> own,
+                                  std::optional<std::vector<ServerMusic>> catalogue) {
+    ++shownLists_;
+    previewRow_.reset();
+    own_ = std::move(own);
+    catalogue_ = catalogue ? std::move(*catalogue) : std::vector<ServerMusic>();
+    std::vector<UIList::Section> sections;
+    sections.push_back({"My musics", own_.size(), [this](UIServerMusicItem& row, std::size_t k) {
+                            bindOwnRow(row, own_[k]);
+                        }});
+    if (catalogue) {
+        sections.push_back(
+            {"Available musics", catalogue_.size(),
+             [this](UIServerMusicItem& row, std::size_t k) { bindCatalogueRow(row, k); }});
     }
+    list().setContent(std::move(sections));
 }
 
-void ServerMusicManager::showList(const Rows& rows) {
-    ++shownLists_;
-    previewRow_ = nullptr;
-    list().setContent(rows);
+void ServerMusicManager::bindOwnRow(UIServerMusicItem& row, const OwnPiece& piece) {
+    row.initialize(piece.id, piece.label);
+    const std::string musicFile = piece.base + std::string(musicExtension);
+    row.setButton1(
+        whileAlive(*this, [musicFile](ServerMusicManager& self, UIServerMusicItem& pressed) {
+            self.toggleOwnPreview(musicFile, pressed.listRow);
+        }));
+    row.setButton2(whileAlive(*this, [base = piece.base, label = piece.label](
+                                         ServerMusicManager& self, UIServerMusicItem&) {
+        self.openOwnLesson(base, label);
+    }));
+    row.setTestButton({});
+}
+
+// The actions find the entry when pressed: a row's object is bound to
+// another entry as the list scrolls, and the list is bound anew when shown.
+void ServerMusicManager::bindCatalogueRow(UIServerMusicItem& row, std::size_t entry) {
+    const ServerMusic& music = catalogue_[entry];
+    row.initialize(music.id, getTitle(music));
+    row.setButton1(whileAlive(*this, [entry](ServerMusicManager& self, UIServerMusicItem& pressed) {
+        self.toggleCataloguePreview(self.catalogue_[entry], pressed.listRow);
+    }));
+    row.setButton2(whileAlive(*this, [entry](ServerMusicManager& self, UIServerMusicItem&) {
+        self.openCatalogueLesson(self.catalogue_[entry]);
+    }));
+    UIServerMusicItem::Action edit;
+    if (isTestMode) {
+        edit = whileAlive(*this, [entry](ServerMusicManager& self, UIServerMusicItem&) {
+            self.editCatalogueEntry(self.catalogue_[entry]);
+        });
+    }
+    row.setTestButton(std::move(edit));
+}
+
+bool ServerMusicManager::isPreviewOf(const UIServerMusicItem& row) const {
+    return currentlyPlayingMusicUrl && previewRow_ == row.listRow;
 }
 
 void ServerMusicManager::stopPreview() {
@@ -290,18 +265,17 @@ void ServerMusicManager::playPreview(const std::string& musicFile) {
     player().play(-1, 0, {});
 }
 
-void ServerMusicManager::toggleCataloguePreview(const ServerMusic& music,
-                                                const UIServerMusicItem& row) {
+void ServerMusicManager::toggleCataloguePreview(const ServerMusic& music, std::size_t row) {
     stopPreview();
     if (currentlyPlayingMusicUrl == music.url) {
-        setCurrentPreview(std::nullopt, nullptr);
+        setCurrentPreview(std::nullopt, std::nullopt);
         return;
     }
-    DownloadAndPlayMusic(music, &row);
+    DownloadAndPlayMusic(music, row);
 }
 
 void ServerMusicManager::DownloadAndPlayMusic(const ServerMusic& music,
-                                              const UIServerMusicItem* row) {
+                                              std::optional<std::size_t> row) {
     const std::int64_t shown = shownLists_;
     startRoutine(downloadAndSaveFileAsync(music.url, previewFilePath(), [this, shown, music, row] {
         // The row pressed has gone with its list.
@@ -313,19 +287,18 @@ void ServerMusicManager::DownloadAndPlayMusic(const ServerMusic& music,
     }));
 }
 
-void ServerMusicManager::toggleOwnPreview(const std::string& musicFile,
-                                          const UIServerMusicItem& row) {
+void ServerMusicManager::toggleOwnPreview(const std::string& musicFile, std::size_t row) {
     stopPreview();
     if (currentlyPlayingMusicUrl != musicFile) {
-        setCurrentPreview(musicFile, &row);
+        setCurrentPreview(musicFile, row);
         playPreview(musicFile);
     } else {
-        setCurrentPreview(std::nullopt, nullptr);
+        setCurrentPreview(std::nullopt, std::nullopt);
     }
 }
 
 void ServerMusicManager::setCurrentPreview(std::optional<std::string> source,
-                                           const UIServerMusicItem* row) {
+                                           std::optional<std::size_t> row) {
     currentlyPlayingMusicUrl = std::move(source);
     previewRow_ = row;
 }

@@ -3,6 +3,7 @@
 #include "app/AppScreens.h"
 #include "app/AppSession.h"
 #include "app/LibraryFixture.h"
+#include "app/LibraryRows.h"
 #include "app/LibraryScreenFixture.h"
 #include "app/ObjectPath.h"
 #include "data/FileParser.h"
@@ -40,11 +41,7 @@ std::string writeTune(const std::string& path) {
 
 // The labels of the list's rows, headers included, in order.
 std::vector<std::string> rowLabels(Object& root) {
-    std::vector<std::string> labels;
-    for (const auto& row : root.find("rows")->children()) {
-        labels.push_back(row->find("nameText")->getComponent<Text>()->text);
-    }
-    return labels;
+    return test::LibraryRows(root).labels();
 }
 
 class MyMusicImportTest : public test::LibraryScreenFixture {
@@ -82,14 +79,9 @@ TEST_F(MyMusicImportTest, ADroppedMidiFileIsListedUnderMyMusicsAndOpensItsLesson
     EXPECT_FALSE(dialog().activeSelf());
 
     // Its row opens its lesson, from progress 1.
-    Object* row = nullptr;
-    for (const auto& candidate : headless.engine().root().find("rows")->children()) {
-        if (candidate->find("nameText")->getComponent<Text>()->text == "  Little tune") {
-            row = candidate.get();
-        }
-    }
-    ASSERT_NE(row, nullptr);
-    row->find("secondButton")->getComponent<Button>()->click();
+    test::LibraryRows rows(headless.engine().root());
+    Object& row = rows.show(rows.withLabel("  Little tune"));
+    row.find("secondButton")->getComponent<Button>()->click();
     headless.frames(1);
     ASSERT_EQ(headless.engine().screenName(), "Game");
     const MusicData music = FileParser::load(GameManager::musicFile);

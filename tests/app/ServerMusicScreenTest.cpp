@@ -1,5 +1,6 @@
 #include "app/AppScreens.h"
 #include "app/LibraryFixture.h"
+#include "app/LibraryRows.h"
 #include "app/LibraryScreenFixture.h"
 #include "library/ServerMusicManager.h"
 #include "platform/Engine.h"
@@ -28,33 +29,23 @@ protected:
     // The preview buttons' pictures, row by row: 'p' play, 's' stop.
     std::string previews() {
         std::string shown;
-        collect(headless.engine().root(), shown);
+        test::LibraryRows rows(headless.engine().root());
+        for (std::size_t row = 0; row < rows.count(); ++row) {
+            if (const Object* button = rows.look(row).find("openButton")) {
+                const std::string& picture = button->getComponent<Image>()->picture;
+                shown += picture == "pictures/preview-stop.png"   ? 's'
+                         : picture == "pictures/preview-play.png" ? 'p'
+                                                                  : '?';
+            }
+        }
         return shown;
     }
-    void collect(const Object& object, std::string& shown) {
-        if (object.name() == "openButton") {
-            const std::string& picture = object.getComponent<Image>()->picture;
-            shown += picture == "pictures/preview-stop.png"   ? 's'
-                     : picture == "pictures/preview-play.png" ? 'p'
-                                                              : '?';
-        }
-        for (const auto& child : object.children()) {
-            collect(*child, shown);
-        }
-    }
-    void press(int row) {
-        std::vector<Object*> buttons;
-        find(headless.engine().root(), buttons);
-        buttons.at(static_cast<std::size_t>(row))->getComponent<Button>()->click();
+    // The preview button of the k-th piece.
+    void press(int piece) {
+        test::LibraryRows rows(headless.engine().root());
+        Object& row = rows.show(rows.piece(static_cast<std::size_t>(piece)));
+        row.find("openButton")->getComponent<Button>()->click();
         headless.frames(2);
-    }
-    void find(Object& object, std::vector<Object*>& buttons) {
-        if (object.name() == "openButton") {
-            buttons.push_back(&object);
-        }
-        for (const auto& child : object.children()) {
-            find(*child, buttons);
-        }
     }
 };
 

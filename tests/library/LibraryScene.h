@@ -17,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/RowSource.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
 #include "sound/Piano.h"
@@ -123,23 +124,22 @@ public:
     }
     void frames(int count) { headless.frames(count); }
 
-    // The labels of the rows shown, in order.
+    // The labels of the list's rows, in order.
     std::vector<std::string> labels() const {
         std::vector<std::string> found;
-        for (const auto& row : rows->children()) {
-            if (row->isDestroyed()) {
-                continue;
-            }
-            found.push_back(row->find("nameText")->getComponent<Text>()->text);
+        const std::size_t count = scroll->source() ? scroll->source()->rowCount() : 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            found.push_back(scroll->rowObject(i).find("nameText")->getComponent<Text>()->text);
         }
         return found;
     }
-    // The shown music row with that label (the k-th of them).
+    // The music row with that label (the k-th of them), scrolled into view.
     UIServerMusicItem& row(const std::string& label, int k = 0) {
-        for (const auto& object : rows->children()) {
-            auto* item = object->getComponent<UIServerMusicItem>();
-            if (item && !object->isDestroyed() && item->nameText->text == label && k-- == 0) {
-                return *item;
+        const std::size_t count = scroll->source() ? scroll->source()->rowCount() : 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            auto* item = scroll->rowObject(i).getComponent<UIServerMusicItem>();
+            if (item && item->nameText->text == label && k-- == 0) {
+                return *scroll->reveal(i).getComponent<UIServerMusicItem>();
             }
         }
         throw std::runtime_error("no row " + label);
@@ -180,6 +180,7 @@ public:
     ServerMusicManager* manager = nullptr;
     HintManager* hints = nullptr;
     Object* rows = nullptr;
+    ScrollList* scroll = nullptr;
     Text* downloadState = nullptr;
     InputField* message = nullptr;
 
@@ -221,10 +222,12 @@ private:
         PianoPlayer& player = root.createChild("pianoPlayer").addComponent<PianoPlayer>();
 
         Object& list = place(root, "content", {0, 100, 800, 1250});
-        list.addComponent<ScrollList>();
+        scroll = &list.addComponent<ScrollList>();
         rows = &place(list, "rows", {0, 0, 800, 1250});
         UIList& uiList = list.addComponent<UIList>();
-        uiList.contentParent = rows;
+        uiList.scrollList = scroll;
+        uiList.serverMusicItemTemplate = musicRow;
+        uiList.serverHeaderItemTemplate = headerRow;
 
         Object& indicator = place(root, "objectToHideOnDownload", {0, 1350, 800, 50});
         indicator.addComponent<Image>();
@@ -240,8 +243,6 @@ private:
 
         Object& controller = root.createChild("serverMusicManager");
         manager = &controller.addComponent<ServerMusicManager>();
-        manager->serverMusicItemTemplate = musicRow;
-        manager->serverHeaderItemTemplate = headerRow;
         manager->content = &uiList;
         manager->piano = &piano;
         manager->pianoPlayer = &player;

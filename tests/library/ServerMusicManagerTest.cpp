@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 
 namespace ks {
@@ -93,11 +96,9 @@ TEST_F(ServerMusicManagerTest, ListsOwnPiecesThenTheFirstPackageAndTestModeAddsT
     EXPECT_EQ(scene.labels().size(), 6u);
 }
 
-// A catalogue of thousands: its rows come a batch a frame, in catalogue
-// order, and a list shown meanwhile stops the batches of the one before.
-// One whose text is larger than is read in a frame is read on a worker.
-TEST_F(ServerMusicManagerTest, ALargeCatalogueGrowsABatchAFrameUntilAListReplacesIt) {
-    const std::size_t batch = ServerMusicManager::catalogueRowsPerFrame;
+// A catalogue whose text is larger than is read in a frame is read on a
+// worker and shows whole at once; a list asked for while it is read wins.
+TEST_F(ServerMusicManagerTest, ALargeCatalogueIsReadOnAWorkerAndShowsWhole) {
     std::vector<ServerMusic> entries;
     Labels titles{"My musics", "Available musics"};
     std::size_t text = 0;
@@ -108,28 +109,25 @@ TEST_F(ServerMusicManagerTest, ALargeCatalogueGrowsABatchAFrameUntilAListReplace
             text = LibraryScene::catalogue(entries).size();
         }
     }
-    ASSERT_GT(entries.size(), 3 * batch);
     catalogue(entries);
     const std::vector<ServerMusic> shortList(entries.begin(), entries.begin() + 5);
     scene.web->answer(LibraryScene::testCatalogueUrl(), {200, LibraryScene::catalogue(shortList)});
     scene.engine().loadScreen("ServerMusic");
     scene.frames(1);
     ASSERT_TRUE(scene.runUntil([&] { return !scene.visible("objectToHideOnDownload"); }));
-    EXPECT_EQ(scene.labels(), Labels(titles.begin(), titles.begin() + 2 + batch))
-        << "the frame the list shows in has its first batch";
-    scene.frames(1);
-    EXPECT_EQ(scene.labels().size(), 2 + 2 * batch);
-    ASSERT_TRUE(scene.runUntil([&] { return scene.labels().size() == titles.size(); }));
     EXPECT_EQ(scene.labels(), titles);
 
-    // Reloaded, and the test catalogue's list asked for while the first batches come.
+    // Reloaded, and the test catalogue's list asked for while the large one is read.
     scene.engine().loadScreen("ServerMusic");
-    scene.frames(1);
-    ASSERT_TRUE(scene.runUntil([&] { return !scene.visible("objectToHideOnDownload"); }));
+    scene.frames(2);
+    ASSERT_TRUE(scene.visible("objectToHideOnDownload"));
     scene.manager->adctionShowTests();
-    scene.frames(2 * static_cast<int>(entries.size() / batch));
-    Labels shortTitles(titles.begin(), titles.begin() + 2 + 5);
-    EXPECT_EQ(scene.labels(), shortTitles);
+    ASSERT_TRUE(scene.runUntil([&] { return !scene.visible("objectToHideOnDownload"); }));
+    for (int i = 0; i < 20; ++i) {
+        scene.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(scene.labels(), Labels(titles.begin(), titles.begin() + 2 + 5));
 }
 
 TEST_F(ServerMusicManagerTest, TitlesJoinAuthorAndNameAndMarkTestEntries) {

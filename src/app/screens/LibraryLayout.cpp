@@ -62,13 +62,9 @@ void LibraryLayout::apply(const ScreenMetrics& screen) const {
     u.place(*list, {0.5f, 0.0f}, {width, u.height() - top - footer - margin}, {0.0f, top});
     list->getComponent<ScrollList>()->spacing = u.pixels(10.0f * k);
     list->getComponent<ScrollList>()->wheelStep = u.pixels(48.0f * k);
-    for (Object* rows :
-         {list->children().front().get(), controller->find("rowsAwaitingCatalogue")}) {
-        if (rows) {
-            for (const auto& row : rows->children()) {
-                placeRow(screen, *row);
-            }
-        }
+    // Every row object, also those that show no row now.
+    for (const auto& row : list->children().front()->children()) {
+        placeRow(screen, *row);
     }
     placeDialog(u, k);
 }

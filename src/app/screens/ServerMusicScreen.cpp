@@ -96,15 +96,15 @@ void buildList(Object& root, ServerMusicManager& manager, LibraryLayout& layout)
     Object& rows = list.createChild("rows");
     scroll.content = &rows;
     auto& view = list.addComponent<UIList>();
-    view.contentParent = &rows;
+    view.scrollList = &scroll;
     manager.content = &view;
     layout.list = &list;
 
     ServerMusicManager* controller = &manager;
-    manager.serverMusicItemTemplate = [controller](Object& parent) -> Object& {
+    view.serverMusicItemTemplate = [controller](Object& parent) -> Object& {
         return musicRow(parent, *controller);
     };
-    manager.serverHeaderItemTemplate = [](Object& parent) -> Object& { return headerRow(parent); };
+    view.serverHeaderItemTemplate = [](Object& parent) -> Object& { return headerRow(parent); };
 
     Object& indicator = root.createChild("objectToHideOnDownload");
     DesignKit::panel(indicator, theme::accentSoft);
@@ -157,6 +157,7 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     Object& controller = root.createChild("serverMusicManager");
     auto& manager = controller.addComponent<ServerMusicManager>();
     manager.catalogueBaseUrl = context.deployment.catalogueUrl;
+    manager.settleWorkers = context.settleWorkers;
     auto& hints = root.createChild("hintManager").addComponent<HintManager>();
     hints.serverMusicManager = &manager;
     hints.contactAddress = context.deployment.contactAddress;
@@ -164,7 +165,6 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     manager.hintManager = &hints;
 
     LibraryLayout layout;
-    layout.controller = &controller;
     buildTopBar(root, hints, layout);
     buildList(root, manager, layout);
     buildSound(root, manager, context);
