@@ -8,6 +8,7 @@
 #include "library/ServerDataParser.h"
 #include "library/UIList.h"
 #include "library/UIServerMusicItem.h"
+#include "library/WorkerJob.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -17,9 +18,7 @@
 #include "sound/PianoPlayer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <utility>
 
@@ -142,16 +141,11 @@ Routine ServerMusicManager::readCatalogue(PendingList pending, std::string text)
         catalogueArrived(std::move(pending), [&text] { return ServerDataParser::parse(text); });
         co_return;
     }
-    std::future<ServerData> reading = std::async(
-        std::launch::async, [text = std::move(text)] { return ServerDataParser::parse(text); });
-    co_await until([this, &reading] {
-        if (settleWorkers) {
-            reading.wait();
-        }
-        return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
+    WorkerJob<ServerData> reading(
+        [text = std::move(text)] { return ServerDataParser::parse(text); }, settleWorkers);
+    co_await reading.done();
     if (pending.build == builds_) {
-        catalogueArrived(std::move(pending), [&reading] { return reading.get(); });
+        catalogueArrived(std::move(pending), [&reading] { return reading.take(); });
     }
 }
 

@@ -24,6 +24,8 @@ protected:
         engine.setWeb(library.web);
         EventSystem::install(engine);
         context.deployment.catalogueUrl = LibraryFixture::base;
+        // As a headless run: what a worker reads lands on the next frame.
+        context.settleWorkers = true;
         AppScreens::registerAll(engine, context);
         engine.loadScreen("ServerMusic");
         headless.frames(3);

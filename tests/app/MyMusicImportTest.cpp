@@ -67,7 +67,12 @@ protected:
 
 TEST_F(MyMusicImportTest, ADroppedMidiFileIsListedUnderMyMusicsAndOpensItsLesson) {
     ASSERT_EQ(storedPieces().size(), 2u);
-    drop(writeTune(headless.dataDirectory() + "/Little_tune.mid"));
+    headless.engine().input().queueDroppedFile(
+        writeTune(headless.dataDirectory() + "/Little_tune.mid"));
+    headless.frames(1);
+    EXPECT_TRUE(dialog().activeSelf()) << "read on a worker meanwhile";
+    EXPECT_EQ(message(), "Importing Little_tune.mid\u2026");
+    headless.frames(2);
 
     ASSERT_EQ(storedPieces().size(), 3u);
     const std::vector<std::string> labels = rowLabels(headless.engine().root());
@@ -139,7 +144,8 @@ TEST(MyMusicImportOption, TheImportedFileIsInMyMusicsWhenTheLibraryOpens) {
     session.registerScreens();
     LogCapture log;
     engine.loadScreen("ServerMusic");
-    for (int i = 0; i < 3; ++i) {
+    // Built, started with the import under way, stored, listed.
+    for (int i = 0; i < 4; ++i) {
         engine.step();
     }
     const std::vector<std::string> stored = Files::listFiles(data.path() + "/Music", "*.msc");

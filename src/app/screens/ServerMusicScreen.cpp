@@ -173,6 +173,7 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     auto& import = root.createChild("myMusicImport").addComponent<MyMusicImport>();
     import.serverMusicManager = &manager;
     import.hintManager = &hints;
+    import.settleWorkers = context.settleWorkers;
     root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
         layout.apply(screen);
     };
