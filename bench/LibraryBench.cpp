@@ -105,8 +105,8 @@ public:
 
     std::unique_ptr<WebRequest> get(const std::string&) override {
         auto request = std::make_unique<Request>();
-        request->response.status = 200;
-        request->response.body.assign(body_.begin(), body_.end());
+        request->answer.status = 200;
+        request->answer.body.assign(body_.begin(), body_.end());
         waiting_.push_back(request.get());
         return request;
     }
@@ -126,9 +126,9 @@ public:
 private:
     struct Request final : WebRequest {
         bool done = false;
-        WebResponse response;
+        WebResponse answer;
         bool isDone() const override { return done; }
-        const WebResponse& response() const override { return response; }
+        const WebResponse& response() const override { return answer; }
     };
     // Requests are destroyed only after they finished (the screen awaits them).
     std::vector<Request*> waiting_;

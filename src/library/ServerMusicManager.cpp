@@ -3,12 +3,11 @@
 #include "data/FileParser.h"
 #include "editor/MusicEditorManager.h"
 #include "lesson/GameManager.h"
+#include "library/CatalogueFeed.h"
 #include "library/HintManager.h"
 #include "library/ServerAPI.h"
-#include "library/ServerDataParser.h"
 #include "library/UIList.h"
 #include "library/UIServerMusicItem.h"
-#include "library/WorkerJob.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -82,7 +81,14 @@ void ServerMusicManager::initializeMusicList() {
         url,
         [this, pending](const std::string& text) {
             if (pending.build == builds_) {
-                startRoutine(readCatalogue(pending, text));
+                startRoutine(
+                    CatalogueFeed::readLater(text, isTestMode, settleWorkers,
+                                             [this, pending](const CatalogueFeed::Reader& rows) {
+                                                 // Only the latest list build's catalogue is shown.
+                                                 if (pending.build == builds_) {
+                                                     catalogueArrived(pending, rows);
+                                                 }
+                                             }));
             }
         },
         [this, pending](const std::string& reason) {
@@ -134,47 +140,19 @@ std::string ServerMusicManager::getTitle(const ServerMusic& music) {
     return prefix + music.author + " - " + music.name;
 }
 
-// A catalogue of thousands of entries takes longer to read than a frame
-// lasts: a large one is read on a worker while the frames go on.
-Routine ServerMusicManager::readCatalogue(PendingList pending, std::string text) {
-    if (text.size() <= readAtOnceBytes) {
-        catalogueArrived(std::move(pending), [&text] { return ServerDataParser::parse(text); });
-        co_return;
-    }
-    WorkerJob<ServerData> reading(
-        [text = std::move(text)] { return ServerDataParser::parse(text); }, settleWorkers);
-    co_await reading.done();
-    if (pending.build == builds_) {
-        catalogueArrived(std::move(pending), [&reading] { return reading.take(); });
-    }
-}
-
-void ServerMusicManager::catalogueArrived(PendingList pending,
-                                          const std::function<ServerData()>& read) {
-    ServerData data;
+void ServerMusicManager::catalogueArrived(PendingList pending, const CatalogueFeed::Reader& read) {
+    CatalogueRows rows;
     try {
-        data = read();
+        rows = read();
     } catch (const CatalogueError& error) {
         catalogueUnavailable(std::move(pending), error.what());
         return;
     }
-    if (data.packages.empty()) {
-        catalogueUnavailable(std::move(pending), "the catalogue has no package");
-        return;
-    }
     loadingIndicator().setActive(false);
-    std::vector<ServerMusic> shown;
-    for (ServerMusic& music : data.packages.front().musics) {
-        if (!isTestMode && music.isTest != 0) {
-            continue;
-        }
-        if (!isUsableId(music.id)) {
-            Log::error("Catalogue entry skipped: unusable id ", quoted(music.id));
-            continue;
-        }
-        shown.push_back(std::move(music));
+    for (const std::string& id : rows.unusableIds) {
+        Log::error("Catalogue entry skipped: unusable id ", quoted(id));
     }
-    showList(std::move(pending.own), std::move(shown));
+    showList(std::move(pending.own), std::move(rows.shown));
 }
 
 // The own pieces stay usable; the catalogue is asked again on the next visit.

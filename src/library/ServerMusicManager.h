@@ -17,6 +17,7 @@
 
 namespace ks {
 
+struct CatalogueRows;
 class HintManager;
 class Object;
 class Piano;
@@ -45,9 +46,6 @@ public:
         "The piece could not be downloaded. Please check the connection and try again.";
     // Ids name files: none longer than this.
     static constexpr std::size_t maxIdLength = PieceId::maxLength;
-    // A catalogue text up to this size is read in the frame it arrives; a
-    // larger one on a worker thread, and its list shows on a later frame.
-    static constexpr std::size_t readAtOnceBytes = 64 * 1024;
 
     // Design data; all must be set, but for the last four and the piano.
     UIList* content = nullptr;
@@ -134,10 +132,9 @@ private:
     std::vector<OwnPiece> loadMyMusics();
     OwnPiece addMyMusic(const std::string& id) const;
 
-    Routine readCatalogue(PendingList pending, std::string text);
-    // Shows the list with the catalogue that `read` gives (or throws
+    // Shows the list with the catalogue rows that `read` gives (or throws
     // CatalogueError for).
-    void catalogueArrived(PendingList pending, const std::function<ServerData()>& read);
+    void catalogueArrived(PendingList pending, const std::function<CatalogueRows()>& read);
     void catalogueUnavailable(PendingList list, const std::string& reason);
     // Shows the own pieces, and the catalogue's when there is one.
     void showList(std::vector<OwnPiece> own, std::optional<std::vector<ServerMusic>> catalogue);

@@ -1,5 +1,6 @@
 #include "editor/MusicEditorManager.h"
 #include "lesson/GameManager.h"
+#include "library/CatalogueFeed.h"
 #include "library/LibraryScene.h"
 #include "platform/Log.h"
 
@@ -102,7 +103,7 @@ TEST_F(ServerMusicManagerTest, ALargeCatalogueIsReadOnAWorkerAndShowsWhole) {
     std::vector<ServerMusic> entries;
     Labels titles{"My musics", "Available musics"};
     std::size_t text = 0;
-    for (int i = 0; text <= ServerMusicManager::readAtOnceBytes; ++i) {
+    for (int i = 0; text <= CatalogueFeed::readAtOnceBytes; ++i) {
         entries.push_back(LibraryScene::entry(std::to_string(i), "Composer", std::to_string(i)));
         titles.push_back("Composer - " + std::to_string(i));
         if (i % 64 == 0) {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "library/ServerDataParser.h"
+#include "library/ServerMusic.h"
+#include "platform/Routine.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ks {
+
+// What a catalogue's text gives the library's list.
+struct CatalogueRows {
+    // The first package's entries to list, in order.
+    std::vector<ServerMusic> shown;
+    // Entries left out for an id that cannot name a file, in order.
+    std::vector<std::string> unusableIds;
+};
+
+// Reads a catalogue's text into the rows of the list: a text of thousands of
+// entries takes longer than a frame lasts, so a large one is read on a
+// worker thread while the frames go on.
+class CatalogueFeed {
+public:
+    // Gives the rows, or throws CatalogueError for a text that has none.
+    using Reader = std::function<CatalogueRows()>;
+    using Arrived = std::function<void(const Reader& rows)>;
+
+    // A text up to this size is read in the frame it arrives.
+    static constexpr std::size_t readAtOnceBytes = 64 * 1024;
+
+    // The entries of the text's first package; test entries only in test
+    // mode. Throws CatalogueError for a text that is no catalogue or has no
+    // package.
+    static CatalogueRows read(const std::string& text, bool testMode);
+    // Reads the text, a large one on a worker (settled: see WorkerJob), and
+    // hands the reading to `arrived` on the frame it is done.
+    static Routine readLater(std::string text, bool testMode, bool settle, Arrived arrived);
+};
+
+} // namespace ks
