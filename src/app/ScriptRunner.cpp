@@ -1,11 +1,13 @@
 #include "app/ScriptRunner.h"
 
 #include "app/ObjectPath.h"
+#include "app/screens/LessonHandOver.h"
+#include "data/ScreenNames.h"
 #include "editor/MusicEditorManager.h"
 #include "keyboard/MidiKeyboard.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
-#include "lesson/GameManager.h"
+#include "library/LessonRequest.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/null/NullMidi.h"
@@ -233,12 +235,16 @@ void ScriptRunner::step() {
     engine_.step();
 }
 
-void ScriptRunner::showScreen(const std::string& name) {
+void ScriptRunner::requireScreen(const std::string& name) const {
     // The engine would log the unknown name and stay where it is; a script
     // that asked for it cannot go on as written.
     if (!engine_.hasScreen(name)) {
         throw std::runtime_error("screen '" + name + "' is not registered");
     }
+}
+
+void ScriptRunner::showScreen(const std::string& name) {
+    requireScreen(name);
     engine_.loadScreen(name);
     step();
 }
@@ -252,13 +258,14 @@ void ScriptRunner::lesson(const Words& words) {
     if (words.size() > 2 && !words[2].empty()) {
         meta = words[2];
     }
-    GameManager::init(words[1], meta, words.size() > 3 ? words[3] : "");
-    showScreen("Game");
+    requireScreen(screens::lesson);
+    LessonHandOver::openLesson(engine_, {words[1], meta, words.size() > 3 ? words[3] : ""});
+    step();
 }
 
 void ScriptRunner::editor(const Words& words) {
     MusicEditorManager::musicFile = words[1];
-    showScreen("MusicEditor");
+    showScreen(screens::editor);
 }
 
 void ScriptRunner::runSeconds(const Words& words) {

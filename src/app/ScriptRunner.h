@@ -66,6 +66,7 @@ private:
     void execute(const Words& words);
     void fail(const std::string& reason);
     void step();
+    void requireScreen(const std::string& name) const;
     void showScreen(const std::string& name);
     Object& target(const std::string& path);
     void pointer(Object& object, PointerPhase phase, int id);

@@ -2,7 +2,11 @@
 
 #include "data/PieceId.h"
 #include "library/WorkerJob.h"
+#include "platform/Log.h"
+#include "platform/Web.h"
 
+#include <memory>
+#include <string>
 #include <utility>
 
 namespace ks {
@@ -26,7 +30,19 @@ CatalogueRows CatalogueFeed::read(const std::string& text, bool testMode) {
     return rows;
 }
 
-Routine CatalogueFeed::readLater(std::string text, bool testMode, bool settle, Arrived arrived) {
+Routine CatalogueFeed::fetch(Web& web, std::string url, bool testMode, bool settle, Arrived arrived,
+                             Failed failed) {
+    Log::info(url);
+    // Held by the routine: released on every way out, also when it is ended.
+    const std::unique_ptr<WebRequest> request = web.get(url);
+    co_await finished(*request);
+    const WebResponse& response = request->response();
+    if (response.status != 200 || !response.transferred()) {
+        failed(response.transferred() ? "status " + std::to_string(response.status)
+                                      : response.error);
+        co_return;
+    }
+    std::string text = response.text();
     if (text.size() <= readAtOnceBytes) {
         arrived([&text, testMode] { return read(text, testMode); });
         co_return;

@@ -11,6 +11,8 @@
 
 namespace ks {
 
+class Web;
+
 // What a catalogue's text gives the library's list.
 struct CatalogueRows {
     // The first package's entries to list, in order.
@@ -19,14 +21,15 @@ struct CatalogueRows {
     std::vector<std::string> unusableIds;
 };
 
-// Reads a catalogue's text into the rows of the list: a text of thousands of
-// entries takes longer than a frame lasts, so a large one is read on a
-// worker thread while the frames go on.
+// Fetches the catalogue and reads it into the rows of the library's list: a
+// text of thousands of entries takes longer than a frame lasts, so a large
+// one is read on a worker thread while the frames go on.
 class CatalogueFeed {
 public:
     // Gives the rows, or throws CatalogueError for a text that has none.
     using Reader = std::function<CatalogueRows()>;
     using Arrived = std::function<void(const Reader& rows)>;
+    using Failed = std::function<void(const std::string& reason)>;
 
     // A text up to this size is read in the frame it arrives.
     static constexpr std::size_t readAtOnceBytes = 64 * 1024;
@@ -35,9 +38,12 @@ public:
     // mode. Throws CatalogueError for a text that is no catalogue or has no
     // package.
     static CatalogueRows read(const std::string& text, bool testMode);
-    // Reads the text, a large one on a worker (settled: see WorkerJob), and
-    // hands the reading to `arrived` on the frame it is done.
-    static Routine readLater(std::string text, bool testMode, bool settle, Arrived arrived);
+    // Logs the url, fetches it and reads the text, a large one on a worker
+    // (settled: see WorkerJob); hands the reading to `arrived` on the frame
+    // it is done, or to `failed` why no text came (no connection, a status
+    // other than 200).
+    static Routine fetch(Web& web, std::string url, bool testMode, bool settle, Arrived arrived,
+                         Failed failed);
 };
 
 } // namespace ks

@@ -1,8 +1,8 @@
 #include "library/ServerMusicManager.h"
 
 #include "data/FileParser.h"
+#include "data/ScreenNames.h"
 #include "editor/MusicEditorManager.h"
-#include "lesson/GameManager.h"
 #include "library/CatalogueFeed.h"
 #include "library/HintManager.h"
 #include "library/ServerAPI.h"
@@ -17,30 +17,12 @@
 #include "sound/PianoPlayer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
 namespace ks {
 
 namespace {
-
-constexpr std::string_view musicExtension = ".msc";
-
-// An id as a log line can show it: control bytes as \xNN.
-std::string quoted(std::string_view id) {
-    std::string text = "\"";
-    for (const unsigned char c : id) {
-        if (c < 0x20 || c == 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            text += escaped;
-        } else {
-            text += static_cast<char>(c);
-        }
-    }
-    return text + "\"";
-}
 
 bool contains(const std::vector<std::string>& ids, const std::string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -52,9 +34,7 @@ bool ServerMusicManager::isTestMode = false;
 
 void ServerMusicManager::start() {
     Log::info("musicPath=", musicPath());
-    if (!Files::directoryExists(musicPath())) {
-        Files::createDirectory(musicPath());
-    }
+    store().create();
     player().setOnButtonPress([this](const std::string& note, float velocity) {
         if (piano) {
             piano->onButtonPress(note, velocity);
@@ -76,19 +56,12 @@ void ServerMusicManager::initializeMusicList() {
     if (isTestMode) {
         pending.url += ".test";
     }
-    const std::string url = pending.url;
-    startRoutine(downloadAndSaveFileAsync(
-        url,
-        [this, pending](const std::string& text) {
+    // Only the latest list build's catalogue is shown.
+    startRoutine(CatalogueFeed::fetch(
+        engine().web(), pending.url, isTestMode, settleWorkers,
+        [this, pending](const CatalogueFeed::Reader& rows) {
             if (pending.build == builds_) {
-                startRoutine(
-                    CatalogueFeed::readLater(text, isTestMode, settleWorkers,
-                                             [this, pending](const CatalogueFeed::Reader& rows) {
-                                                 // Only the latest list build's catalogue is shown.
-                                                 if (pending.build == builds_) {
-                                                     catalogueArrived(pending, rows);
-                                                 }
-                                             }));
+                catalogueArrived(pending, rows);
             }
         },
         [this, pending](const std::string& reason) {
@@ -104,18 +77,7 @@ void ServerMusicManager::adctionShowTests() {
 }
 
 std::vector<ServerMusicManager::OwnPiece> ServerMusicManager::loadMyMusics() {
-    myMusics.clear();
-    for (const std::string& path : Files::listFiles(musicPath())) {
-        if (!path.ends_with(musicExtension)) {
-            continue;
-        }
-        const std::string id = idFromMusicFile(path);
-        if (!isUsableId(id)) {
-            Log::error("Stored piece skipped: unusable id ", quoted(id), " from ", path);
-        } else if (!contains(myMusics, id)) {
-            myMusics.push_back(id);
-        }
-    }
+    myMusics = store().storedIds();
     std::vector<OwnPiece> pieces;
     for (const std::string& id : myMusics) {
         pieces.push_back(addMyMusic(id));
@@ -124,9 +86,10 @@ std::vector<ServerMusicManager::OwnPiece> ServerMusicManager::loadMyMusics() {
 }
 
 ServerMusicManager::OwnPiece ServerMusicManager::addMyMusic(const std::string& id) const {
-    const std::string base = getMusicPathWithoutExt(id);
-    const MusicMeta meta = FileParser::loadMetaOrRecover(base + ".msm");
-    return {meta.id, meta.author + "  " + meta.name, base};
+    const MusicMeta meta = store().readProgress(id);
+    return {meta.id,
+            {store().musicFileOf(id), store().progressFileOf(id),
+             LocalStore::displayName(meta.author, meta.name)}};
 }
 
 std::string ServerMusicManager::getTitle(const ServerMusic& music) {
@@ -150,7 +113,7 @@ void ServerMusicManager::catalogueArrived(PendingList pending, const CatalogueFe
     }
     loadingIndicator().setActive(false);
     for (const std::string& id : rows.unusableIds) {
-        Log::error("Catalogue entry skipped: unusable id ", quoted(id));
+        Log::error("Catalogue entry skipped: unusable id ", LocalStore::quoted(id));
     }
     showList(std::move(pending.own), std::move(rows.shown));
 }
@@ -184,15 +147,12 @@ void ServerMusicManager::showList(std::vector<OwnPiece> own,
 }
 
 void ServerMusicManager::bindOwnRow(UIServerMusicItem& row, const OwnPiece& piece) {
-    row.initialize(piece.id, piece.label);
-    const std::string musicFile = piece.base + std::string(musicExtension);
-    row.setButton1(
-        whileAlive(*this, [musicFile](ServerMusicManager& self, UIServerMusicItem& pressed) {
-            self.toggleOwnPreview(musicFile, pressed.listRow);
-        }));
-    row.setButton2(whileAlive(*this, [base = piece.base, label = piece.label](
-                                         ServerMusicManager& self, UIServerMusicItem&) {
-        self.openOwnLesson(base, label);
+    row.initialize(piece.id, piece.lesson.title);
+    row.setButton1(whileAlive(*this, [piece](ServerMusicManager& self, UIServerMusicItem& pressed) {
+        self.toggleOwnPreview(piece.lesson.musicFile, pressed.listRow);
+    }));
+    row.setButton2(whileAlive(*this, [piece](ServerMusicManager& self, UIServerMusicItem&) {
+        self.openLessonWith(piece.lesson);
     }));
     row.setTestButton({});
 }
@@ -291,15 +251,8 @@ void ServerMusicManager::openCatalogueLesson(const ServerMusic& music) {
 }
 
 void ServerMusicManager::openLesson(const ServerMusic& music) {
-    const std::string base = getMusicPathWithoutExt(music.id);
-    GameManager::init(base + std::string(musicExtension), base + ".msm",
-                      music.author + "  " + music.name);
-    engine().loadScreen("Game");
-}
-
-void ServerMusicManager::openOwnLesson(const std::string& basePath, const std::string& label) {
-    GameManager::init(basePath + std::string(musicExtension), basePath + ".msm", label);
-    engine().loadScreen("Game");
+    openLessonWith({store().musicFileOf(music.id), store().progressFileOf(music.id),
+                    LocalStore::displayName(music.author, music.name)});
 }
 
 void ServerMusicManager::editCatalogueEntry(const ServerMusic& music) {
@@ -309,18 +262,19 @@ void ServerMusicManager::editCatalogueEntry(const ServerMusic& music) {
 
 void ServerMusicManager::openMusicEdit(const std::string& path) {
     MusicEditorManager::musicFile = path;
-    engine().loadScreen("MusicEditor");
+    engine().loadScreen(screens::editor);
+}
+
+LocalStore ServerMusicManager::store() const {
+    return LocalStore::ofDataDirectory(engine().dataDirectory());
 }
 
 std::string ServerMusicManager::musicPath() const {
-    return Files::join(engine().dataDirectory(), "Music");
+    return store().folder();
 }
 
 std::string ServerMusicManager::getMusicPathWithoutExt(const std::string& id) const {
-    if (!isUsableId(id)) {
-        throw std::invalid_argument("unusable piece id " + quoted(id));
-    }
-    return Files::join(musicPath(), "m_" + id);
+    return store().stemOf(id);
 }
 
 std::string ServerMusicManager::previewFilePath() const {
@@ -328,18 +282,15 @@ std::string ServerMusicManager::previewFilePath() const {
 }
 
 std::string ServerMusicManager::getFileOrDownload(const ServerMusic& music) {
-    const std::string base = getMusicPathWithoutExt(music.id);
-    const std::string musicFile = base + std::string(musicExtension);
-    if (!Files::exists(musicFile)) {
-        storeDownload(music.url, musicFile);
+    if (!store().hasMusic(music.id)) {
+        storeDownload(music);
     }
     createMetaFile(music);
-    return base;
+    return getMusicPathWithoutExt(music.id);
 }
 
-// The body is checked in a file of its own beside the store's music files
-// (the scan passes it over), and only a music file takes the piece's name.
-void ServerMusicManager::storeDownload(const std::string& url, const std::string& musicFile) {
+void ServerMusicManager::storeDownload(const ServerMusic& music) {
+    const std::string& url = music.url;
     const WebResponse response = ServerAPI::sendRequest(engine().web(), url);
     if (!response.transferred()) {
         throw DownloadError("Download failed: " + url + ": " + response.error);
@@ -348,15 +299,11 @@ void ServerMusicManager::storeDownload(const std::string& url, const std::string
         throw DownloadError("Download failed: " + url + ": status " +
                             std::to_string(response.status));
     }
-    const std::string staged = musicFile + ".part";
-    Files::writeText(staged, response.text());
     try {
-        FileParser::load(staged);
+        store().storeMusic(music.id, response.text());
     } catch (const std::runtime_error& error) {
-        Files::remove(staged);
         throw DownloadError("Download failed: " + url + ": not a music file: " + error.what());
     }
-    Files::rename(staged, musicFile);
 }
 
 void ServerMusicManager::createMetaFile(const ServerMusic& music) {
@@ -364,7 +311,7 @@ void ServerMusicManager::createMetaFile(const ServerMusic& music) {
     meta.id = music.id;
     meta.author = music.author;
     meta.name = music.name;
-    FileParser::saveMeta(meta, getMusicPathWithoutExt(music.id) + ".msm");
+    store().writeProgress(meta);
 }
 
 Routine ServerMusicManager::downloadAndSaveFileAsync(std::string url, std::string file_name,
@@ -378,30 +325,12 @@ Routine ServerMusicManager::downloadAndSaveFileAsync(std::string url, std::strin
     }
 }
 
-Routine ServerMusicManager::downloadAndSaveFileAsync(std::string url, TextCallback onComplete,
-                                                     FailureCallback onFailure) {
-    Log::info(url);
-    const std::unique_ptr<WebRequest> www = engine().web().get(url);
-    co_await finished(*www);
-    const WebResponse& response = www->response();
-    if (response.status == 200 && response.transferred()) {
-        if (onComplete) {
-            onComplete(response.text());
-        }
-    } else if (onFailure) {
-        onFailure(response.transferred() ? "status " + std::to_string(response.status)
-                                         : response.error);
-    }
-}
-
 std::string ServerMusicManager::idFromMusicFile(std::string_view path) {
-    const std::string_view stem = path.substr(0, path.size() - musicExtension.size());
-    const auto underscore = stem.rfind('_');
-    return std::string(underscore == std::string_view::npos ? stem : stem.substr(underscore + 1));
+    return LocalStore::idFromMusicFile(path);
 }
 
 bool ServerMusicManager::isUsableId(std::string_view id) {
-    return PieceId::isUsable(id);
+    return LocalStore::isUsableId(id);
 }
 
 } // namespace ks

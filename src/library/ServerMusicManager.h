@@ -2,6 +2,8 @@
 
 #include "data/MusicData.h"
 #include "data/PieceId.h"
+#include "library/LessonRequest.h"
+#include "library/LocalStore.h"
 #include "library/ServerData.h"
 #include "library/ServerMusic.h"
 #include "platform/Component.h"
@@ -38,8 +40,8 @@ public:
 // editor, test mode, and the local store with its downloads.
 class ServerMusicManager : public Component {
 public:
-    using TextCallback = std::function<void(const std::string& text)>;
-    using FailureCallback = std::function<void(const std::string& reason)>;
+    // The hand-over to the lesson screen (the app's openLesson).
+    using LessonOpener = std::function<void(const LessonRequest& request)>;
 
     static constexpr const char* catalogueUnavailableText = "Catalogue unavailable";
     static constexpr const char* downloadFailedText =
@@ -49,6 +51,7 @@ public:
 
     // Design data; all must be set, but for the last four and the piano.
     UIList* content = nullptr;
+    LessonOpener lessonOpener;
     // May come after the start (its samples may still be decoding): the
     // previews are silent until it does.
     Piano* piano = nullptr;
@@ -84,10 +87,10 @@ public:
     void openLesson(const ServerMusic& music);
     void openMusicEdit(const std::string& path);
 
-    // The local store: data directory + "Music".
+    // The local store of the data directory.
+    LocalStore store() const;
     std::string musicPath() const;
-    // The stem of a piece's two files; an id that would escape the store or
-    // read back differently throws std::invalid_argument.
+    // The stem of a piece's two files (LocalStore::stemOf).
     std::string getMusicPathWithoutExt(const std::string& id) const;
     std::string previewFilePath() const;
     // Stores the piece when its music file is missing (a blocking fetch),
@@ -99,11 +102,6 @@ public:
     // completion runs for status 200 only.
     Routine downloadAndSaveFileAsync(std::string url, std::string file_name,
                                      std::function<void()> onComplete);
-    // Text download: the completion gets the body for status 200; otherwise
-    // onFailure (when given) gets the reason.
-    Routine downloadAndSaveFileAsync(std::string url, TextCallback onComplete,
-                                     FailureCallback onFailure = {});
-
     // The id a music file's path names: between the last "_" and ".msc".
     static std::string idFromMusicFile(std::string_view path);
     // The id rule of the catalogue (PieceId).
@@ -113,9 +111,7 @@ private:
     // A stored piece as its row shows it.
     struct OwnPiece {
         std::string id;
-        std::string label;
-        // Its files' stem in the store.
-        std::string base;
+        LessonRequest lesson;
     };
     // A list under construction, awaiting the catalogue.
     struct PendingList {
@@ -147,9 +143,11 @@ private:
     void toggleOwnPreview(const std::string& musicFile, std::size_t row);
     void setCurrentPreview(std::optional<std::string> source, std::optional<std::size_t> row);
     void openCatalogueLesson(const ServerMusic& music);
-    void openOwnLesson(const std::string& basePath, const std::string& label);
     void editCatalogueEntry(const ServerMusic& music);
-    void storeDownload(const std::string& url, const std::string& musicFile);
+    void storeDownload(const ServerMusic& music);
+    void openLessonWith(const LessonRequest& request) const {
+        required(lessonOpener ? &lessonOpener : nullptr, "lessonOpener")(request);
+    }
 
     // The piece a preview plays; the player reads its notes while it plays.
     MusicData previewMusic_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/screens/ScreenContext.h"
+#include "app/screens/ServerMusicScreen.h"
 #include "data/FileParser.h"
 #include "library/HintManager.h"
 #include "library/ScriptedWeb.h"
@@ -37,9 +39,9 @@
 
 namespace ks::test {
 
-// A small library screen with the library's components, on the headless
-// engine with silent voices and a scripted catalogue server; driven by taps
-// through the real hit test.
+// The library screen "ServerMusic" as the app builds it, on the headless
+// engine with silent voices, a one-note piano and a scripted catalogue
+// server; driven by taps through the real hit test.
 class LibraryScene {
 public:
     static constexpr const char* base = "http://catalogue.test";
@@ -93,6 +95,8 @@ public:
         engine().screen().heightPixels = 1600;
         engine().screen().dpi = 160.0f;
         engine().setAudio(std::make_unique<SilentAudioDevice>(engine().time()));
+        context.pianoSamples.set({std::make_shared<const AudioClip>(
+            AudioClip{"C4", 1000, std::vector<float>(3000, 0.25f)})});
         engine().setWeb(otherWeb ? otherWeb : web);
         EventSystem::install(engine());
         engine().registerScreen("ServerMusic", [this](Object& root) { build(root); });
@@ -183,87 +187,21 @@ public:
     ScrollList* scroll = nullptr;
     Text* downloadState = nullptr;
     InputField* message = nullptr;
+    ScreenContext context;
 
 private:
-    static Object& place(Object& parent, const char* name, Rect rect) {
-        Object& object = parent.createChild(name);
-        object.rect = RectTransform::at({0.0f, 0.0f}, {rect.width, rect.height}, {rect.x, rect.y});
-        return object;
-    }
-    static Button& button(Object& parent, const char* name, Rect rect) {
-        Object& object = place(parent, name, rect);
-        object.addComponent<Image>();
-        return object.addComponent<Button>();
-    }
-    static Text& label(Object& parent, Rect rect) {
-        return place(parent, "nameText", rect).addComponent<Text>();
-    }
-    static Object& musicRow(Object& parent) {
-        Object& row = place(parent, "UIServerMusicItem", {0, 0, 800, 50});
-        auto& item = row.addComponent<UIServerMusicItem>();
-        item.nameText = &label(row, {0, 0, 400, 50});
-        item.openButton = &button(row, "openButton", {400, 0, 120, 50});
-        item.secondButton = &button(row, "secondButton", {530, 0, 120, 50});
-        item.test = &button(row, "test", {660, 0, 120, 50});
-        item.test->object().setActive(false);
-        return row;
-    }
-    static Object& headerRow(Object& parent) {
-        Object& row = place(parent, "UIServerHeaderItem", {0, 0, 800, 50});
-        row.addComponent<UIServerHeaderItem>().nameText = &label(row, {0, 0, 800, 50});
-        return row;
-    }
-
+    // The screen as the app builds it, with the scene's deployment settings.
     void build(Object& root) {
-        Object& sound = root.createChild("piano");
-        Piano& piano = sound.addComponent<Piano>();
-        piano.notes.push_back(std::make_shared<const AudioClip>(
-            AudioClip{"C4", 1000, std::vector<float>(3000, 0.25f)}));
-        PianoPlayer& player = root.createChild("pianoPlayer").addComponent<PianoPlayer>();
-
-        Object& list = place(root, "content", {0, 100, 800, 1250});
-        scroll = &list.addComponent<ScrollList>();
-        rows = &place(list, "rows", {0, 0, 800, 1250});
-        UIList& uiList = list.addComponent<UIList>();
-        uiList.scrollList = scroll;
-        uiList.serverMusicItemTemplate = musicRow;
-        uiList.serverHeaderItemTemplate = headerRow;
-
-        Object& indicator = place(root, "objectToHideOnDownload", {0, 1350, 800, 50});
-        indicator.addComponent<Image>();
-        downloadState =
-            &place(indicator, "downloadStateText", {0, 0, 800, 50}).addComponent<Text>();
-        downloadState->text = "Loading";
-
-        Object& dialog = place(root, "dialog", {0, 1400, 800, 200});
-        dialog.addComponent<Image>();
-        Object& text = place(dialog, "text", {0, 0, 800, 100});
-        text.addComponent<Text>();
-        message = &text.addComponent<InputField>();
-
-        Object& controller = root.createChild("serverMusicManager");
-        manager = &controller.addComponent<ServerMusicManager>();
-        manager->content = &uiList;
-        manager->piano = &piano;
-        manager->pianoPlayer = &player;
-        manager->objectToHideOnDownload = &indicator;
-        manager->downloadStateText = downloadState;
-        manager->catalogueBaseUrl = baseUrl;
-
-        hints = &root.createChild("hintManager").addComponent<HintManager>();
-        hints->dialog = &dialog;
-        hints->text = message;
-        hints->serverMusicManager = manager;
-        hints->contactAddress = contact;
-        hints->testModePressCount = pressCount;
-        manager->hintManager = hints;
-
-        HintManager& hint = *hints;
-        button(dialog, "onOk", {0, 120, 200, 60}).addDesignAction([&hint] { hint.onOk(); });
-        button(root, "onTestMode", {0, 0, 200, 90}).addDesignAction([&hint] { hint.onTestMode(); });
-        button(root, "showEmailDialog", {300, 0, 200, 90}).addDesignAction([&hint] {
-            hint.showEmailDialog();
-        });
+        context.deployment.catalogueUrl = baseUrl;
+        context.deployment.contactAddress = contact;
+        context.deployment.testModePresses = pressCount;
+        ServerMusicScreen::build(root, context);
+        manager = root.find("serverMusicManager")->getComponent<ServerMusicManager>();
+        hints = root.find("hintManager")->getComponent<HintManager>();
+        downloadState = root.find("downloadStateText")->getComponent<Text>();
+        message = root.find("dialog")->find("text")->getComponent<InputField>();
+        scroll = root.find("content")->getComponent<ScrollList>();
+        rows = scroll->content;
     }
     // The previews' presses, recorded on their way to the piano (the
     // controller sets the callbacks when it starts).

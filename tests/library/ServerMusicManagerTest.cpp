@@ -67,15 +67,17 @@ TEST_F(ServerMusicManagerTest, ListsOwnPiecesThenTheFirstPackageAndTestModeAddsT
     EXPECT_FALSE(testButtonShown("Bach  Minuet"));
     EXPECT_FALSE(testButtonShown("Ode"));
 
+    // The info dialog covers the title: a press there is no test-mode press.
     scene.tap("showEmailDialog");
+    scene.tap("onTestMode");
+    EXPECT_TRUE(scene.visible("dialog"));
+    scene.tap("onOk");
     for (int i = 0; i < LibraryScene::pressCount; ++i) {
         scene.tap("onTestMode");
     }
     EXPECT_EQ(scene.web->requested().size(), 1u) << "as many presses as the count change nothing";
-    EXPECT_TRUE(scene.visible("dialog"));
     scene.tap("onTestMode");
     EXPECT_TRUE(ServerMusicManager::isTestMode);
-    EXPECT_FALSE(scene.visible("dialog"));
     EXPECT_EQ(scene.web->requested().back(), LibraryScene::testCatalogueUrl());
     EXPECT_EQ(scene.labels().size(), 5u) << "the shown list stays until the test catalogue came";
     scene.frames(6);

@@ -108,11 +108,17 @@ void LibraryLayout::placeDialog(const UnitLayout& u, float k) const {
 void LibraryLayout::placeRow(const ScreenMetrics& screen, Object& row) {
     const UnitLayout u(screen);
     const float k = scaleOf(u);
+    // The list places its rows one below the other: a row keeps its place.
+    const RectTransform placed = row.rect;
     if (row.getComponent<UIServerHeaderItem>()) {
         placeHeaderRow(u, k, row);
     } else {
         placeMusicRow(u, k, row);
     }
+    row.rect.anchorMin.y = placed.anchorMin.y;
+    row.rect.anchorMax.y = placed.anchorMax.y;
+    row.rect.pivot.y = placed.pivot.y;
+    row.rect.anchoredPosition.y = placed.anchoredPosition.y;
 }
 
 void LibraryLayout::placeHeaderRow(const UnitLayout& u, float k, Object& row) {

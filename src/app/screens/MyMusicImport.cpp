@@ -62,7 +62,7 @@ Routine MyMusicImport::importQueued() {
         }
         say(importingText + fileName(path) + "\u2026");
         WorkerJob<std::string> job(
-            [store = library().musicPath(), path] {
+            [store = library().store(), path] {
                 return MidiFileImport::store(store, path, MidiImporter().importFile(path));
             },
             settleWorkers);

@@ -1,13 +1,16 @@
 #include "app/screens/ServerMusicScreen.h"
 
 #include "app/screens/DesignKit.h"
+#include "app/screens/LessonHandOver.h"
 #include "app/screens/LibraryLayout.h"
 #include "app/screens/MusicRowFit.h"
 #include "app/screens/MyMusicImport.h"
 #include "app/screens/PianoSamples.h"
 #include "app/screens/PreviewIndicator.h"
 #include "app/screens/ScreenContext.h"
+#include "data/ScreenNames.h"
 #include "library/HintManager.h"
+#include "library/LessonRequest.h"
 #include "library/ServerMusicManager.h"
 #include "library/UIList.h"
 #include "library/UIServerHeaderItem.h"
@@ -82,7 +85,7 @@ void buildTopBar(Object& root, HintManager& hints, LibraryLayout& layout) {
     Object* rootObject = &root;
     layout.freePlay =
         &DesignKit::button(bar, "freePlay", "Free play", theme::calm, theme::white, [rootObject] {
-             rootObject->engine().loadScreen("FreePlay");
+             rootObject->engine().loadScreen(screens::freePlay);
          }).object();
     layout.info = &pictureButton(bar, "showEmailDialog", "pictures/info.png", [&hints] {
                        hints.showEmailDialog();
@@ -158,6 +161,9 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     auto& manager = controller.addComponent<ServerMusicManager>();
     manager.catalogueBaseUrl = context.deployment.catalogueUrl;
     manager.settleWorkers = context.settleWorkers;
+    manager.lessonOpener = [&root](const LessonRequest& request) {
+        LessonHandOver::openLesson(root.engine(), request);
+    };
     auto& hints = root.createChild("hintManager").addComponent<HintManager>();
     hints.serverMusicManager = &manager;
     hints.contactAddress = context.deployment.contactAddress;
