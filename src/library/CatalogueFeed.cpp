@@ -1,6 +1,7 @@
 #include "library/CatalogueFeed.h"
 
 #include "data/PieceId.h"
+#include "library/ServerAPI.h"
 #include "library/WorkerJob.h"
 #include "platform/Log.h"
 #include "platform/Web.h"
@@ -52,6 +53,34 @@ Routine CatalogueFeed::fetch(Web& web, std::string url, bool testMode, bool sett
         [text = std::move(text), testMode] { return read(text, testMode); }, settle);
     co_await reading.done();
     arrived([&reading] { return reading.take(); });
+}
+
+std::string CatalogueFeed::titleOf(const ServerMusic& music) {
+    const std::string prefix = music.isTest != 0 ? "TEST " : "";
+    if (music.author.empty()) {
+        return prefix + music.name;
+    }
+    if (music.name.empty()) {
+        return prefix + music.author;
+    }
+    return prefix + music.author + " - " + music.name;
+}
+
+void CatalogueFeed::storePiece(Web& web, const LocalStore& store, const ServerMusic& music) {
+    const std::string& url = music.url;
+    const WebResponse response = ServerAPI::sendRequest(web, url);
+    if (!response.transferred()) {
+        throw DownloadError("Download failed: " + url + ": " + response.error);
+    }
+    if (response.status != 200) {
+        throw DownloadError("Download failed: " + url + ": status " +
+                            std::to_string(response.status));
+    }
+    try {
+        store.storeMusic(music.id, response.text());
+    } catch (const std::runtime_error& error) {
+        throw DownloadError("Download failed: " + url + ": not a music file: " + error.what());
+    }
 }
 
 } // namespace ks

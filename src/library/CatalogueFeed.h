@@ -1,11 +1,13 @@
 #pragma once
 
+#include "library/LocalStore.h"
 #include "library/ServerDataParser.h"
 #include "library/ServerMusic.h"
 #include "platform/Routine.h"
 
 #include <cstddef>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,13 @@ struct CatalogueRows {
     std::vector<ServerMusic> shown;
     // Entries left out for an id that cannot name a file, in order.
     std::vector<std::string> unusableIds;
+};
+
+// A piece could not be stored: no connection, a status other than 200, or a
+// body that is not a music file. Nothing was written.
+class DownloadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Fetches the catalogue and reads it into the rows of the library's list: a
@@ -44,6 +53,13 @@ public:
     // other than 200).
     static Routine fetch(Web& web, std::string url, bool testMode, bool settle, Arrived arrived,
                          Failed failed);
+
+    // How an entry is titled on its row: "author - name", "TEST " first for
+    // a test entry.
+    static std::string titleOf(const ServerMusic& music);
+    // Fetches an entry's music file (a blocking fetch) into the store; a
+    // failure throws DownloadError.
+    static void storePiece(Web& web, const LocalStore& store, const ServerMusic& music);
 };
 
 } // namespace ks

@@ -22,14 +22,6 @@
 
 namespace ks {
 
-namespace {
-
-bool contains(const std::vector<std::string>& ids, const std::string& id) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-} // namespace
-
 bool ServerMusicManager::isTestMode = false;
 
 void ServerMusicManager::start() {
@@ -93,14 +85,7 @@ ServerMusicManager::OwnPiece ServerMusicManager::addMyMusic(const std::string& i
 }
 
 std::string ServerMusicManager::getTitle(const ServerMusic& music) {
-    const std::string prefix = music.isTest != 0 ? "TEST " : "";
-    if (music.author.empty()) {
-        return prefix + music.name;
-    }
-    if (music.name.empty()) {
-        return prefix + music.author;
-    }
-    return prefix + music.author + " - " + music.name;
+    return CatalogueFeed::titleOf(music);
 }
 
 void ServerMusicManager::catalogueArrived(PendingList pending, const CatalogueFeed::Reader& read) {
@@ -236,7 +221,7 @@ void ServerMusicManager::setCurrentPreview(std::optional<std::string> source,
 }
 
 void ServerMusicManager::openCatalogueLesson(const ServerMusic& music) {
-    if (!contains(myMusics, music.id)) {
+    if (std::find(myMusics.begin(), myMusics.end(), music.id) == myMusics.end()) {
         try {
             getFileOrDownload(music);
         } catch (const DownloadError& error) {
@@ -269,41 +254,16 @@ LocalStore ServerMusicManager::store() const {
     return LocalStore::ofDataDirectory(engine().dataDirectory());
 }
 
-std::string ServerMusicManager::musicPath() const {
-    return store().folder();
-}
-
-std::string ServerMusicManager::getMusicPathWithoutExt(const std::string& id) const {
-    return store().stemOf(id);
-}
-
 std::string ServerMusicManager::previewFilePath() const {
     return Files::join(engine().dataDirectory(), "tmp.json");
 }
 
 std::string ServerMusicManager::getFileOrDownload(const ServerMusic& music) {
     if (!store().hasMusic(music.id)) {
-        storeDownload(music);
+        CatalogueFeed::storePiece(engine().web(), store(), music);
     }
     createMetaFile(music);
     return getMusicPathWithoutExt(music.id);
-}
-
-void ServerMusicManager::storeDownload(const ServerMusic& music) {
-    const std::string& url = music.url;
-    const WebResponse response = ServerAPI::sendRequest(engine().web(), url);
-    if (!response.transferred()) {
-        throw DownloadError("Download failed: " + url + ": " + response.error);
-    }
-    if (response.status != 200) {
-        throw DownloadError("Download failed: " + url + ": status " +
-                            std::to_string(response.status));
-    }
-    try {
-        store().storeMusic(music.id, response.text());
-    } catch (const std::runtime_error& error) {
-        throw DownloadError("Download failed: " + url + ": not a music file: " + error.what());
-    }
 }
 
 void ServerMusicManager::createMetaFile(const ServerMusic& music) {

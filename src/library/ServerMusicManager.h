@@ -2,6 +2,7 @@
 
 #include "data/MusicData.h"
 #include "data/PieceId.h"
+#include "library/CatalogueFeed.h"
 #include "library/LessonRequest.h"
 #include "library/LocalStore.h"
 #include "library/ServerData.h"
@@ -19,7 +20,6 @@
 
 namespace ks {
 
-struct CatalogueRows;
 class HintManager;
 class Object;
 class Piano;
@@ -27,13 +27,6 @@ class PianoPlayer;
 class Text;
 class UIList;
 class UIServerMusicItem;
-
-// A piece could not be stored: no connection, a status other than 200, or a
-// body that is not a music file. Nothing was written.
-class DownloadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The controller of the library screen "ServerMusic": the list of stored and
 // catalogue pieces, their previews, the hand-over to the lesson and the
@@ -89,9 +82,9 @@ public:
 
     // The local store of the data directory.
     LocalStore store() const;
-    std::string musicPath() const;
+    std::string musicPath() const { return store().folder(); }
     // The stem of a piece's two files (LocalStore::stemOf).
-    std::string getMusicPathWithoutExt(const std::string& id) const;
+    std::string getMusicPathWithoutExt(const std::string& id) const { return store().stemOf(id); }
     std::string previewFilePath() const;
     // Stores the piece when its music file is missing (a blocking fetch),
     // writes a new progress file, and gives the stem. A failed fetch throws
@@ -144,7 +137,6 @@ private:
     void setCurrentPreview(std::optional<std::string> source, std::optional<std::size_t> row);
     void openCatalogueLesson(const ServerMusic& music);
     void editCatalogueEntry(const ServerMusic& music);
-    void storeDownload(const ServerMusic& music);
     void openLessonWith(const LessonRequest& request) const {
         required(lessonOpener ? &lessonOpener : nullptr, "lessonOpener")(request);
     }
