@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/AppScreens.h"
-#include "app/LibraryFixture.h"
 #include "app/screens/ScreenContext.h"
+#include "library/LibraryScene.h"
 #include "platform/Engine.h"
 #include "platform/null/SilentAudioDevice.h"
 #include "platform/ui/EventSystem.h"

@@ -1,7 +1,7 @@
 #include "app/AppScreens.h"
-#include "app/LibraryFixture.h"
 #include "app/LibraryRows.h"
 #include "app/LibraryScreenFixture.h"
+#include "library/LibraryScene.h"
 #include "library/ServerAPI.h"
 #include "library/ServerMusicManager.h"
 #include "platform/Engine.h"

@@ -30,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -212,6 +213,54 @@ private:
             played.push_back(note);
             forward(note, velocity);
         };
+    }
+};
+
+// The library's surroundings for the app's own screens: two stored pieces in
+// a data folder, and the scripted catalogue with three entries (one with a
+// title longer than any row) and a test catalogue with a test entry more.
+class LibraryFixture {
+public:
+    static constexpr const char* base = LibraryScene::base;
+
+    explicit LibraryFixture(const std::string& dataDirectory) {
+        const std::string store = dataDirectory + "/Music";
+        std::filesystem::create_directory(store);
+        for (const ServerMusic& stored :
+             {LibraryScene::entry("minuet", "Johann Sebastian Bach", "Minuet in G"),
+              LibraryScene::entry("gymnopedie", "Erik Satie", "Gymnopedie No. 1")}) {
+            MusicMeta meta;
+            meta.id = stored.id;
+            meta.author = stored.author;
+            meta.name = stored.name;
+            FileParser::save(piece(), store + "/m_" + meta.id + ".msc");
+            FileParser::saveMeta(meta, store + "/m_" + meta.id + ".msm");
+        }
+        std::vector<ServerMusic> entries = {
+            entry("ode", "Ludwig van Beethoven", "Ode to Joy", 0),
+            entry("long", "Wolfgang Amadeus Mozart",
+                  "Serenade No. 13 for strings in G major, Eine kleine Nachtmusik", 0),
+            entry("twinkle", "Traditional", "Twinkle, Twinkle, Little Star", 0)};
+        web->answer(LibraryScene::catalogueUrl(), {200, LibraryScene::catalogue(entries)});
+        entries.push_back(entry("check", "", "Scale check", 1));
+        web->answer(LibraryScene::testCatalogueUrl(), {200, LibraryScene::catalogue(entries)});
+    }
+
+    static MusicData piece() {
+        MusicData music;
+        music.notes.push_back({"C4", 0.4f, 0.0f, 0, 0.8f, 0, 1});
+        return music;
+    }
+    static std::string urlOf(const std::string& id) {
+        return std::string(base) + "/music/" + id + ".msc";
+    }
+
+    std::shared_ptr<ScriptedWeb> web = std::make_shared<ScriptedWeb>();
+
+private:
+    static ServerMusic entry(const std::string& id, const std::string& author,
+                             const std::string& name, int isTest) {
+        return {id, author, name, "1", urlOf(id), isTest};
     }
 };
 
