@@ -60,7 +60,9 @@ std::vector<std::string> LocalStore::progressFiles() const {
     if (!Files::directoryExists(folder_)) {
         return {};
     }
-    return Files::listFiles(folder_, "*" + std::string(progressExtension));
+    std::string pattern = "*";
+    pattern += progressExtension;
+    return Files::listFiles(folder_, pattern);
 }
 
 MusicMeta LocalStore::readProgress(const std::string& id) const {
