@@ -5,7 +5,6 @@
 #include "library/CatalogueFeed.h"
 #include "library/LessonRequest.h"
 #include "library/LocalStore.h"
-#include "library/ServerData.h"
 #include "library/ServerMusic.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
@@ -13,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +28,8 @@ class UIServerMusicItem;
 
 // The controller of the library screen "ServerMusic": the list of stored and
 // catalogue pieces, their previews, the hand-over to the lesson and the
-// editor, test mode, and the local store with its downloads.
+// editor, and test mode. The catalogue comes through CatalogueFeed, the
+// stored pieces and downloads go through LocalStore.
 class ServerMusicManager : public Component {
 public:
     // The hand-over to the lesson screen (the app's openLesson).

@@ -36,7 +36,6 @@ public:
 
     // Shows the sections, in order, in place of those shown before.
     void setContent(std::vector<Section> sections);
-    const std::vector<Section>& sections() const { return sections_; }
 
     std::size_t rowCount() const override { return rows_; }
     std::size_t rowKind(std::size_t row) const override;

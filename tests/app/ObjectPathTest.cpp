@@ -5,7 +5,6 @@
 #include "platform/ui/Text.h"
 #include "support/HeadlessEngine.h"
 
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -91,7 +90,6 @@ TEST(ObjectPath, NamesEveryRowOfAListFromDataAndScrollsToTheOneFound) {
 
     Object* far = ObjectPath::resolve(root, "list/row[700]");
     EXPECT_EQ(labelOf(far), "700");
-    EXPECT_EQ(list->rowOf(*far), std::optional<std::size_t>(700));
     EXPECT_EQ(list->scrollOffset(), 700.0f * 10.0f + 10.0f - 50.0f)
         << "just in view, at the bottom";
     EXPECT_TRUE(far->activeInHierarchy());

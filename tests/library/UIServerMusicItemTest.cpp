@@ -101,7 +101,6 @@ TEST_F(UIServerMusicItemTest, SetContentShowsEachSectionsTitleThenItsPieces) {
     list->setContent({{"My musics", 0, pieces("own ")}});
     headless.frames(1);
     EXPECT_EQ(labels(), std::vector<std::string>{"My musics"});
-    EXPECT_EQ(list->sections().size(), 1u);
 }
 
 } // namespace

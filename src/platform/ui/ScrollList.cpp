@@ -269,17 +269,6 @@ Object& ScrollList::reveal(std::size_t row) {
     return rowObject(row);
 }
 
-std::optional<std::size_t> ScrollList::rowOf(const Object& object) const {
-    for (const auto* in : {&bound_, &looked_}) {
-        for (const Bound& bound : *in) {
-            if (bound.object == &object) {
-                return bound.row;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 void ScrollList::onPointerDown(const PointerEvent& event) {
     if (dragPointer_ >= 0) {
         return;

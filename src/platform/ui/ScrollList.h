@@ -4,7 +4,6 @@
 #include "platform/ui/PointerHandler.h"
 
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 namespace ks {
@@ -52,8 +51,6 @@ public:
     // view or its margin, else one bound to it until the next layout or the
     // next look at a row of its kind.
     Object& rowObject(std::size_t row);
-    // The source's row an object of the content shows.
-    std::optional<std::size_t> rowOf(const Object& object) const;
 
     void awake() override;
     void update() override { layoutContent(); }
