@@ -185,7 +185,8 @@ std::map<std::string, std::set<std::string>> linkedFolders(const std::string& cm
 
 TEST(IncludeArrowsTest, TheTableIsWhatTheBuildLinks) {
     std::ifstream file(fs::path(KS_SOURCE_DIR) / "CMakeLists.txt");
-    const std::string cmake((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string cmake((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     const auto linked = linkedFolders(cmake);
     ASSERT_TRUE(linked.contains("library")) << "the build's libraries were not read";
     EXPECT_EQ(linked, kArrows);
