@@ -35,7 +35,7 @@ Routine CatalogueFeed::fetch(Web& web, std::string url, bool testMode, bool sett
                              Failed failed) {
     Log::info(url);
     // Held by the routine: released on every way out, also when it is ended.
-    const std::unique_ptr<WebRequest> request = web.get(url);
+    std::unique_ptr<WebRequest> request = web.get(url);
     co_await finished(*request);
     const WebResponse& response = request->response();
     if (response.status != 200 || !response.transferred()) {
@@ -44,6 +44,8 @@ Routine CatalogueFeed::fetch(Web& web, std::string url, bool testMode, bool sett
         co_return;
     }
     std::string text = response.text();
+    // The body is not needed twice while a large catalogue is read.
+    request.reset();
     if (text.size() <= readAtOnceBytes) {
         arrived([&text, testMode] { return read(text, testMode); });
         co_return;
