@@ -1,13 +1,22 @@
 // The library screen "ServerMusic" on the headless engine, drawn by the
-// software renderer at 1280x800, against the embedded catalogue server over
-// real HTTP: how long a 2,000-entry catalogue takes to show, what a frame
-// costs while that list scrolls, and how long the home screen's first frame
-// takes with ten large stored pieces.
+// software renderer at 1280x800, with a catalogue of 33 (the bundled
+// catalogue's size), 2,000, 20,000 and 100,000 entries handed in by an
+// in-memory web as one body: the time from the body's arrival to the list
+// shown whole, the longest frame meanwhile, a frame while nothing changes,
+// frames while the list scrolls (mean, p99, longest) and the peak memory of
+// the process over load and scrolling. Also the home screen's first frame
+// with ten large stored pieces and the bundled catalogue over real HTTP.
+//
+// The peak memory is the process's high-water mark, reset before each run:
+// run one size per process for figures that do not carry the last run's
+// heap, e.g.
+//   for n in 33 2000 20000 100000; do
+//     build-rel/bench/LibraryBench --benchmark_filter="BM_Catalogue/$n/"; done
 
 #include "app/AppScreens.h"
+#include "app/ObjectPath.h"
 #include "app/SettledWeb.h"
 #include "data/FileParser.h"
-#include "library/ServerDataParser.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/curl/CurlWeb.h"
@@ -20,13 +29,14 @@
 #include "server/CatalogueServer.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,10 +46,15 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int catalogueSize = 2000;
 constexpr int storedPieces = 10;
 constexpr int notesPerPiece = 10000;
 constexpr int safetyFrames = 600;
+// A list not shown whole after this much stepping is reported as not shown.
+constexpr double loadLimitSeconds = 60.0;
+constexpr int idleFrames = 120;
+constexpr int scrollFrames = 600;
+// Pixels a scrolling frame moves: a wheel notch or a quick drag.
+constexpr float scrollStep = 40.0f;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -52,39 +67,73 @@ fs::path freshDirectory(const std::string& name) {
     return dir;
 }
 
-// A catalogue folder of one package whose entries all point at one bundled piece.
-fs::path writeLargeCatalogue() {
-    const fs::path dir = freshDirectory("ks-library-bench-catalogue");
-    fs::create_directory(dir / "music");
-    fs::copy_file(KS_SOURCE_DIR "/catalogue/music/ode-to-joy.msc", dir / "music/piece.msc");
+// A catalogue of one package of `entries` pieces, as the server sends it.
+std::string catalogueText(int entries) {
     std::string json = R"({"packages":[{"id":"big","name":"Many pieces","musics":[)";
-    for (int i = 0; i < catalogueSize; ++i) {
+    for (int i = 0; i < entries; ++i) {
         const std::string n = std::to_string(i);
         json += i ? "," : "";
-        json += R"({"id":"piece-)";
-        json += n;
-        json += R"(","author":"Composer )";
-        json += std::to_string(i % 97);
-        json += R"(","name":"Piece number )";
-        json += n;
-        json += R"(","isfree":"1","url":"music/piece.msc","isTest":0})";
+        json += R"({"id":"piece-)" + n + R"(","author":"Composer )" + std::to_string(i % 97) +
+                R"(","name":"Piece number )" + n +
+                R"(","isfree":"1","url":"http://catalogue.bench/music/piece.msc","isTest":0})";
     }
-    json += "]}]}";
-    std::ofstream(dir / "packages.json") << json;
-    return dir;
+    return json + "]}]}";
 }
 
-// Reading the 2,000-entry catalogue's text, as the frame it arrives in does.
-void BM_LargeCatalogueParse(benchmark::State& state) {
-    std::ifstream file(writeLargeCatalogue() / "packages.json");
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ServerDataParser::parse(text));
+// The process's peak resident memory since the last reset, in bytes.
+double peakMemory() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) {
+            return std::stod(line.substr(6)) * 1024.0;
+        }
     }
-    state.counters["bytes"] = static_cast<double>(text.size());
+    return 0.0;
 }
-BENCHMARK(BM_LargeCatalogueParse)->Unit(benchmark::kMillisecond);
+
+void resetPeakMemory() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A web whose every GET answers with one body on the next poll, and which
+// notes when that poll handed it over.
+class BodyWeb final : public Web {
+public:
+    explicit BodyWeb(std::string body) : body_(std::move(body)) {}
+
+    std::unique_ptr<WebRequest> get(const std::string&) override {
+        auto request = std::make_unique<Request>();
+        request->answer.status = 200;
+        request->answer.body.assign(body_.begin(), body_.end());
+        waiting_.push_back(request.get());
+        return request;
+    }
+    std::unique_ptr<WebRequest> postFile(const std::string&, const WebFilePart&) override {
+        return get("");
+    }
+    WebResponse getBlocking(const std::string&) override { return {}; }
+    void poll() override {
+        for (Request* request : std::exchange(waiting_, {})) {
+            request->done = true;
+            arrived = Clock::now();
+        }
+    }
+
+    std::optional<Clock::time_point> arrived;
+
+private:
+    struct Request final : WebRequest {
+        bool done = false;
+        WebResponse answer;
+        bool isDone() const override { return done; }
+        const WebResponse& response() const override { return answer; }
+    };
+    // Requests are destroyed only after they finished (the screen awaits them).
+    std::vector<Request*> waiting_;
+    std::string body_;
+};
 
 // The library screen as the app builds it: engine, canvas as its renderer,
 // silent audio, the given web, the catalogue at the base URL.
@@ -102,7 +151,6 @@ public:
         AppScreens::registerAll(engine_, context_);
     }
 
-    Engine& engine() { return engine_; }
     void load() { engine_.loadScreen("ServerMusic"); }
     // One frame: update and draw.
     double timedStep() {
@@ -110,19 +158,22 @@ public:
         engine_.step();
         return secondsSince(start);
     }
-    bool listShown() {
+    bool indicatorHidden() {
         const Object* indicator = engine_.root().find("objectToHideOnDownload");
         return indicator && !indicator->activeInHierarchy();
     }
+    // The K-th piece's row label, as a script names it; none when there is no such row.
+    const Text* rowLabel(int k) {
+        const Object* name =
+            ObjectPath::resolve(engine_.root(), "UIServerMusicItem[" + std::to_string(k) + "]");
+        return name ? name->find("nameText")->getComponent<Text>() : nullptr;
+    }
     ScrollList& scroll() { return *engine_.root().find("content")->getComponent<ScrollList>(); }
-    std::size_t rows() { return engine_.root().find("rows")->children().size(); }
-    // Every row label's text.
+    // Every piece row's label.
     std::vector<std::string> titles() {
         std::vector<std::string> shown;
-        for (const auto& row : engine_.root().find("rows")->children()) {
-            if (const Object* name = row->find("nameText")) {
-                shown.push_back(name->getComponent<Text>()->text);
-            }
+        for (int k = 0; const Text* label = rowLabel(k); ++k) {
+            shown.push_back(label->text);
         }
         return shown;
     }
@@ -133,128 +184,115 @@ private:
     ScreenContext context_;
 };
 
-struct LoadResult {
-    double seconds = 0.0;
-    double longestFrame = 0.0;
-    int frames = 0;
-};
-
-// Steps until the loading indicator has gone.
-LoadResult stepUntilShown(LibraryScreen& screen) {
-    LoadResult result;
-    const Clock::time_point start = Clock::now();
-    while (!screen.listShown() && result.frames < safetyFrames) {
-        result.longestFrame = std::max(result.longestFrame, screen.timedStep());
-        ++result.frames;
-    }
-    result.seconds = secondsSince(start);
-    return result;
-}
-
-// Steps until the list has every catalogue row: they are made a batch a frame.
-LoadResult stepUntilComplete(LibraryScreen& screen) {
-    LoadResult result;
-    const Clock::time_point start = Clock::now();
-    while (screen.rows() < catalogueSize + 2 && result.frames < safetyFrames) {
-        result.longestFrame = std::max(result.longestFrame, screen.timedStep());
-        ++result.frames;
-    }
-    result.seconds = secondsSince(start);
-    return result;
-}
-
-// Loads the screen and steps until the list is shown.
-LoadResult loadUntilShown(LibraryScreen& screen) {
-    const Clock::time_point start = Clock::now();
-    screen.load();
-    LoadResult result = stepUntilShown(screen);
-    result.seconds = secondsSince(start);
-    return result;
-}
-
 void reportMilliseconds(benchmark::State& state, const char* name, double seconds) {
     state.counters[name] = seconds * 1000.0;
 }
 
-// From loading the screen until the 2,000 catalogue rows are shown, over the
-// windowed app's web (requests move on between frames); then on until the
-// list has every row. The longest frame is of both.
-void BM_LargeCatalogueUntilListShown(benchmark::State& state) {
-    CatalogueServer server(writeLargeCatalogue(), "127.0.0.1", 0);
-    LoadResult last;
-    LoadResult completed;
-    double longest = 0.0;
-    std::size_t shownRows = 0;
-    std::size_t rows = 0;
+struct FrameTimes {
+    std::vector<double> seconds;
+
+    double mean() const {
+        double total = 0.0;
+        for (double s : seconds) {
+            total += s;
+        }
+        return seconds.empty() ? 0.0 : total / static_cast<double>(seconds.size());
+    }
+    double percentile(double p) const {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1));
+        return sorted.empty() ? 0.0 : sorted[at];
+    }
+    double longest() const {
+        return seconds.empty() ? 0.0 : *std::max_element(seconds.begin(), seconds.end());
+    }
+    int over(double limit) const {
+        return static_cast<int>(
+            std::count_if(seconds.begin(), seconds.end(), [limit](double s) { return s > limit; }));
+    }
+};
+
+// The list is shown whole when the loading indicator has gone and the last
+// entry's row exists; then back to the top, as it showed.
+bool shownWhole(LibraryScreen& screen, int entries) {
+    if (!screen.indicatorHidden() || !screen.rowLabel(entries - 1)) {
+        return false;
+    }
+    screen.scroll().setScrollOffset(0.0f);
+    return true;
+}
+
+// A catalogue of range(0) entries arrives in one body: from its arrival to the
+// list shown whole (the manual time), the longest frame meanwhile, an idle
+// frame, scrolling frames and the peak memory.
+void BM_Catalogue(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    const std::string text = catalogueText(entries);
     for (auto _ : state) {
         const fs::path data = freshDirectory("ks-library-bench-data");
-        LibraryScreen screen(data.string(), server.baseUrl(), std::make_shared<CurlWeb>());
-        last = loadUntilShown(screen);
-        if (!screen.listShown()) {
-            state.SkipWithError("the list was not shown");
+        resetPeakMemory();
+        const double memoryBefore = peakMemory();
+        auto web = std::make_shared<BodyWeb>(text);
+        LibraryScreen screen(data.string(), "http://catalogue.bench", web);
+        screen.load();
+        FrameTimes loading;
+        double stepping = 0.0;
+        bool shown = false;
+        while (!shown && stepping < loadLimitSeconds) {
+            const double frame = screen.timedStep();
+            if (web->arrived) {
+                loading.seconds.push_back(frame);
+                stepping += frame;
+            }
+            shown = web->arrived && shownWhole(screen, entries);
+        }
+        if (!shown) {
+            state.SkipWithError("the list was not shown whole within the time limit");
             return;
         }
-        state.SetIterationTime(last.seconds);
-        shownRows = screen.rows();
-        completed = stepUntilComplete(screen);
-        longest = std::max({longest, last.longestFrame, completed.longestFrame});
-        rows = screen.rows();
-    }
-    state.counters["frames"] = last.frames;
-    state.counters["rowsWhenShown"] = static_cast<double>(shownRows);
-    state.counters["framesToAllRows"] = completed.frames;
-    state.counters["rows"] = static_cast<double>(rows);
-    reportMilliseconds(state, "longestFrame_ms", longest);
-}
-BENCHMARK(BM_LargeCatalogueUntilListShown)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+        // The frame's end, less the row look-ups of the check.
+        state.SetIterationTime(stepping);
 
-// One frame (step and software draw) while the 2,000-row list scrolls a few
-// pixels each frame, bouncing at its ends; 1,000 frames scroll 6,000 px.
-void BM_LargeCatalogueScrollFrame(benchmark::State& state) {
-    CatalogueServer server(writeLargeCatalogue(), "127.0.0.1", 0);
-    const fs::path data = freshDirectory("ks-library-bench-data");
-    LibraryScreen screen(data.string(), server.baseUrl(), std::make_shared<CurlWeb>());
-    loadUntilShown(screen);
-    if (!screen.listShown()) {
-        state.SkipWithError("the list was not shown");
-        return;
-    }
-    // The frame after the one that showed the list, not yet scrolled: the
-    // shown rows' first update and the next batch. Reported apart from the
-    // scrolling frames, which scroll the whole list.
-    reportMilliseconds(state, "firstFrameAfterShown_ms", screen.timedStep());
-    stepUntilComplete(screen);
-    ScrollList& scroll = screen.scroll();
-    float step = 6.0f;
-    double total = 0.0;
-    double longest = 0.0;
-    std::int64_t frames = 0;
-    std::int64_t slow = 0;
-    for (auto _ : state) {
-        const float before = scroll.scrollOffset();
-        scroll.scrollBy(step);
-        if (scroll.scrollOffset() == before) {
-            step = -step;
-            scroll.scrollBy(step);
+        for (int i = 0; i < 10; ++i) {
+            screen.timedStep();
         }
-        const double seconds = screen.timedStep();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        longest = std::max(longest, seconds);
-        slow += seconds > 0.016 ? 1 : 0;
-        ++frames;
+        FrameTimes idle;
+        for (int i = 0; i < idleFrames; ++i) {
+            idle.seconds.push_back(screen.timedStep());
+        }
+        ScrollList& scroll = screen.scroll();
+        FrameTimes scrolling;
+        float step = scrollStep;
+        for (int i = 0; i < scrollFrames; ++i) {
+            const float before = scroll.scrollOffset();
+            scroll.scrollBy(step);
+            if (scroll.scrollOffset() == before) {
+                step = -step;
+                scroll.scrollBy(step);
+            }
+            scrolling.seconds.push_back(screen.timedStep());
+        }
+        reportMilliseconds(state, "shown_ms", stepping);
+        state.counters["loadFrames"] = static_cast<double>(loading.seconds.size());
+        reportMilliseconds(state, "loadLongestFrame_ms", loading.longest());
+        reportMilliseconds(state, "idleFrame_ms", idle.mean());
+        reportMilliseconds(state, "scrollMean_ms", scrolling.mean());
+        reportMilliseconds(state, "scrollP99_ms", scrolling.percentile(0.99));
+        reportMilliseconds(state, "scrollLongest_ms", scrolling.longest());
+        state.counters["framesOver16ms"] = loading.over(0.016) + scrolling.over(0.016);
+        state.counters["peakMemory_MB"] = peakMemory() / 1e6;
+        state.counters["memoryGrowth_MB"] = (peakMemory() - memoryBefore) / 1e6;
+        state.counters["catalogueText_MB"] = static_cast<double>(text.size()) / 1e6;
     }
-    reportMilliseconds(state, "meanFrame_ms", total / static_cast<double>(frames));
-    reportMilliseconds(state, "maxFrame_ms", longest);
-    state.counters["framesOver16ms"] = static_cast<double>(slow);
-    state.counters["contentHeight_px"] = scroll.contentHeight();
 }
-BENCHMARK(BM_LargeCatalogueScrollFrame)
+BENCHMARK(BM_Catalogue)
+    ->Arg(33)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(100000)
     ->UseManualTime()
-    ->Iterations(1000)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // Ten stored pieces of the given size, each with its progress record. The
@@ -292,10 +330,9 @@ bool titlesFromRecords(const std::vector<std::string>& titles) {
 }
 
 // The home screen's first frame (load, the step that builds it, the one that
-// first draws it) with ten stored
-// pieces of range(0) notes each and the bundled catalogue, on the headless
-// run's web. Its time should not grow with the pieces' size: a row's title
-// comes from the progress record.
+// first draws it) with ten stored pieces of range(0) notes each and the
+// bundled catalogue, on the headless run's web. Its time should not grow with
+// the pieces' size: a row's title comes from the progress record.
 void BM_HomeFirstFrame(benchmark::State& state) {
     const fs::path data = writeStore(static_cast<int>(state.range(0)));
     CatalogueServer server(KS_SOURCE_DIR "/catalogue", "127.0.0.1", 0);
@@ -317,9 +354,12 @@ void BM_HomeFirstFrame(benchmark::State& state) {
         loading += loaded;
         stepping += stepped;
         drawing += drawn;
-        stepUntilShown(screen);
-        rows = screen.rows();
-        fromRecords = titlesFromRecords(screen.titles());
+        for (int frame = 0; !screen.indicatorHidden() && frame < safetyFrames; ++frame) {
+            screen.timedStep();
+        }
+        const std::vector<std::string> titles = screen.titles();
+        rows = titles.size();
+        fromRecords = titlesFromRecords(titles);
     }
     if (!fromRecords) {
         state.SkipWithError("the stored rows' titles do not come from their progress records");
@@ -328,7 +368,7 @@ void BM_HomeFirstFrame(benchmark::State& state) {
     reportMilliseconds(state, "load_ms", loading / runs);
     reportMilliseconds(state, "firstStep_ms", stepping / runs);
     reportMilliseconds(state, "firstDraw_ms", drawing / runs);
-    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["pieceRows"] = static_cast<double>(rows);
     state.counters["musicFileBytes"] =
         static_cast<double>(fs::file_size(data / "Music" / "m_stored-0.msc"));
 }

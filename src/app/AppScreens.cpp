@@ -2,10 +2,14 @@
 
 #include "app/AppPaths.h"
 #include "app/screens/GameScreen.h"
+#include "app/screens/LessonHandOver.h"
 #include "app/screens/MusicEditorScreen.h"
 #include "app/screens/ServerMusicScreen.h"
 #include "data/FileParser.h"
+#include "data/ScreenNames.h"
 #include "lesson/GameManager.h"
+#include "library/LessonRequest.h"
+#include "library/LocalStore.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/sndfile/AudioClipLoader.h"
@@ -24,7 +28,7 @@ const char* const demoPiece = "music/ode-to-joy.msc";
 std::string lessonName(const std::string& musicFile) {
     try {
         const MusicData music = FileParser::load(musicFile);
-        return music.author + "  " + music.name;
+        return LocalStore::displayName(music.author, music.name);
     } catch (const std::exception&) {
         return std::filesystem::path(musicFile).stem().string();
     }
@@ -44,27 +48,27 @@ void AppScreens::registerAll(Engine& engine, ScreenContext& context) {
         context.pianoSamples.decodeInBackground(
             [samples] { return AudioClipLoader::loadDirectory(samples); });
     }
-    engine.registerScreen("ServerMusic",
+    engine.registerScreen(screens::library,
                           [&context](Object& root) { ServerMusicScreen::build(root, context); });
-    engine.registerScreen("Game",
+    engine.registerScreen(screens::lesson,
                           [&context](Object& root) { GameScreen::build(root, context, false); });
-    engine.registerScreen("FreePlay",
+    engine.registerScreen(screens::freePlay,
                           [&context](Object& root) { GameScreen::build(root, context, true); });
-    engine.registerScreen("MusicEditor",
+    engine.registerScreen(screens::editor,
                           [&context](Object& root) { MusicEditorScreen::build(root, context); });
 }
 
 void AppScreens::openFirst(Engine& engine, const AppOptions& options) {
     if (options.freePlay) {
-        engine.loadScreen("FreePlay");
+        engine.loadScreen(screens::freePlay);
         return;
     }
     if (!options.lessonMusic) {
-        engine.loadScreen("ServerMusic");
+        engine.loadScreen(screens::library);
         return;
     }
-    GameManager::init(*options.lessonMusic, options.lessonMeta, lessonName(*options.lessonMusic));
-    engine.loadScreen("Game");
+    LessonHandOver::openLesson(
+        engine, {*options.lessonMusic, options.lessonMeta, lessonName(*options.lessonMusic)});
 }
 
 } // namespace ks

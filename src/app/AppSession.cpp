@@ -46,7 +46,8 @@ AppSession::AppSession(const AppOptions& options, std::unique_ptr<Time> time)
                                   : std::make_unique<SdlClipboard>()),
       context_{.pianoSamples = {},
                .deployment = servedBy(options.deployment, catalogueServer_.get()),
-               .clipboard = clipboard_.get()},
+               .clipboard = clipboard_.get(),
+               .settleWorkers = options.headless},
       engine_(std::move(time), AppPaths::dataDirectory(options)) {
     EventSystem::install(engine_);
     std::shared_ptr<Web> web = std::make_shared<CurlWeb>();

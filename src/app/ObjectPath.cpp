@@ -1,6 +1,8 @@
 #include "app/ObjectPath.h"
 
 #include "platform/Object.h"
+#include "platform/ui/RowSource.h"
+#include "platform/ui/ScrollList.h"
 
 #include <charconv>
 #include <string>
@@ -30,13 +32,44 @@ Step parseStep(std::string_view text) {
     return step;
 }
 
+// The list whose rows from data the object holds, if it is such a content.
+ScrollList* rowsListOf(const Object& object) {
+    Object* parent = object.parent();
+    ScrollList* list = parent ? parent->getComponent<ScrollList>() : nullptr;
+    return list && list->source() && list->content == &object ? list : nullptr;
+}
+
+Object* findNth(Object& parent, std::string_view name, int& skip);
+
+// The object itself when it is the match still looked for, else below it.
+Object* matchOrBelow(Object& object, std::string_view name, int& skip) {
+    if (object.name() == name && skip-- == 0) {
+        return &object;
+    }
+    return findNth(object, name, skip);
+}
+
+// Each row is bound to an object for the look; the row of the match is then
+// brought into view and looked at again on the object that shows it.
+Object* findInRows(ScrollList& list, std::string_view name, int& skip) {
+    const std::size_t count = list.source()->rowCount();
+    for (std::size_t row = 0; row < count; ++row) {
+        const int before = skip;
+        if (matchOrBelow(list.rowObject(row), name, skip)) {
+            skip = before;
+            return matchOrBelow(list.reveal(row), name, skip);
+        }
+    }
+    return nullptr;
+}
+
 // Depth first, in tree order; counts down the matches still to skip.
 Object* findNth(Object& parent, std::string_view name, int& skip) {
+    if (ScrollList* list = rowsListOf(parent)) {
+        return findInRows(*list, name, skip);
+    }
     for (const auto& child : parent.children()) {
-        if (child->name() == name && skip-- == 0) {
-            return child.get();
-        }
-        if (Object* found = findNth(*child, name, skip)) {
+        if (Object* found = matchOrBelow(*child, name, skip)) {
             return found;
         }
     }
@@ -58,6 +91,19 @@ Object* ObjectPath::resolve(Object& start, std::string_view path) {
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     }
     return current;
+}
+
+void ObjectPath::forEachChild(Object& parent, const std::function<void(Object& child)>& visit) {
+    if (ScrollList* list = rowsListOf(parent)) {
+        const std::size_t count = list->source()->rowCount();
+        for (std::size_t row = 0; row < count; ++row) {
+            visit(list->rowObject(row));
+        }
+        return;
+    }
+    for (const auto& child : parent.children()) {
+        visit(*child);
+    }
 }
 
 } // namespace ks

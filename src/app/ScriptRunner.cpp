@@ -1,11 +1,13 @@
 #include "app/ScriptRunner.h"
 
 #include "app/ObjectPath.h"
+#include "app/screens/LessonHandOver.h"
+#include "data/ScreenNames.h"
 #include "editor/MusicEditorManager.h"
 #include "keyboard/MidiKeyboard.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
-#include "lesson/GameManager.h"
+#include "library/LessonRequest.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/null/NullMidi.h"
@@ -236,12 +238,16 @@ void ScriptRunner::step() {
     engine_.step();
 }
 
-void ScriptRunner::showScreen(const std::string& name) {
+void ScriptRunner::requireScreen(const std::string& name) const {
     // The engine would log the unknown name and stay where it is; a script
     // that asked for it cannot go on as written.
     if (!engine_.hasScreen(name)) {
         throw std::runtime_error("screen '" + name + "' is not registered");
     }
+}
+
+void ScriptRunner::showScreen(const std::string& name) {
+    requireScreen(name);
     engine_.loadScreen(name);
     step();
 }
@@ -255,13 +261,14 @@ void ScriptRunner::lesson(const Words& words) {
     if (words.size() > 2 && !words[2].empty()) {
         meta = words[2];
     }
-    GameManager::init(words[1], meta, words.size() > 3 ? words[3] : "");
-    showScreen("Game");
+    requireScreen(screens::lesson);
+    LessonHandOver::openLesson(engine_, {words[1], meta, words.size() > 3 ? words[3] : ""});
+    step();
 }
 
 void ScriptRunner::editor(const Words& words) {
     MusicEditorManager::musicFile = words[1];
-    showScreen("MusicEditor");
+    showScreen(screens::editor);
 }
 
 void ScriptRunner::runSeconds(const Words& words) {
@@ -449,16 +456,15 @@ void ScriptRunner::dump(const Words&) {
     dumpObject(engine_.root(), 0);
 }
 
-void ScriptRunner::dumpObject(const Object& object, int depth) {
+void ScriptRunner::dumpObject(Object& object, int depth) {
     out_ << "= " << std::string(static_cast<std::size_t>(depth) * 2, ' ') << object.name()
          << (object.activeSelf() ? "" : " (inactive)");
     if (const Text* text = object.getComponent<Text>()) {
         out_ << " \"" << text->text << '"';
     }
     out_ << '\n';
-    for (const auto& child : object.children()) {
-        dumpObject(*child, depth + 1);
-    }
+    ObjectPath::forEachChild(object,
+                             [this, depth](Object& child) { dumpObject(child, depth + 1); });
 }
 
 void ScriptRunner::shot(const Words& words) {

@@ -66,6 +66,7 @@ private:
     void execute(const Words& words);
     void fail(const std::string& reason);
     void step();
+    void requireScreen(const std::string& name) const;
     void showScreen(const std::string& name);
     Object& target(const std::string& path);
     void pointer(Object& object, PointerPhase phase, int id);
@@ -92,7 +93,7 @@ private:
     void active(const Words& words);
     void color(const Words& words);
     void dump(const Words& words);
-    void dumpObject(const Object& object, int depth);
+    void dumpObject(Object& object, int depth);
     void shot(const Words& words);
 
     Engine& engine_;

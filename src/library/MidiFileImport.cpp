@@ -1,7 +1,6 @@
 #include "library/MidiFileImport.h"
 
 #include "data/FileParser.h"
-#include "library/ServerMusicManager.h"
 #include "platform/Files.h"
 
 #include <cstdint>
@@ -51,10 +50,6 @@ std::string hashOf(const MusicData& music) {
     return text;
 }
 
-std::string basePath(const std::string& musicPath, const std::string& id) {
-    return Files::join(musicPath, "m_" + id);
-}
-
 } // namespace
 
 std::string MidiFileImport::idFor(std::string_view filePath, const MusicData& music) {
@@ -71,20 +66,15 @@ std::string MidiFileImport::titleFor(std::string_view filePath) {
     return title;
 }
 
-std::string MidiFileImport::store(const std::string& musicPath, std::string_view filePath,
+std::string MidiFileImport::store(const LocalStore& store, std::string_view filePath,
                                   MusicData music) {
     const std::string first = idFor(filePath, music);
     std::string id = first;
     // The same file added again is a second piece with its own progress.
-    for (int copy = 2; Files::anythingAt(basePath(musicPath, id) + ".msc"); ++copy) {
+    for (int copy = 2; Files::anythingAt(store.musicFileOf(id)); ++copy) {
         id = first + "-" + std::to_string(copy);
     }
-    if (!ServerMusicManager::isUsableId(id)) {
-        throw std::logic_error("made an unusable id " + id);
-    }
-    if (!Files::directoryExists(musicPath)) {
-        Files::createDirectory(musicPath);
-    }
+    store.create();
     music.id = id;
     music.name = titleFor(filePath);
     MusicMeta meta;
@@ -92,12 +82,11 @@ std::string MidiFileImport::store(const std::string& musicPath, std::string_view
     meta.name = music.name;
     // The progress file first: the library lists a piece by its music file,
     // so a piece shows only once both are written.
-    const std::string base = basePath(musicPath, id);
-    FileParser::saveMeta(meta, base + ".msm");
+    store.writeProgress(meta);
     try {
-        FileParser::save(music, base + ".msc");
+        FileParser::save(music, store.musicFileOf(id));
     } catch (...) {
-        Files::remove(base + ".msm");
+        Files::remove(store.progressFileOf(id));
         throw;
     }
     return id;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/MusicData.h"
+#include "library/LocalStore.h"
 
 #include <string>
 #include <string_view>
@@ -19,11 +20,10 @@ public:
     // The title the piece is listed with: the file's name without its
     // extension, "_" read as a space.
     static std::string titleFor(std::string_view filePath);
-    // Writes the piece into the store directory (made when missing) under
+    // Writes the piece into the store (its folder made when missing) under
     // idFor, or a variant of it that no stored piece has, and gives the id.
     // A failed write leaves nothing behind.
-    static std::string store(const std::string& musicPath, std::string_view filePath,
-                             MusicData music);
+    static std::string store(const LocalStore& store, std::string_view filePath, MusicData music);
 };
 
 } // namespace ks

@@ -1,8 +1,8 @@
 #include "library/MyMusicListManager.h"
 
 #include "data/FileParser.h"
+#include "library/LocalStore.h"
 #include "platform/Engine.h"
-#include "platform/Files.h"
 
 #include <random>
 #include <utility>
@@ -23,17 +23,13 @@ int uniformRange(int min, int max) {
 
 MyMusicListManager::MyMusicListManager(const Engine& engine, std::string dataDirectoryPath)
     : dataDirectoryPath(std::move(dataDirectoryPath)),
-      musicPath(Files::join(engine.dataDirectory(), "Music")), randomRange(uniformRange) {
-    if (!Files::directoryExists(musicPath)) {
-        Files::createDirectory(musicPath);
-    }
+      musicPath(LocalStore::ofDataDirectory(engine.dataDirectory()).folder()),
+      randomRange(uniformRange) {
+    LocalStore(musicPath).create();
 }
 
 std::vector<std::string> MyMusicListManager::progressFiles() const {
-    if (!Files::directoryExists(musicPath)) {
-        return {};
-    }
-    return Files::listFiles(musicPath, "*.msm");
+    return LocalStore(musicPath).progressFiles();
 }
 
 std::vector<MusicMeta> MyMusicListManager::getMyMusicProgress() const {

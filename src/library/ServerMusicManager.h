@@ -2,7 +2,9 @@
 
 #include "data/MusicData.h"
 #include "data/PieceId.h"
-#include "library/ServerData.h"
+#include "library/CatalogueFeed.h"
+#include "library/LessonRequest.h"
+#include "library/LocalStore.h"
 #include "library/ServerMusic.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
@@ -10,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,42 +26,24 @@ class Text;
 class UIList;
 class UIServerMusicItem;
 
-// A piece could not be stored: no connection, a status other than 200, or a
-// body that is not a music file. Nothing was written.
-class DownloadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The controller of the library screen "ServerMusic": the list of stored and
 // catalogue pieces, their previews, the hand-over to the lesson and the
-// editor, test mode, and the local store with its downloads.
+// editor, and test mode. The catalogue comes through CatalogueFeed, the
+// stored pieces and downloads go through LocalStore.
 class ServerMusicManager : public Component {
 public:
-    // An object template: makes a row (with its row component) below the
-    // parent and gives it back.
-    using RowTemplate = std::function<Object&(Object& parent)>;
-    using Rows = std::vector<Component*>;
-    using TextCallback = std::function<void(const std::string& text)>;
-    using FailureCallback = std::function<void(const std::string& reason)>;
+    // The hand-over to the lesson screen (the app's openLesson).
+    using LessonOpener = std::function<void(const LessonRequest& request)>;
 
     static constexpr const char* catalogueUnavailableText = "Catalogue unavailable";
     static constexpr const char* downloadFailedText =
         "The piece could not be downloaded. Please check the connection and try again.";
     // Ids name files: none longer than this.
     static constexpr std::size_t maxIdLength = PieceId::maxLength;
-    // Catalogue rows made in one frame: more than a screenful, so that the
-    // list shows full at once, and few enough that a catalogue of thousands
-    // is made over several frames without a slow one.
-    static constexpr std::size_t catalogueRowsPerFrame = 40;
-    // A catalogue text up to this size is read in the frame it arrives; a
-    // larger one on a worker thread, and its list shows on a later frame.
-    static constexpr std::size_t readAtOnceBytes = 64 * 1024;
 
-    // Design data; all must be set, but for the last three and the piano.
-    RowTemplate serverMusicItemTemplate;
-    RowTemplate serverHeaderItemTemplate;
+    // Design data; all must be set, but for the last four and the piano.
     UIList* content = nullptr;
+    LessonOpener lessonOpener;
     // May come after the start (its samples may still be decoding): the
     // previews are silent until it does.
     Piano* piano = nullptr;
@@ -72,15 +55,16 @@ public:
     HintManager* hintManager = nullptr;
     // Deployment setting: scheme and host of the catalogue, no trailing "/".
     std::string catalogueBaseUrl;
+    // A headless run: a frame waits for the catalogue's worker, so that a
+    // script sees the list on the same frame on every machine.
+    bool settleWorkers = false;
 
     // Ids of the stored pieces, in the order first found.
     std::vector<std::string> myMusics;
     // The url (catalogue) or music file path (own piece) of the last preview started.
     std::optional<std::string> currentlyPlayingMusicUrl;
     // Whether the current preview was started from that row of the list shown.
-    bool isPreviewOf(const UIServerMusicItem& row) const {
-        return currentlyPlayingMusicUrl && previewRow_ == &row;
-    }
+    bool isPreviewOf(const UIServerMusicItem& row) const;
     // On from the first switch until the app ends.
     static bool isTestMode;
 
@@ -88,20 +72,18 @@ public:
 
     void initializeMusicList();
     void adctionShowTests();
-    void addHeader(const std::string& s, Rows& list);
-    void loadMyMusics(Rows& list);
-    void addMyMusic(const std::string& id, Rows& list);
     static std::string getTitle(const ServerMusic& music);
-    // The row, when given, is the one the preview shows on.
-    void DownloadAndPlayMusic(const ServerMusic& music, const UIServerMusicItem* row = nullptr);
+    // The list row, when given, is the one the preview shows on.
+    void DownloadAndPlayMusic(const ServerMusic& music,
+                              std::optional<std::size_t> row = std::nullopt);
     void openLesson(const ServerMusic& music);
     void openMusicEdit(const std::string& path);
 
-    // The local store: data directory + "Music".
-    std::string musicPath() const;
-    // The stem of a piece's two files; an id that would escape the store or
-    // read back differently throws std::invalid_argument.
-    std::string getMusicPathWithoutExt(const std::string& id) const;
+    // The local store of the data directory.
+    LocalStore store() const;
+    std::string musicPath() const { return store().folder(); }
+    // The stem of a piece's two files (LocalStore::stemOf).
+    std::string getMusicPathWithoutExt(const std::string& id) const { return store().stemOf(id); }
     std::string previewFilePath() const;
     // Stores the piece when its music file is missing (a blocking fetch),
     // writes a new progress file, and gives the stem. A failed fetch throws
@@ -112,21 +94,20 @@ public:
     // completion runs for status 200 only.
     Routine downloadAndSaveFileAsync(std::string url, std::string file_name,
                                      std::function<void()> onComplete);
-    // Text download: the completion gets the body for status 200; otherwise
-    // onFailure (when given) gets the reason.
-    Routine downloadAndSaveFileAsync(std::string url, TextCallback onComplete,
-                                     FailureCallback onFailure = {});
-
     // The id a music file's path names: between the last "_" and ".msc".
     static std::string idFromMusicFile(std::string_view path);
     // The id rule of the catalogue (PieceId).
     static bool isUsableId(std::string_view id);
 
 private:
+    // A stored piece as its row shows it.
+    struct OwnPiece {
+        std::string id;
+        LessonRequest lesson;
+    };
     // A list under construction, awaiting the catalogue.
     struct PendingList {
-        Rows rows;
-        std::size_t ownRows = 0;
+        std::vector<OwnPiece> own;
         std::string url;
         std::int64_t build = 0;
     };
@@ -136,42 +117,40 @@ private:
     Object& loadingIndicator() const {
         return required(objectToHideOnDownload, "objectToHideOnDownload");
     }
-    const RowTemplate& rowTemplate(const RowTemplate& field, std::string_view name) const {
-        return required(field ? &field : nullptr, name);
-    }
-    Object& stagingArea();
-    UIServerMusicItem& addMusicRow(const std::string& id, const std::string& label, Rows& list);
+    std::vector<OwnPiece> loadMyMusics();
+    OwnPiece addMyMusic(const std::string& id) const;
 
-    Routine readCatalogue(PendingList pending, std::string text);
-    // Shows the list with the catalogue that `read` gives (or throws
+    // Shows the list with the catalogue rows that `read` gives (or throws
     // CatalogueError for).
-    void catalogueArrived(PendingList pending, const std::function<ServerData()>& read);
+    void catalogueArrived(PendingList pending, const std::function<CatalogueRows()>& read);
     void catalogueUnavailable(PendingList list, const std::string& reason);
-    void addCatalogueRow(const ServerMusic& music, Rows& list);
-    void showList(const Rows& rows);
-    // Makes the rows a batch a frame below those shown, while their list is shown.
-    Routine appendCatalogueRows(std::vector<ServerMusic> musics);
+    // Shows the own pieces, and the catalogue's when there is one.
+    void showList(std::vector<OwnPiece> own, std::optional<std::vector<ServerMusic>> catalogue);
+    void bindOwnRow(UIServerMusicItem& row, const OwnPiece& piece);
+    void bindCatalogueRow(UIServerMusicItem& row, std::size_t entry);
 
     void stopPreview();
     void playPreview(const std::string& musicFile);
-    void toggleCataloguePreview(const ServerMusic& music, const UIServerMusicItem& row);
-    void toggleOwnPreview(const std::string& musicFile, const UIServerMusicItem& row);
-    void setCurrentPreview(std::optional<std::string> source, const UIServerMusicItem* row);
+    void toggleCataloguePreview(const ServerMusic& music, std::size_t row);
+    void toggleOwnPreview(const std::string& musicFile, std::size_t row);
+    void setCurrentPreview(std::optional<std::string> source, std::optional<std::size_t> row);
     void openCatalogueLesson(const ServerMusic& music);
-    void openOwnLesson(const std::string& basePath, const std::string& label);
     void editCatalogueEntry(const ServerMusic& music);
-    void storeDownload(const std::string& url, const std::string& musicFile);
+    void openLessonWith(const LessonRequest& request) const {
+        required(lessonOpener ? &lessonOpener : nullptr, "lessonOpener")(request);
+    }
 
     // The piece a preview plays; the player reads its notes while it plays.
     MusicData previewMusic_;
-    // Rows made for a list that is not shown yet wait inside this hidden object.
-    Object* staging_ = nullptr;
+    // The pieces of the list shown.
+    std::vector<OwnPiece> own_;
+    std::vector<ServerMusic> catalogue_;
     // Counts list builds: only the latest one's catalogue is shown.
     std::int64_t builds_ = 0;
     // Counts lists shown: a preview of a row that has gone does nothing.
     std::int64_t shownLists_ = 0;
     // The row of the list shown whose press started the current preview.
-    const UIServerMusicItem* previewRow_ = nullptr;
+    std::optional<std::size_t> previewRow_;
 };
 
 } // namespace ks

@@ -2,6 +2,7 @@
 
 #include "platform/Component.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ public:
     using Action = std::function<void(UIServerMusicItem& row)>;
 
     std::string id;
+    // The row of the library's list this object shows now.
+    std::size_t listRow = 0;
     // Design data.
     Text* nameText = nullptr;
     Button* openButton = nullptr;

@@ -1,3 +1,4 @@
+#include "app/LibraryRows.h"
 #include "app/LibraryScreenFixture.h"
 #include "library/ServerAPI.h"
 #include "platform/Engine.h"
@@ -28,22 +29,17 @@ protected:
     }
     // The library's catalogue rows as the learner reads them.
     std::vector<std::string> catalogueRows() {
+        test::LibraryRows list(headless.engine().root());
         std::vector<std::string> rows;
         bool inCatalogue = false;
-        collect(headless.engine().root(), inCatalogue, rows);
-        return rows;
-    }
-    static void collect(const Object& object, bool& inCatalogue, std::vector<std::string>& rows) {
-        if (object.name() == "UIServerHeaderItem") {
-            inCatalogue = object.find("nameText")->getComponent<Text>()->text == "Available musics";
-        } else if (object.name() == "UIServerMusicItem" && inCatalogue) {
-            rows.push_back(object.find("nameText")->getComponent<Text>()->text);
-        }
-        for (const auto& child : object.children()) {
-            if (child->activeInHierarchy()) {
-                collect(*child, inCatalogue, rows);
+        for (std::size_t row = 0; row < list.count(); ++row) {
+            if (list.look(row).name() == "UIServerHeaderItem") {
+                inCatalogue = list.label(row) == "Available musics";
+            } else if (inCatalogue) {
+                rows.push_back(list.label(row));
             }
         }
+        return rows;
     }
 };
 

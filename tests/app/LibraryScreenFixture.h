@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/AppScreens.h"
-#include "app/LibraryFixture.h"
 #include "app/screens/ScreenContext.h"
+#include "library/LibraryScene.h"
 #include "platform/Engine.h"
 #include "platform/null/SilentAudioDevice.h"
 #include "platform/ui/EventSystem.h"
@@ -24,6 +24,8 @@ protected:
         engine.setWeb(library.web);
         EventSystem::install(engine);
         context.deployment.catalogueUrl = LibraryFixture::base;
+        // As a headless run: what a worker reads lands on the next frame.
+        context.settleWorkers = true;
         AppScreens::registerAll(engine, context);
         engine.loadScreen("ServerMusic");
         headless.frames(3);

@@ -2,12 +2,13 @@
 #include "app/AppOptions.h"
 #include "app/AppScreens.h"
 #include "app/AppSession.h"
-#include "app/LibraryFixture.h"
+#include "app/LibraryRows.h"
 #include "app/LibraryScreenFixture.h"
 #include "app/ObjectPath.h"
 #include "data/FileParser.h"
 #include "lesson/GameManager.h"
 #include "library/HintManager.h"
+#include "library/LibraryScene.h"
 #include "midifile/MidiFileWriter.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
@@ -40,11 +41,7 @@ std::string writeTune(const std::string& path) {
 
 // The labels of the list's rows, headers included, in order.
 std::vector<std::string> rowLabels(Object& root) {
-    std::vector<std::string> labels;
-    for (const auto& row : root.find("rows")->children()) {
-        labels.push_back(row->find("nameText")->getComponent<Text>()->text);
-    }
-    return labels;
+    return test::LibraryRows(root).labels();
 }
 
 class MyMusicImportTest : public test::LibraryScreenFixture {
@@ -70,7 +67,12 @@ protected:
 
 TEST_F(MyMusicImportTest, ADroppedMidiFileIsListedUnderMyMusicsAndOpensItsLesson) {
     ASSERT_EQ(storedPieces().size(), 2u);
-    drop(writeTune(headless.dataDirectory() + "/Little_tune.mid"));
+    headless.engine().input().queueDroppedFile(
+        writeTune(headless.dataDirectory() + "/Little_tune.mid"));
+    headless.frames(1);
+    EXPECT_TRUE(dialog().activeSelf()) << "read on a worker meanwhile";
+    EXPECT_EQ(message(), "Importing Little_tune.mid\u2026");
+    headless.frames(2);
 
     ASSERT_EQ(storedPieces().size(), 3u);
     const std::vector<std::string> labels = rowLabels(headless.engine().root());
@@ -82,14 +84,9 @@ TEST_F(MyMusicImportTest, ADroppedMidiFileIsListedUnderMyMusicsAndOpensItsLesson
     EXPECT_FALSE(dialog().activeSelf());
 
     // Its row opens its lesson, from progress 1.
-    Object* row = nullptr;
-    for (const auto& candidate : headless.engine().root().find("rows")->children()) {
-        if (candidate->find("nameText")->getComponent<Text>()->text == "  Little tune") {
-            row = candidate.get();
-        }
-    }
-    ASSERT_NE(row, nullptr);
-    row->find("secondButton")->getComponent<Button>()->click();
+    test::LibraryRows rows(headless.engine().root());
+    Object& row = rows.show(rows.withLabel("  Little tune"));
+    row.find("secondButton")->getComponent<Button>()->click();
     headless.frames(1);
     ASSERT_EQ(headless.engine().screenName(), "Game");
     const MusicData music = FileParser::load(GameManager::musicFile);
@@ -147,7 +144,8 @@ TEST(MyMusicImportOption, TheImportedFileIsInMyMusicsWhenTheLibraryOpens) {
     session.registerScreens();
     LogCapture log;
     engine.loadScreen("ServerMusic");
-    for (int i = 0; i < 3; ++i) {
+    // Built, started with the import under way, stored, listed.
+    for (int i = 0; i < 4; ++i) {
         engine.step();
     }
     const std::vector<std::string> stored = Files::listFiles(data.path() + "/Music", "*.msc");

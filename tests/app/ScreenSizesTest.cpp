@@ -1,11 +1,12 @@
 #include "app/AppPaths.h"
 #include "app/AppScreens.h"
-#include "app/LibraryFixture.h"
+#include "app/LibraryRows.h"
 #include "app/ThreeNotePiece.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
 #include "library/HintManager.h"
+#include "library/LibraryScene.h"
 #include "library/ServerAPI.h"
 #include "library/ServerMusicManager.h"
 #include "platform/Engine.h"
@@ -432,7 +433,8 @@ TEST_P(HomeScreenSizesTest, LibraryFitsInEveryState) {
     open("ServerMusic");
     headless.frames(2);
     ASSERT_FALSE(named("objectToHideOnDownload").activeSelf()) << "the catalogue arrived";
-    ASSERT_EQ(named("rows").children().size(), 7u) << "two headers, two own, three catalogue";
+    test::LibraryRows rows(headless.engine().root());
+    ASSERT_EQ(rows.count(), 7u) << "two headers, two own, three catalogue";
     checkScreen("home");
 
     named("hintManager").getComponent<HintManager>()->showEmailDialog();
@@ -444,8 +446,8 @@ TEST_P(HomeScreenSizesTest, LibraryFitsInEveryState) {
     // In test mode every catalogue row has its edit button.
     named("serverMusicManager").getComponent<ServerMusicManager>()->adctionShowTests();
     headless.frames(3);
-    ASSERT_EQ(named("rows").children().size(), 8u);
-    ASSERT_TRUE(named("rows").children().back()->find("test")->activeSelf());
+    ASSERT_EQ(rows.count(), 8u);
+    ASSERT_TRUE(rows.show(rows.count() - 1).find("test")->activeSelf());
     checkScreen("home-test-mode");
 }
 

@@ -1,6 +1,8 @@
 #include "app/AppScreens.h"
-#include "app/LibraryFixture.h"
+#include "app/LibraryRows.h"
 #include "app/LibraryScreenFixture.h"
+#include "library/LibraryScene.h"
+#include "library/ServerAPI.h"
 #include "library/ServerMusicManager.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
@@ -8,16 +10,22 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/ScrollList.h"
+#include "platform/ui/Text.h"
 #include "sound/Piano.h"
 #include "support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ks {
@@ -28,33 +36,23 @@ protected:
     // The preview buttons' pictures, row by row: 'p' play, 's' stop.
     std::string previews() {
         std::string shown;
-        collect(headless.engine().root(), shown);
+        test::LibraryRows rows(headless.engine().root());
+        for (std::size_t row = 0; row < rows.count(); ++row) {
+            if (const Object* button = rows.look(row).find("openButton")) {
+                const std::string& picture = button->getComponent<Image>()->picture;
+                shown += picture == "pictures/preview-stop.png"   ? 's'
+                         : picture == "pictures/preview-play.png" ? 'p'
+                                                                  : '?';
+            }
+        }
         return shown;
     }
-    void collect(const Object& object, std::string& shown) {
-        if (object.name() == "openButton") {
-            const std::string& picture = object.getComponent<Image>()->picture;
-            shown += picture == "pictures/preview-stop.png"   ? 's'
-                     : picture == "pictures/preview-play.png" ? 'p'
-                                                              : '?';
-        }
-        for (const auto& child : object.children()) {
-            collect(*child, shown);
-        }
-    }
-    void press(int row) {
-        std::vector<Object*> buttons;
-        find(headless.engine().root(), buttons);
-        buttons.at(static_cast<std::size_t>(row))->getComponent<Button>()->click();
+    // The preview button of the k-th piece.
+    void press(int piece) {
+        test::LibraryRows rows(headless.engine().root());
+        Object& row = rows.show(rows.piece(static_cast<std::size_t>(piece)));
+        row.find("openButton")->getComponent<Button>()->click();
         headless.frames(2);
-    }
-    void find(Object& object, std::vector<Object*>& buttons) {
-        if (object.name() == "openButton") {
-            buttons.push_back(&object);
-        }
-        for (const auto& child : object.children()) {
-            find(*child, buttons);
-        }
     }
 };
 
@@ -97,6 +95,102 @@ TEST_F(ServerMusicScreenTest, ALatePreviewShowsOnTheRowItWasPressedOn) {
     EXPECT_EQ(previews(), "ppspp") << "the first row's preview arrived after the second press";
     headless.frames(10);
     EXPECT_EQ(previews(), "pppsp") << "the second row's preview replaced it";
+}
+
+// The rows whose objects lie in the list's view in the frame drawn now, top
+// to bottom.
+std::vector<std::string> rowsInView(Engine& engine) {
+    engine.makeDrawList();
+    Object& view = *engine.root().find("content");
+    const Rect shown = Layout::screenRect(view);
+    std::vector<std::pair<float, std::string>> rows;
+    for (const auto& row : view.find("rows")->children()) {
+        const Rect rect = Layout::screenRect(*row);
+        if (row->activeInHierarchy() && rect.y < shown.y + shown.height &&
+            rect.y + rect.height > shown.y) {
+            rows.emplace_back(rect.y, row->find("nameText")->getComponent<Text>()->text);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> labels;
+    for (auto& row : rows) {
+        labels.push_back(std::move(row.second));
+    }
+    return labels;
+}
+
+// A catalogue of 100,000 entries, scrolled by the wheel a screenful at a time
+// to its end and back: every row passes through the view once, in order.
+TEST_F(ServerMusicScreenTest, AHundredThousandRowsScrollByInOrder) {
+    constexpr int entries = 100000;
+    std::string catalogue = R"({"packages":[{"id":"p","name":"Many","musics":[)";
+    std::vector<std::string> expected = test::LibraryRows(headless.engine().root()).labels();
+    expected.pop_back();
+    expected.pop_back();
+    expected.pop_back();
+    ASSERT_EQ(expected.back(), "Available musics") << "the stored pieces, then the catalogue";
+    for (int i = 0; i < entries; ++i) {
+        const std::string n = std::to_string(i);
+        catalogue += (i ? "," : "") + std::string(R"({"id":"piece-)") + n +
+                     R"(","author":"Composer","name":"Piece )" + n + R"(","url":")" +
+                     test::LibraryFixture::urlOf(n) + R"("})";
+        expected.push_back("Composer - Piece " + n);
+    }
+    library.web->answer(ServerAPI::ServerDataUrl(test::LibraryFixture::base),
+                        {200, catalogue + "]}]}"});
+    context.settleWorkers = true;
+    Engine& engine = headless.engine();
+    engine.screen().widthPixels = 1080;
+    engine.screen().heightPixels = 1920;
+    engine.screen().dpi = 420.0f;
+    engine.loadScreen("ServerMusic");
+    headless.frames(3);
+    ASSERT_TRUE(engine.root().find("objectToHideOnDownload")->activeInHierarchy())
+        << "read on a worker";
+    headless.frames(1);
+    ASSERT_FALSE(engine.root().find("objectToHideOnDownload")->activeInHierarchy())
+        << "the whole list on the frame after the catalogue arrived";
+    ASSERT_EQ(test::LibraryRows(engine.root()).count(), expected.size());
+    headless.frames(1);
+    EXPECT_LT(engine.root().find("rows")->children().size(), 40u) << "objects for the view only";
+
+    ScrollList& list = *engine.root().find("content")->getComponent<ScrollList>();
+    const float notches = std::floor(Layout::screenRect(list.object()).height / list.wheelStep);
+    const Vec2 centre = Layout::screenRect(list.object()).centre();
+    const auto scrollThrough = [&](float direction) {
+        std::vector<std::string> seen;
+        std::vector<std::string> before;
+        for (int frame = 0; frame < 2 * entries; ++frame) {
+            std::vector<std::string> now = rowsInView(engine);
+            if (direction > 0.0f) {
+                // On the way up, rows come into view from the top.
+                std::reverse(now.begin(), now.end());
+            }
+            for (const std::string& label : now) {
+                if (std::find(before.begin(), before.end(), label) == before.end()) {
+                    seen.push_back(label);
+                }
+            }
+            if (now == before) {
+                break;
+            }
+            before = now;
+            PointerEvent wheel;
+            wheel.phase = PointerPhase::Wheel;
+            wheel.position = centre;
+            wheel.wheelDelta = direction * notches;
+            engine.input().queuePointer(wheel);
+            headless.frames(1);
+        }
+        return seen;
+    };
+    EXPECT_EQ(scrollThrough(-1.0f), expected) << "down to the end";
+    EXPECT_EQ(list.scrollOffset() + Layout::screenRect(list.object()).height, list.contentHeight());
+    std::reverse(expected.begin(), expected.end());
+    const std::vector<std::string> up = scrollThrough(1.0f);
+    EXPECT_EQ(up, expected) << "back to the top";
+    EXPECT_EQ(list.scrollOffset(), 0.0f);
+    EXPECT_LT(engine.root().find("rows")->children().size(), 40u);
 }
 
 // The home screen is the app's first: it shows while the piano samples are

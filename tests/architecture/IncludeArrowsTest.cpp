@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace ks {
 namespace {
@@ -27,12 +29,12 @@ const std::map<std::string, std::set<std::string>> kArrows = {
     {"platform/midi", {"platform"}},
     {"data", {"platform"}},
     {"midifile", {"data", "platform"}},
-    {"sound", {"data", "platform", "platform/ui"}},
+    {"sound", {"data", "platform"}},
     {"keyboard", {"data", "platform", "platform/ui"}},
-    {"widgets", {"data", "platform", "platform/ui"}},
+    {"widgets", {"platform", "platform/ui"}},
     {"lesson", {"sound", "keyboard", "widgets", "data", "platform", "platform/ui"}},
     {"editor", {"sound", "keyboard", "data", "platform", "platform/ui"}},
-    {"library", {"lesson", "editor", "sound", "widgets", "data", "platform", "platform/ui"}},
+    {"library", {"editor", "sound", "data", "platform", "platform/ui"}},
     {"server", {"midifile", "data", "platform"}},
 };
 
@@ -145,6 +147,49 @@ TEST(IncludeArrowsTest, EveryFolderIncludesOnlyWhatItsArrowsAllow) {
                                  "lesson", "app", "server"}) {
         EXPECT_TRUE(seen.contains(expected)) << "no sources found in " << expected;
     }
+}
+
+// What CMakeLists.txt links: for each folder's library, the folders of the
+// project's libraries it links (its first argument's folder, as the table
+// names it; the app's folders are left out, as they may use everything).
+std::map<std::string, std::set<std::string>> linkedFolders(const std::string& cmake) {
+    std::map<std::string, std::string> folderOfTarget;
+    std::map<std::string, std::vector<std::string>> linksOfTarget;
+    const std::string call = "\nks_library(";
+    for (auto at = cmake.find(call); at != std::string::npos; at = cmake.find(call, at + 1)) {
+        const auto close = cmake.find(')', at);
+        std::istringstream words(cmake.substr(at + call.size(), close - at - call.size()));
+        std::string target;
+        std::string dir;
+        words >> target >> dir;
+        const std::string folder = dir.starts_with("src/") ? dir.substr(4) : dir;
+        folderOfTarget[target] = folder;
+        for (std::string word; words >> word;) {
+            if (word.starts_with("ks_")) {
+                linksOfTarget[target].push_back(word);
+            }
+        }
+    }
+    std::map<std::string, std::set<std::string>> linked;
+    for (const auto& [target, folder] : folderOfTarget) {
+        if (folder.starts_with("app") || folder.starts_with("tests")) {
+            continue;
+        }
+        std::set<std::string>& folders = linked[folder];
+        for (const std::string& dependency : linksOfTarget[target]) {
+            folders.insert(folderOfTarget.at(dependency));
+        }
+    }
+    return linked;
+}
+
+TEST(IncludeArrowsTest, TheTableIsWhatTheBuildLinks) {
+    std::ifstream file(fs::path(KS_SOURCE_DIR) / "CMakeLists.txt");
+    const std::string cmake((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    const auto linked = linkedFolders(cmake);
+    ASSERT_TRUE(linked.contains("library")) << "the build's libraries were not read";
+    EXPECT_EQ(linked, kArrows);
 }
 
 TEST(IncludeArrowsTest, PathsBelongToTheirFolders) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/screens/ScreenContext.h"
+#include "app/screens/ServerMusicScreen.h"
 #include "data/FileParser.h"
 #include "library/HintManager.h"
 #include "library/ScriptedWeb.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/RowSource.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
 #include "sound/Piano.h"
@@ -27,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,9 +40,9 @@
 
 namespace ks::test {
 
-// A small library screen with the library's components, on the headless
-// engine with silent voices and a scripted catalogue server; driven by taps
-// through the real hit test.
+// The library screen "ServerMusic" as the app builds it, on the headless
+// engine with silent voices, a one-note piano and a scripted catalogue
+// server; driven by taps through the real hit test.
 class LibraryScene {
 public:
     static constexpr const char* base = "http://catalogue.test";
@@ -92,6 +96,8 @@ public:
         engine().screen().heightPixels = 1600;
         engine().screen().dpi = 160.0f;
         engine().setAudio(std::make_unique<SilentAudioDevice>(engine().time()));
+        context.pianoSamples.set({std::make_shared<const AudioClip>(
+            AudioClip{"C4", 1000, std::vector<float>(3000, 0.25f)})});
         engine().setWeb(otherWeb ? otherWeb : web);
         EventSystem::install(engine());
         engine().registerScreen("ServerMusic", [this](Object& root) { build(root); });
@@ -123,23 +129,22 @@ public:
     }
     void frames(int count) { headless.frames(count); }
 
-    // The labels of the rows shown, in order.
+    // The labels of the list's rows, in order.
     std::vector<std::string> labels() const {
         std::vector<std::string> found;
-        for (const auto& row : rows->children()) {
-            if (row->isDestroyed()) {
-                continue;
-            }
-            found.push_back(row->find("nameText")->getComponent<Text>()->text);
+        const std::size_t count = scroll->source() ? scroll->source()->rowCount() : 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            found.push_back(scroll->rowObject(i).find("nameText")->getComponent<Text>()->text);
         }
         return found;
     }
-    // The shown music row with that label (the k-th of them).
+    // The music row with that label (the k-th of them), scrolled into view.
     UIServerMusicItem& row(const std::string& label, int k = 0) {
-        for (const auto& object : rows->children()) {
-            auto* item = object->getComponent<UIServerMusicItem>();
-            if (item && !object->isDestroyed() && item->nameText->text == label && k-- == 0) {
-                return *item;
+        const std::size_t count = scroll->source() ? scroll->source()->rowCount() : 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            auto* item = scroll->rowObject(i).getComponent<UIServerMusicItem>();
+            if (item && item->nameText->text == label && k-- == 0) {
+                return *scroll->reveal(i).getComponent<UIServerMusicItem>();
             }
         }
         throw std::runtime_error("no row " + label);
@@ -180,89 +185,24 @@ public:
     ServerMusicManager* manager = nullptr;
     HintManager* hints = nullptr;
     Object* rows = nullptr;
+    ScrollList* scroll = nullptr;
     Text* downloadState = nullptr;
     InputField* message = nullptr;
+    ScreenContext context;
 
 private:
-    static Object& place(Object& parent, const char* name, Rect rect) {
-        Object& object = parent.createChild(name);
-        object.rect = RectTransform::at({0.0f, 0.0f}, {rect.width, rect.height}, {rect.x, rect.y});
-        return object;
-    }
-    static Button& button(Object& parent, const char* name, Rect rect) {
-        Object& object = place(parent, name, rect);
-        object.addComponent<Image>();
-        return object.addComponent<Button>();
-    }
-    static Text& label(Object& parent, Rect rect) {
-        return place(parent, "nameText", rect).addComponent<Text>();
-    }
-    static Object& musicRow(Object& parent) {
-        Object& row = place(parent, "UIServerMusicItem", {0, 0, 800, 50});
-        auto& item = row.addComponent<UIServerMusicItem>();
-        item.nameText = &label(row, {0, 0, 400, 50});
-        item.openButton = &button(row, "openButton", {400, 0, 120, 50});
-        item.secondButton = &button(row, "secondButton", {530, 0, 120, 50});
-        item.test = &button(row, "test", {660, 0, 120, 50});
-        item.test->object().setActive(false);
-        return row;
-    }
-    static Object& headerRow(Object& parent) {
-        Object& row = place(parent, "UIServerHeaderItem", {0, 0, 800, 50});
-        row.addComponent<UIServerHeaderItem>().nameText = &label(row, {0, 0, 800, 50});
-        return row;
-    }
-
+    // The screen as the app builds it, with the scene's deployment settings.
     void build(Object& root) {
-        Object& sound = root.createChild("piano");
-        Piano& piano = sound.addComponent<Piano>();
-        piano.notes.push_back(std::make_shared<const AudioClip>(
-            AudioClip{"C4", 1000, std::vector<float>(3000, 0.25f)}));
-        PianoPlayer& player = root.createChild("pianoPlayer").addComponent<PianoPlayer>();
-
-        Object& list = place(root, "content", {0, 100, 800, 1250});
-        list.addComponent<ScrollList>();
-        rows = &place(list, "rows", {0, 0, 800, 1250});
-        UIList& uiList = list.addComponent<UIList>();
-        uiList.contentParent = rows;
-
-        Object& indicator = place(root, "objectToHideOnDownload", {0, 1350, 800, 50});
-        indicator.addComponent<Image>();
-        downloadState =
-            &place(indicator, "downloadStateText", {0, 0, 800, 50}).addComponent<Text>();
-        downloadState->text = "Loading";
-
-        Object& dialog = place(root, "dialog", {0, 1400, 800, 200});
-        dialog.addComponent<Image>();
-        Object& text = place(dialog, "text", {0, 0, 800, 100});
-        text.addComponent<Text>();
-        message = &text.addComponent<InputField>();
-
-        Object& controller = root.createChild("serverMusicManager");
-        manager = &controller.addComponent<ServerMusicManager>();
-        manager->serverMusicItemTemplate = musicRow;
-        manager->serverHeaderItemTemplate = headerRow;
-        manager->content = &uiList;
-        manager->piano = &piano;
-        manager->pianoPlayer = &player;
-        manager->objectToHideOnDownload = &indicator;
-        manager->downloadStateText = downloadState;
-        manager->catalogueBaseUrl = baseUrl;
-
-        hints = &root.createChild("hintManager").addComponent<HintManager>();
-        hints->dialog = &dialog;
-        hints->text = message;
-        hints->serverMusicManager = manager;
-        hints->contactAddress = contact;
-        hints->testModePressCount = pressCount;
-        manager->hintManager = hints;
-
-        HintManager& hint = *hints;
-        button(dialog, "onOk", {0, 120, 200, 60}).addDesignAction([&hint] { hint.onOk(); });
-        button(root, "onTestMode", {0, 0, 200, 90}).addDesignAction([&hint] { hint.onTestMode(); });
-        button(root, "showEmailDialog", {300, 0, 200, 90}).addDesignAction([&hint] {
-            hint.showEmailDialog();
-        });
+        context.deployment.catalogueUrl = baseUrl;
+        context.deployment.contactAddress = contact;
+        context.deployment.testModePresses = pressCount;
+        ServerMusicScreen::build(root, context);
+        manager = root.find("serverMusicManager")->getComponent<ServerMusicManager>();
+        hints = root.find("hintManager")->getComponent<HintManager>();
+        downloadState = root.find("downloadStateText")->getComponent<Text>();
+        message = root.find("dialog")->find("text")->getComponent<InputField>();
+        scroll = root.find("content")->getComponent<ScrollList>();
+        rows = scroll->content;
     }
     // The previews' presses, recorded on their way to the piano (the
     // controller sets the callbacks when it starts).
@@ -273,6 +213,54 @@ private:
             played.push_back(note);
             forward(note, velocity);
         };
+    }
+};
+
+// The library's surroundings for the app's own screens: two stored pieces in
+// a data folder, and the scripted catalogue with three entries (one with a
+// title longer than any row) and a test catalogue with a test entry more.
+class LibraryFixture {
+public:
+    static constexpr const char* base = LibraryScene::base;
+
+    explicit LibraryFixture(const std::string& dataDirectory) {
+        const std::string store = dataDirectory + "/Music";
+        std::filesystem::create_directory(store);
+        for (const ServerMusic& stored :
+             {LibraryScene::entry("minuet", "Johann Sebastian Bach", "Minuet in G"),
+              LibraryScene::entry("gymnopedie", "Erik Satie", "Gymnopedie No. 1")}) {
+            MusicMeta meta;
+            meta.id = stored.id;
+            meta.author = stored.author;
+            meta.name = stored.name;
+            FileParser::save(piece(), store + "/m_" + meta.id + ".msc");
+            FileParser::saveMeta(meta, store + "/m_" + meta.id + ".msm");
+        }
+        std::vector<ServerMusic> entries = {
+            entry("ode", "Ludwig van Beethoven", "Ode to Joy", 0),
+            entry("long", "Wolfgang Amadeus Mozart",
+                  "Serenade No. 13 for strings in G major, Eine kleine Nachtmusik", 0),
+            entry("twinkle", "Traditional", "Twinkle, Twinkle, Little Star", 0)};
+        web->answer(LibraryScene::catalogueUrl(), {200, LibraryScene::catalogue(entries)});
+        entries.push_back(entry("check", "", "Scale check", 1));
+        web->answer(LibraryScene::testCatalogueUrl(), {200, LibraryScene::catalogue(entries)});
+    }
+
+    static MusicData piece() {
+        MusicData music;
+        music.notes.push_back({"C4", 0.4f, 0.0f, 0, 0.8f, 0, 1});
+        return music;
+    }
+    static std::string urlOf(const std::string& id) {
+        return std::string(base) + "/music/" + id + ".msc";
+    }
+
+    std::shared_ptr<ScriptedWeb> web = std::make_shared<ScriptedWeb>();
+
+private:
+    static ServerMusic entry(const std::string& id, const std::string& author,
+                             const std::string& name, int isTest) {
+        return {id, author, name, "1", urlOf(id), isTest};
     }
 };
 

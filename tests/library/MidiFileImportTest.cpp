@@ -1,4 +1,5 @@
 #include "library/MidiFileImport.h"
+#include "library/LocalStore.h"
 
 #include "data/FileParser.h"
 #include "library/ServerMusicManager.h"
@@ -49,7 +50,7 @@ TEST(MidiFileImport, IdsKeepWithinTheStoresLimitWhateverTheFileIsCalled) {
 TEST(MidiFileImport, StoresTheMusicAndANewProgressFileThatTheLibraryReadsBack) {
     test::TempDir data;
     const std::string store = data.path() + "/Music";
-    const std::string id = MidiFileImport::store(store, "/tmp/my_song.mid", twoNotes());
+    const std::string id = MidiFileImport::store(LocalStore(store), "/tmp/my_song.mid", twoNotes());
 
     const std::string base = store + "/m_" + id;
     EXPECT_EQ(ServerMusicManager::idFromMusicFile(base + ".msc"), id);
@@ -66,13 +67,13 @@ TEST(MidiFileImport, StoresTheMusicAndANewProgressFileThatTheLibraryReadsBack) {
 TEST(MidiFileImport, TheSameFileAddedAgainIsAPieceOfItsOwn) {
     test::TempDir data;
     const std::string store = data.path() + "/Music";
-    const std::string first = MidiFileImport::store(store, "song.mid", twoNotes());
+    const std::string first = MidiFileImport::store(LocalStore(store), "song.mid", twoNotes());
     MusicMeta progressed = FileParser::loadMeta(store + "/m_" + first + ".msm");
     progressed.progress = 7;
     FileParser::saveMeta(progressed, store + "/m_" + first + ".msm");
 
-    const std::string second = MidiFileImport::store(store, "song.mid", twoNotes());
-    const std::string third = MidiFileImport::store(store, "song.mid", twoNotes());
+    const std::string second = MidiFileImport::store(LocalStore(store), "song.mid", twoNotes());
+    const std::string third = MidiFileImport::store(LocalStore(store), "song.mid", twoNotes());
     EXPECT_EQ(second, first + "-2");
     EXPECT_EQ(third, first + "-3");
     EXPECT_EQ(FileParser::loadMeta(store + "/m_" + first + ".msm").progress, 7);
@@ -86,7 +87,8 @@ TEST(MidiFileImport, AFailedWriteLeavesNothingBehind) {
     {
         // A disk that takes no more than a few bytes: the music file's write fails.
         test::FileSizeLimit limit(16);
-        EXPECT_THROW(MidiFileImport::store(store, "song.mid", twoNotes()), std::runtime_error);
+        EXPECT_THROW(MidiFileImport::store(LocalStore(store), "song.mid", twoNotes()),
+                     std::runtime_error);
     }
     EXPECT_TRUE(Files::listFiles(store).empty());
 }

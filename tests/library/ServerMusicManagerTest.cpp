@@ -1,9 +1,13 @@
 #include "editor/MusicEditorManager.h"
 #include "lesson/GameManager.h"
+#include "library/CatalogueFeed.h"
 #include "library/LibraryScene.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include <algorithm>
 
@@ -63,15 +67,17 @@ TEST_F(ServerMusicManagerTest, ListsOwnPiecesThenTheFirstPackageAndTestModeAddsT
     EXPECT_FALSE(testButtonShown("Bach  Minuet"));
     EXPECT_FALSE(testButtonShown("Ode"));
 
+    // The info dialog covers the title: a press there is no test-mode press.
     scene.tap("showEmailDialog");
+    scene.tap("onTestMode");
+    EXPECT_TRUE(scene.visible("dialog"));
+    scene.tap("onOk");
     for (int i = 0; i < LibraryScene::pressCount; ++i) {
         scene.tap("onTestMode");
     }
     EXPECT_EQ(scene.web->requested().size(), 1u) << "as many presses as the count change nothing";
-    EXPECT_TRUE(scene.visible("dialog"));
     scene.tap("onTestMode");
     EXPECT_TRUE(ServerMusicManager::isTestMode);
-    EXPECT_FALSE(scene.visible("dialog"));
     EXPECT_EQ(scene.web->requested().back(), LibraryScene::testCatalogueUrl());
     EXPECT_EQ(scene.labels().size(), 5u) << "the shown list stays until the test catalogue came";
     scene.frames(6);
@@ -93,43 +99,38 @@ TEST_F(ServerMusicManagerTest, ListsOwnPiecesThenTheFirstPackageAndTestModeAddsT
     EXPECT_EQ(scene.labels().size(), 6u);
 }
 
-// A catalogue of thousands: its rows come a batch a frame, in catalogue
-// order, and a list shown meanwhile stops the batches of the one before.
-// One whose text is larger than is read in a frame is read on a worker.
-TEST_F(ServerMusicManagerTest, ALargeCatalogueGrowsABatchAFrameUntilAListReplacesIt) {
-    const std::size_t batch = ServerMusicManager::catalogueRowsPerFrame;
+// A catalogue whose text is larger than is read in a frame is read on a
+// worker and shows whole at once; a list asked for while it is read wins.
+TEST_F(ServerMusicManagerTest, ALargeCatalogueIsReadOnAWorkerAndShowsWhole) {
     std::vector<ServerMusic> entries;
     Labels titles{"My musics", "Available musics"};
     std::size_t text = 0;
-    for (int i = 0; text <= ServerMusicManager::readAtOnceBytes; ++i) {
+    for (int i = 0; text <= CatalogueFeed::readAtOnceBytes; ++i) {
         entries.push_back(LibraryScene::entry(std::to_string(i), "Composer", std::to_string(i)));
         titles.push_back("Composer - " + std::to_string(i));
         if (i % 64 == 0) {
             text = LibraryScene::catalogue(entries).size();
         }
     }
-    ASSERT_GT(entries.size(), 3 * batch);
     catalogue(entries);
     const std::vector<ServerMusic> shortList(entries.begin(), entries.begin() + 5);
     scene.web->answer(LibraryScene::testCatalogueUrl(), {200, LibraryScene::catalogue(shortList)});
     scene.engine().loadScreen("ServerMusic");
     scene.frames(1);
     ASSERT_TRUE(scene.runUntil([&] { return !scene.visible("objectToHideOnDownload"); }));
-    EXPECT_EQ(scene.labels(), Labels(titles.begin(), titles.begin() + 2 + batch))
-        << "the frame the list shows in has its first batch";
-    scene.frames(1);
-    EXPECT_EQ(scene.labels().size(), 2 + 2 * batch);
-    ASSERT_TRUE(scene.runUntil([&] { return scene.labels().size() == titles.size(); }));
     EXPECT_EQ(scene.labels(), titles);
 
-    // Reloaded, and the test catalogue's list asked for while the first batches come.
+    // Reloaded, and the test catalogue's list asked for while the large one is read.
     scene.engine().loadScreen("ServerMusic");
-    scene.frames(1);
-    ASSERT_TRUE(scene.runUntil([&] { return !scene.visible("objectToHideOnDownload"); }));
+    scene.frames(2);
+    ASSERT_TRUE(scene.visible("objectToHideOnDownload"));
     scene.manager->adctionShowTests();
-    scene.frames(2 * static_cast<int>(entries.size() / batch));
-    Labels shortTitles(titles.begin(), titles.begin() + 2 + 5);
-    EXPECT_EQ(scene.labels(), shortTitles);
+    ASSERT_TRUE(scene.runUntil([&] { return !scene.visible("objectToHideOnDownload"); }));
+    for (int i = 0; i < 20; ++i) {
+        scene.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(scene.labels(), Labels(titles.begin(), titles.begin() + 2 + 5));
 }
 
 TEST_F(ServerMusicManagerTest, TitlesJoinAuthorAndNameAndMarkTestEntries) {

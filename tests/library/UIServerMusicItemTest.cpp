@@ -3,6 +3,7 @@
 #include "library/UIServerHeaderItem.h"
 #include "platform/Object.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
 #include "support/HeadlessEngine.h"
 
@@ -15,8 +16,29 @@ class UIServerMusicItemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         headless.build([this](Object& root) {
-            list = &root.createChild("content").addComponent<UIList>();
-            list->contentParent = &list->object().createChild("rows");
+            Object& view = root.createChild("content");
+            view.rect = RectTransform::at({0.0f, 0.0f}, {400.0f, 300.0f}, {0.0f, 0.0f});
+            scroll = &view.addComponent<ScrollList>();
+            scroll->content = &view.createChild("rows");
+            list = &view.addComponent<UIList>();
+            list->scrollList = scroll;
+            list->serverHeaderItemTemplate = [](Object& parent) -> Object& {
+                Object& object = parent.createChild("UIServerHeaderItem");
+                object.rect.sizeDelta.y = 40.0f;
+                object.addComponent<UIServerHeaderItem>().nameText =
+                    &object.createChild("nameText").addComponent<Text>();
+                return object;
+            };
+            list->serverMusicItemTemplate = [](Object& parent) -> Object& {
+                Object& object = parent.createChild("UIServerMusicItem");
+                object.rect.sizeDelta.y = 50.0f;
+                auto& item = object.addComponent<UIServerMusicItem>();
+                item.nameText = &object.createChild("nameText").addComponent<Text>();
+                item.openButton = &object.createChild("openButton").addComponent<Button>();
+                item.secondButton = &object.createChild("secondButton").addComponent<Button>();
+                item.test = &object.createChild("test").addComponent<Button>();
+                return object;
+            };
             Object& rowObject = root.createChild("UIServerMusicItem");
             row = &rowObject.addComponent<UIServerMusicItem>();
             row->nameText = &rowObject.createChild("nameText").addComponent<Text>();
@@ -29,6 +51,7 @@ protected:
 
     test::HeadlessEngine headless;
     UIList* list = nullptr;
+    ScrollList* scroll = nullptr;
     UIServerMusicItem* row = nullptr;
 };
 
@@ -53,31 +76,31 @@ TEST_F(UIServerMusicItemTest, ABindingReplacesTheOneBeforeAndNoneHidesTheButton)
     EXPECT_EQ(calls, (std::vector<std::string>{"latest 42", "test", "open"}));
 }
 
-TEST_F(UIServerMusicItemTest, SetContentReplacesTheRowsShownInOrder) {
-    Object& staging = headless.engine().root().createChild("staging");
-    auto header = [&](const char* text) -> Component* {
-        Object& object = staging.createChild("UIServerHeaderItem");
-        auto& item = object.addComponent<UIServerHeaderItem>();
-        item.nameText = &object.createChild("nameText").addComponent<Text>();
-        item.init(text);
-        return &item;
+// The list makes its rows from the sections' data, titles first, and a new
+// content binds the same objects again.
+TEST_F(UIServerMusicItemTest, SetContentShowsEachSectionsTitleThenItsPieces) {
+    const auto text = [](Object& row) { return row.find("nameText")->getComponent<Text>()->text; };
+    const auto labels = [&] {
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < list->rowCount(); ++i) {
+            shown.push_back(text(scroll->rowObject(i)));
+        }
+        return shown;
     };
-    Component* first = header("My musics");
-    list->setContent({first, row});
-    ASSERT_EQ(list->contentParent->children().size(), 2u);
-    EXPECT_EQ(list->contentParent->children()[0].get(), &first->object());
-    EXPECT_EQ(list->contentParent->children()[1].get(), &row->object());
-    EXPECT_EQ(first->object().find("nameText")->getComponent<Text>()->text, "My musics");
-
-    Component* second = header("Available musics");
-    list->setContent({second});
+    const auto pieces = [](std::string prefix) {
+        return [prefix](UIServerMusicItem& item, std::size_t k) {
+            item.initialize(std::to_string(k), prefix + std::to_string(k));
+        };
+    };
+    list->setContent({{"My musics", 2, pieces("own ")}, {"Available musics", 1, pieces("new ")}});
     headless.frames(1);
-    ASSERT_EQ(list->contentParent->children().size(), 1u);
-    EXPECT_EQ(list->contentParent->children()[0].get(), &second->object());
+    EXPECT_EQ(labels(), (std::vector<std::string>{"My musics", "own 0", "own 1", "Available musics",
+                                                  "new 0"}));
+    EXPECT_EQ(scroll->rowObject(4).getComponent<UIServerMusicItem>()->listRow, 4u);
 
-    list->setContent({});
+    list->setContent({{"My musics", 0, pieces("own ")}});
     headless.frames(1);
-    EXPECT_TRUE(list->contentParent->children().empty());
+    EXPECT_EQ(labels(), std::vector<std::string>{"My musics"});
 }
 
 } // namespace

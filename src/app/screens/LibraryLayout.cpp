@@ -62,13 +62,9 @@ void LibraryLayout::apply(const ScreenMetrics& screen) const {
     u.place(*list, {0.5f, 0.0f}, {width, u.height() - top - footer - margin}, {0.0f, top});
     list->getComponent<ScrollList>()->spacing = u.pixels(10.0f * k);
     list->getComponent<ScrollList>()->wheelStep = u.pixels(48.0f * k);
-    for (Object* rows :
-         {list->children().front().get(), controller->find("rowsAwaitingCatalogue")}) {
-        if (rows) {
-            for (const auto& row : rows->children()) {
-                placeRow(screen, *row);
-            }
-        }
+    // Every row object, also those that show no row now.
+    for (const auto& row : list->children().front()->children()) {
+        placeRow(screen, *row);
     }
     placeDialog(u, k);
 }
@@ -112,11 +108,17 @@ void LibraryLayout::placeDialog(const UnitLayout& u, float k) const {
 void LibraryLayout::placeRow(const ScreenMetrics& screen, Object& row) {
     const UnitLayout u(screen);
     const float k = scaleOf(u);
+    // The list places its rows one below the other: a row keeps its place.
+    const RectTransform placed = row.rect;
     if (row.getComponent<UIServerHeaderItem>()) {
         placeHeaderRow(u, k, row);
     } else {
         placeMusicRow(u, k, row);
     }
+    row.rect.anchorMin.y = placed.anchorMin.y;
+    row.rect.anchorMax.y = placed.anchorMax.y;
+    row.rect.pivot.y = placed.pivot.y;
+    row.rect.anchoredPosition.y = placed.anchoredPosition.y;
 }
 
 void LibraryLayout::placeHeaderRow(const UnitLayout& u, float k, Object& row) {

@@ -22,8 +22,6 @@ public:
     Object* list = nullptr;
     Object* indicator = nullptr;
     Object* dialog = nullptr;
-    // Holds the rows awaiting the catalogue, below it.
-    Object* controller = nullptr;
 
     void apply(const ScreenMetrics& screen) const;
     // A row made from one of the two templates, for the screen given.

@@ -3,6 +3,7 @@
 #include "library/HintManager.h"
 #include "library/MidiFileImport.h"
 #include "library/ServerMusicManager.h"
+#include "library/WorkerJob.h"
 #include "midifile/MidiImporter.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -42,24 +43,46 @@ void MyMusicImport::update() {
 }
 
 void MyMusicImport::importAll(const std::vector<std::string>& paths) {
-    bool stored = false;
-    for (const std::string& path : paths) {
-        stored = importFile(path) || stored;
+    queue_.insert(queue_.end(), paths.begin(), paths.end());
+    if (!queue_.empty() && !importing_) {
+        startRoutine(importQueued());
     }
-    if (stored) {
+}
+
+// A file of 100,000 notes takes longer to read than a frame lasts.
+Routine MyMusicImport::importQueued() {
+    importing_ = true;
+    bool any = false;
+    while (!queue_.empty()) {
+        const std::string path = queue_.front();
+        queue_.erase(queue_.begin());
+        if (!isMidiFile(path)) {
+            explain(notMidiText + fileName(path));
+            continue;
+        }
+        say(importingText + fileName(path) + "\u2026");
+        WorkerJob<std::string> job(
+            [store = library().store(), path] {
+                return MidiFileImport::store(store, path, MidiImporter().importFile(path));
+            },
+            settleWorkers);
+        co_await job.done();
+        if (stored(path, [&job] { return job.take(); })) {
+            any = true;
+            if (hintManager) {
+                hintManager->onOk();
+            }
+        }
+    }
+    importing_ = false;
+    if (any) {
         library().initializeMusicList();
     }
 }
 
-bool MyMusicImport::importFile(const std::string& path) {
-    if (!isMidiFile(path)) {
-        explain(notMidiText + fileName(path));
-        return false;
-    }
+bool MyMusicImport::stored(const std::string& path, const std::function<std::string()>& store) {
     try {
-        const std::string id =
-            MidiFileImport::store(library().musicPath(), path, MidiImporter().importFile(path));
-        Log::info("Imported ", path, " as ", id);
+        Log::info("Imported ", path, " as ", store());
         return true;
     } catch (const std::runtime_error& error) {
         // MidiImportError says what is wrong with the file; the others are writes that failed.
@@ -70,6 +93,10 @@ bool MyMusicImport::importFile(const std::string& path) {
 
 void MyMusicImport::explain(const std::string& message) {
     Log::error(message);
+    say(message);
+}
+
+void MyMusicImport::say(const std::string& message) {
     if (hintManager) {
         hintManager->showDialog(message);
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Routine.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,32 +14,42 @@ class ServerMusicManager;
 
 // Takes a learner's own MIDI files into "My musics" on the library screen:
 // those handed over before the screen opened (the command line's --import)
-// and those dropped on the window while it shows. A file that cannot be
-// taken is explained in the info dialog, and nothing is stored for it.
+// and those dropped on the window while it shows. Each is read and stored on
+// a worker thread, one after another, while the info dialog says which file
+// is being imported. A file that cannot be taken is explained in the info
+// dialog, and nothing is stored for it.
 class MyMusicImport : public Component {
 public:
     // Hand-over: files to import when the library screen next starts.
     static std::vector<std::string> pending;
 
     static constexpr const char* notMidiText = "Only MIDI files (.mid) can be added to My musics: ";
+    static constexpr const char* importingText = "Importing ";
 
     // Design data; the hint manager may be missing (nothing is then shown).
     ServerMusicManager* serverMusicManager = nullptr;
     HintManager* hintManager = nullptr;
+    // A headless run: a frame waits for the worker (WorkerJob).
+    bool settleWorkers = false;
 
     void start() override;
     void update() override;
-
-    // Stores the file's piece and lists it again; false (with the reason in
-    // the dialog) when it could not be.
-    bool importFile(const std::string& path);
 
 private:
     ServerMusicManager& library() const {
         return required(serverMusicManager, "serverMusicManager");
     }
     void importAll(const std::vector<std::string>& paths);
+    // Imports the files queued, then lists the library again if any was stored.
+    Routine importQueued();
+    // Stores the file's piece; false (with the reason in the dialog) when it
+    // could not be.
+    bool stored(const std::string& path, const std::function<std::string()>& store);
     void explain(const std::string& message);
+    void say(const std::string& message);
+
+    std::vector<std::string> queue_;
+    bool importing_ = false;
 };
 
 } // namespace ks

@@ -1,13 +1,16 @@
 #include "app/screens/ServerMusicScreen.h"
 
 #include "app/screens/DesignKit.h"
+#include "app/screens/LessonHandOver.h"
 #include "app/screens/LibraryLayout.h"
 #include "app/screens/MusicRowFit.h"
 #include "app/screens/MyMusicImport.h"
 #include "app/screens/PianoSamples.h"
 #include "app/screens/PreviewIndicator.h"
 #include "app/screens/ScreenContext.h"
+#include "data/ScreenNames.h"
 #include "library/HintManager.h"
+#include "library/LessonRequest.h"
 #include "library/ServerMusicManager.h"
 #include "library/UIList.h"
 #include "library/UIServerHeaderItem.h"
@@ -82,7 +85,7 @@ void buildTopBar(Object& root, HintManager& hints, LibraryLayout& layout) {
     Object* rootObject = &root;
     layout.freePlay =
         &DesignKit::button(bar, "freePlay", "Free play", theme::calm, theme::white, [rootObject] {
-             rootObject->engine().loadScreen("FreePlay");
+             rootObject->engine().loadScreen(screens::freePlay);
          }).object();
     layout.info = &pictureButton(bar, "showEmailDialog", "pictures/info.png", [&hints] {
                        hints.showEmailDialog();
@@ -96,15 +99,15 @@ void buildList(Object& root, ServerMusicManager& manager, LibraryLayout& layout)
     Object& rows = list.createChild("rows");
     scroll.content = &rows;
     auto& view = list.addComponent<UIList>();
-    view.contentParent = &rows;
+    view.scrollList = &scroll;
     manager.content = &view;
     layout.list = &list;
 
     ServerMusicManager* controller = &manager;
-    manager.serverMusicItemTemplate = [controller](Object& parent) -> Object& {
+    view.serverMusicItemTemplate = [controller](Object& parent) -> Object& {
         return musicRow(parent, *controller);
     };
-    manager.serverHeaderItemTemplate = [](Object& parent) -> Object& { return headerRow(parent); };
+    view.serverHeaderItemTemplate = [](Object& parent) -> Object& { return headerRow(parent); };
 
     Object& indicator = root.createChild("objectToHideOnDownload");
     DesignKit::panel(indicator, theme::accentSoft);
@@ -157,6 +160,10 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     Object& controller = root.createChild("serverMusicManager");
     auto& manager = controller.addComponent<ServerMusicManager>();
     manager.catalogueBaseUrl = context.deployment.catalogueUrl;
+    manager.settleWorkers = context.settleWorkers;
+    manager.lessonOpener = [&root](const LessonRequest& request) {
+        LessonHandOver::openLesson(root.engine(), request);
+    };
     auto& hints = root.createChild("hintManager").addComponent<HintManager>();
     hints.serverMusicManager = &manager;
     hints.contactAddress = context.deployment.contactAddress;
@@ -164,7 +171,6 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     manager.hintManager = &hints;
 
     LibraryLayout layout;
-    layout.controller = &controller;
     buildTopBar(root, hints, layout);
     buildList(root, manager, layout);
     buildSound(root, manager, context);
@@ -173,6 +179,7 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     auto& import = root.createChild("myMusicImport").addComponent<MyMusicImport>();
     import.serverMusicManager = &manager;
     import.hintManager = &hints;
+    import.settleWorkers = context.settleWorkers;
     root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
         layout.apply(screen);
     };

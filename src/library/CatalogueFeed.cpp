@@ -1,0 +1,88 @@
+#include "library/CatalogueFeed.h"
+
+#include "data/PieceId.h"
+#include "library/ServerAPI.h"
+#include "library/WorkerJob.h"
+#include "platform/Log.h"
+#include "platform/Web.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace ks {
+
+CatalogueRows CatalogueFeed::read(const std::string& text, bool testMode) {
+    ServerData data = ServerDataParser::parse(text);
+    if (data.packages.empty()) {
+        throw CatalogueError("the catalogue has no package");
+    }
+    CatalogueRows rows;
+    for (ServerMusic& music : data.packages.front().musics) {
+        if (!testMode && music.isTest != 0) {
+            continue;
+        }
+        if (!PieceId::isUsable(music.id)) {
+            rows.unusableIds.push_back(std::move(music.id));
+            continue;
+        }
+        rows.shown.push_back(std::move(music));
+    }
+    return rows;
+}
+
+Routine CatalogueFeed::fetch(Web& web, std::string url, bool testMode, bool settle, Arrived arrived,
+                             Failed failed) {
+    Log::info(url);
+    // Held by the routine: released on every way out, also when it is ended.
+    std::unique_ptr<WebRequest> request = web.get(url);
+    co_await finished(*request);
+    const WebResponse& response = request->response();
+    if (response.status != 200 || !response.transferred()) {
+        failed(response.transferred() ? "status " + std::to_string(response.status)
+                                      : response.error);
+        co_return;
+    }
+    std::string text = response.text();
+    // The body is not needed twice while a large catalogue is read.
+    request.reset();
+    if (text.size() <= readAtOnceBytes) {
+        arrived([&text, testMode] { return read(text, testMode); });
+        co_return;
+    }
+    // The parsed catalogue is also let go on the worker.
+    WorkerJob<CatalogueRows> reading(
+        [text = std::move(text), testMode] { return read(text, testMode); }, settle);
+    co_await reading.done();
+    arrived([&reading] { return reading.take(); });
+}
+
+std::string CatalogueFeed::titleOf(const ServerMusic& music) {
+    const std::string prefix = music.isTest != 0 ? "TEST " : "";
+    if (music.author.empty()) {
+        return prefix + music.name;
+    }
+    if (music.name.empty()) {
+        return prefix + music.author;
+    }
+    return prefix + music.author + " - " + music.name;
+}
+
+void CatalogueFeed::storePiece(Web& web, const LocalStore& store, const ServerMusic& music) {
+    const std::string& url = music.url;
+    const WebResponse response = ServerAPI::sendRequest(web, url);
+    if (!response.transferred()) {
+        throw DownloadError("Download failed: " + url + ": " + response.error);
+    }
+    if (response.status != 200) {
+        throw DownloadError("Download failed: " + url + ": status " +
+                            std::to_string(response.status));
+    }
+    try {
+        store.storeMusic(music.id, response.text());
+    } catch (const std::runtime_error& error) {
+        throw DownloadError("Download failed: " + url + ": not a music file: " + error.what());
+    }
+}
+
+} // namespace ks

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "library/LocalStore.h"
+#include "library/ServerDataParser.h"
+#include "library/ServerMusic.h"
+#include "platform/Routine.h"
+
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ks {
+
+class Web;
+
+// What a catalogue's text gives the library's list.
+struct CatalogueRows {
+    // The first package's entries to list, in order.
+    std::vector<ServerMusic> shown;
+    // Entries left out for an id that cannot name a file, in order.
+    std::vector<std::string> unusableIds;
+};
+
+// A piece could not be stored: no connection, a status other than 200, or a
+// body that is not a music file. Nothing was written.
+class DownloadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Fetches the catalogue and reads it into the rows of the library's list: a
+// text of thousands of entries takes longer than a frame lasts, so a large
+// one is read on a worker thread while the frames go on.
+class CatalogueFeed {
+public:
+    // Gives the rows, or throws CatalogueError for a text that has none.
+    using Reader = std::function<CatalogueRows()>;
+    using Arrived = std::function<void(const Reader& rows)>;
+    using Failed = std::function<void(const std::string& reason)>;
+
+    // A text up to this size is read in the frame it arrives.
+    static constexpr std::size_t readAtOnceBytes = 64 * 1024;
+
+    // The entries of the text's first package; test entries only in test
+    // mode. Throws CatalogueError for a text that is no catalogue or has no
+    // package.
+    static CatalogueRows read(const std::string& text, bool testMode);
+    // Logs the url, fetches it and reads the text, a large one on a worker
+    // (settled: see WorkerJob); hands the reading to `arrived` on the frame
+    // it is done, or to `failed` why no text came (no connection, a status
+    // other than 200).
+    static Routine fetch(Web& web, std::string url, bool testMode, bool settle, Arrived arrived,
+                         Failed failed);
+
+    // How an entry is titled on its row: "author - name", "TEST " first for
+    // a test entry.
+    static std::string titleOf(const ServerMusic& music);
+    // Fetches an entry's music file (a blocking fetch) into the store; a
+    // failure throws DownloadError.
+    static void storePiece(Web& web, const LocalStore& store, const ServerMusic& music);
+};
+
+} // namespace ks

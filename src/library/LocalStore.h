@@ -1,0 +1,62 @@
+#pragma once
+
+#include "data/MusicMeta.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ks {
+
+// The local store, the one place that knows its layout: the data directory's
+// "Music" folder holds each piece as "m_<id>.msc" (its music) and
+// "m_<id>.msm" (its progress), with ids by the catalogue's rule.
+class LocalStore {
+public:
+    static constexpr std::string_view musicExtension = ".msc";
+    static constexpr std::string_view progressExtension = ".msm";
+
+    // The store of the app's data directory.
+    static LocalStore ofDataDirectory(const std::string& dataDirectory);
+    // The store in the folder given.
+    explicit LocalStore(std::string folder) : folder_(std::move(folder)) {}
+
+    const std::string& folder() const { return folder_; }
+    // Makes the folder when it is missing.
+    void create() const;
+
+    // The stem of a piece's two files; an id that would escape the store or
+    // read back differently throws std::invalid_argument.
+    std::string stemOf(const std::string& id) const;
+    std::string musicFileOf(const std::string& id) const;
+    std::string progressFileOf(const std::string& id) const;
+    bool hasMusic(const std::string& id) const;
+
+    // The ids of the stored pieces, in the order first found; a music file
+    // whose name gives no usable id is passed over with a log line.
+    std::vector<std::string> storedIds() const;
+    // Every progress file of the store, in listing order.
+    std::vector<std::string> progressFiles() const;
+    // A piece's progress record; a damaged or missing file gives a fresh one.
+    MusicMeta readProgress(const std::string& id) const;
+    void writeProgress(const MusicMeta& meta) const;
+    // Stores a piece's music: the text goes to a file of its own beside the
+    // store's music files (the listing passes it over), is read back as a
+    // music file, and only then takes the piece's name. A text that is no
+    // music file throws the reading's error and leaves nothing behind.
+    void storeMusic(const std::string& id, const std::string& text) const;
+
+    // The id a music file's path names: between the last "_" and ".msc".
+    static std::string idFromMusicFile(std::string_view path);
+    // The id rule of the catalogue (PieceId).
+    static bool isUsableId(std::string_view id);
+    // An id as a log line can show it: quoted, control bytes as \xNN.
+    static std::string quoted(std::string_view id);
+    // How a stored piece is named on its row and its lesson: "author  name".
+    static std::string displayName(const std::string& author, const std::string& name);
+
+private:
+    std::string folder_;
+};
+
+} // namespace ks
