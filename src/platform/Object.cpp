@@ -29,6 +29,7 @@ void Object::setActive(bool active) {
     }
     const bool wasActive = activeInHierarchy();
     active_ = active;
+    engine_.markChanged();
     if (wasActive && !active) {
         stopRoutinesBelow();
     }
@@ -94,11 +95,13 @@ void Object::attach(std::unique_ptr<Component> component) {
 void Object::removeComponent(Component& component) {
     component.removed_ = true;
     engine_.routines().stopAll(component);
+    engine_.sweepAtFrameEnd();
 }
 
 void Object::destroy() {
     if (parent_) {
         destroyed_ = true;
+        engine_.sweepAtFrameEnd();
     }
 }
 
