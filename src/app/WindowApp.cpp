@@ -61,7 +61,9 @@ int WindowApp::run() {
             std::this_thread::sleep_until(nextFrame);
         } else {
             window.waitForEvent(secondsToSleep(engine));
-            nextFrame = std::chrono::steady_clock::now();
+            // The frame after a sleep comes at once: it may draw what a
+            // routine that woke has changed.
+            nextFrame = std::chrono::steady_clock::now() - framePeriod;
         }
     }
     return 0;
