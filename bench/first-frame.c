@@ -1,8 +1,8 @@
-/* Starts a command and watches the X screen from outside for WATCH_SECONDS
- * after its start (longer if no content came by then), then ends the command
- * and prints the milliseconds from the start of the command to the first
- * content and to the last change of the screen: with a screen that fills in
- * steps (a banner, then the list it was loading), the moment it was complete.
+/* Starts a command and watches the X screen from outside for 3 s (or the
+ * seconds in WATCH_SECONDS) after its start (longer if no content came by then), then ends the
+ * command and prints the milliseconds from the start of the command to the first content and to the
+ * last change of the screen: with a screen that fills in steps (a banner, then the list it was
+ * loading), the moment it was complete.
  *
  * The screen is read through shared memory about every millisecond. A frame
  * counts as content when the screen (sampled on a grid of every 4th pixel)
@@ -32,7 +32,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { MIN_COLOURS = 8, STEP = 4, WATCH_SECONDS = 3, MAX_SECONDS = 20 };
+enum { MIN_COLOURS = 8, STEP = 4, MAX_SECONDS = 20 };
 
 static double now_ms(void) {
     struct timespec t;
@@ -105,6 +105,8 @@ static void end_group(pid_t child) {
 
 int main(int argc, char** argv) {
     int verbose = argc > 1 && strcmp(argv[1], "-v") == 0;
+    const char* watchSetting = getenv("WATCH_SECONDS");
+    const double watch = watchSetting ? atof(watchSetting) : 3.0;
     char** command = argv + 1 + verbose;
     if (!*command) {
         fprintf(stderr, "usage: first-frame [-v] COMMAND [ARG...]\n");
@@ -148,7 +150,8 @@ int main(int argc, char** argv) {
         XShmGetImage(display, root, image, 0, 0, AllPlanes);
         const double at = now_ms() - start;
         const int count = colours(image);
-        if (verbose && count != last) {
+        const unsigned long long now = fingerprint(image);
+        if (verbose && (count != last || now != shown)) {
             fprintf(stderr, "%8.1f ms  %d colours\n", at, count);
         }
         last = count;
@@ -156,14 +159,13 @@ int main(int argc, char** argv) {
             found = at;
             threads = status_field(child, "Threads:");
         }
-        const unsigned long long now = fingerprint(image);
         if (found >= 0 && now != shown) {
             changed = at;
         }
         shown = now;
         const long peak = status_field(child, "VmHWM:");
         peakKiB = peak > peakKiB ? peak : peakKiB;
-        if ((found >= 0 && at >= WATCH_SECONDS * 1e3) || at >= MAX_SECONDS * 1e3 ||
+        if ((found >= 0 && at >= watch * 1e3) || at >= MAX_SECONDS * 1e3 ||
             waitpid(child, NULL, WNOHANG) == child) {
             break;
         }

@@ -164,8 +164,9 @@ void Engine::step() {
 
 // A frame whose only news is a component that wants every frame (a fade of
 // the sound) walks without drawing: what the walk changes is marked and drawn
-// by the next frame. Marks made by the input and the starts are drawn by this
-// frame, those made from the walk on by the next.
+// by the next frame. A routine that wakes in it is drawn at once (a key struck
+// again must show going up between the two strokes), and the next frame lets
+// the components see what it changed.
 void Engine::runWork() {
     bool draws = hasNewsToDraw();
     input_.deliver(ui_.get());
@@ -173,9 +174,8 @@ void Engine::runWork() {
     draws = draws || changed_;
     changed_ = false;
     updateComponents();
-    // What the routines change comes after the walk: the next frame lets
-    // the components see it.
     if (routines_.resumeDue(frame_, time_->time()) > 0) {
+        draws = true;
         markChanged();
     }
     if (draws) {

@@ -40,7 +40,8 @@ namespace ks {
 // neither walks the tree nor draws. Something happened when input came, the
 // tree was marked changed (markChanged) or a screen load is pending: then
 // the frame walks and draws. A component that wants every frame (wantFrames)
-// makes frames walk; they draw what it marks on the next one. A frame whose
+// makes frames walk; they draw what it marks on the next one, and what a
+// routine that wakes in them changes at once. A frame whose
 // only news is a routine that is due resumes it alone (a walk would find
 // nothing new); what it changed is the next frame's news. Time advances,
 // the frame-start hooks run and the web and MIDI are polled every frame.
