@@ -85,7 +85,10 @@ public:
     void wrapAudio(const AudioWrapper& wrap);
     void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
     // The UI layer: it gets the pointer events and makes each frame's draw list.
-    void setUserInterface(std::unique_ptr<UserInterface> ui) { ui_ = std::move(ui); }
+    void setUserInterface(std::unique_ptr<UserInterface> ui) {
+        ui_ = std::move(ui);
+        lastDrawList_ = nullptr;
+    }
     // What the screen draws now, from the UI layer (empty without one); the
     // render step hands it to the renderer.
     const DrawList& makeDrawList();
@@ -101,8 +104,8 @@ public:
     // be drawn afresh), or in the update of a component that wants every
     // frame: the next frame walks the tree and draws. The frame's own work
     // needs no mark: what the input, the starts, the updates and the routines
-    // change is drawn by their frame or the next. Setters of what is drawn
-    // (an object's active flag, a text's or an image's look) mark. Frame-loop
+    // change is drawn by their frame or the next. Object::setActive,
+    // Text::setText and Button::click mark, whoever calls them. Frame-loop
     // thread only; another thread wakes a sleeping loop (Midi::setWakeUp).
     void markChanged() { changed_ = true; }
     // A component that changes things every frame (a fade) asks for frames
