@@ -341,6 +341,7 @@ TEST(EngineWeb, ARoutineResumesOnTheFrameAfterItsRequestFinished) {
     // Nothing else changed: the frame resumes the routine alone, and the
     // next one lets the components see what it did.
     EXPECT_EQ(journal, (Journal{"finished 200"}));
+    web->started = nullptr; // the routine has ended its request
     headless.frames(1);
     EXPECT_EQ(journal, (Journal{"finished 200", "r.update"}));
 }
