@@ -95,7 +95,7 @@ public:
     // The draw list of the frame that drew last (or of a direct call),
     // kept over the frames that draw nothing; made now when objects have
     // gone since (its items point at them) or none was made yet.
-    const DrawList& frameDrawList() { return lastDrawList_ ? *lastDrawList_ : makeDrawList(); }
+    const DrawList& drawList() { return lastDrawList_ ? *lastDrawList_ : makeDrawList(); }
     // How many draw lists have been made so far.
     std::int64_t drawListsMade() const { return drawListsMade_; }
 

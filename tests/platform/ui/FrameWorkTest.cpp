@@ -92,7 +92,7 @@ TEST_F(FrameWorkTest, OnlyNewsWalksTheTreeAndMakesADrawList) {
 
     label->setText("second");
     EXPECT_EQ(work(4), (Work{1, 1})) << "a text set between frames";
-    EXPECT_TRUE(draws(headless.engine().frameDrawList(), "second"));
+    EXPECT_TRUE(draws(headless.engine().drawList(), "second"));
 
     queue(headless.engine(), 0, PointerPhase::Wheel, {200, 150}, -1.0f);
     EXPECT_EQ(work(4), (Work{1, 1})) << "a wheel notch";
@@ -100,7 +100,7 @@ TEST_F(FrameWorkTest, OnlyNewsWalksTheTreeAndMakesADrawList) {
 
     EXPECT_EQ(workWhile([&] { headless.runFor(LateLabel::wakeAfter); }), (Work{1, 1}))
         << "the routine's wake-up: the walk and the draw list after it";
-    EXPECT_TRUE(draws(headless.engine().frameDrawList(), "woken"));
+    EXPECT_TRUE(draws(headless.engine().drawList(), "woken"));
     EXPECT_EQ(work(20), (Work{0, 0})) << "all quiet again";
 }
 
