@@ -20,13 +20,16 @@ Routine waitRepeatedly() {
     }
 }
 
-// One headless frame of a screen with 1,000 updating objects and 200 routines
-// waiting on seconds.
+// One headless frame of a screen of N updating objects and 200 routines
+// waiting on seconds: with news (the tree marked changed, so the frame walks
+// it) and without (an idle frame, which only keeps time).
 void headlessFrame(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    const bool news = state.range(1) != 0;
     const auto directory = std::filesystem::temp_directory_path() / "keysprout-bench-engine";
     Engine engine(std::make_unique<FixedStepTime>(1.0 / 60.0), directory.string());
-    engine.registerScreen("Bench", [](Object& root) {
-        for (int i = 0; i < 1000; ++i) {
+    engine.registerScreen("Bench", [objects](Object& root) {
+        for (int i = 0; i < objects; ++i) {
             root.createChild("object" + std::to_string(i)).addComponent<Counter>();
         }
     });
@@ -38,12 +41,19 @@ void headlessFrame(benchmark::State& state) {
         host.startRoutine(waitRepeatedly());
     }
     for (auto _ : state) {
+        if (news) {
+            engine.markChanged();
+        }
         engine.step();
     }
     state.counters["routines"] = static_cast<double>(engine.routines().count());
+    state.counters["updates"] = static_cast<double>(host.updates);
     std::filesystem::remove_all(directory);
 }
-BENCHMARK(headlessFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(headlessFrame)
+    ->ArgNames({"objects", "news"})
+    ->ArgsProduct({{1000, 20000}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace ks

@@ -108,8 +108,9 @@ void BM_RenderLessonFrameWithACountingLabel(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderLessonFrameWithACountingLabel)->Unit(benchmark::kMillisecond);
 
-// What a window pays for a frame that looks like the last one: the screen is
-// laid out and listed, and the list's signature shows nothing to draw.
+// What a window pays for a frame with news that looks like the last one: the
+// screen is laid out and listed, and the list's signature shows nothing to
+// draw. (A frame without news makes no list.)
 void BM_ListAndSignAnUnchangedFrame(benchmark::State& state) {
     LessonScreen screen;
     for (auto _ : state) {

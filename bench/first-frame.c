@@ -1,14 +1,18 @@
-/* Starts a command and watches the X screen from outside until a window
- * shows content, then prints the milliseconds from the start of the command
- * to that moment and ends the command.
+/* Starts a command and watches the X screen from outside for 3 s (or the
+ * seconds in WATCH_SECONDS) after its start (longer if no content came by then), then ends the
+ * command and prints the milliseconds from the start of the command to the first content and to the
+ * last change of the screen: with a screen that fills in steps (a banner, then the list it was
+ * loading), the moment it was complete.
  *
  * The screen is read through shared memory about every millisecond. A frame
  * counts as content when the screen (sampled on a grid of every 4th pixel)
  * holds at least MIN_COLOURS colours: a bare window, or one cleared to its
- * background, has one or two; the lesson screen has dozens.
+ * background, has one or two; the lesson screen has dozens. A change is any
+ * change of the sampled pixels.
  *
- * It prints "MS THREADS PEAK_MIB": the time, and the command's thread count
- * and peak resident memory at that moment.
+ * It prints "FIRST_MS LAST_CHANGE_MS THREADS PEAK_MIB": the two times, the
+ * command's thread count at its first content and its peak resident memory
+ * over the whole watch.
  *
  * Usage: DISPLAY=:N first-frame [-v] COMMAND [ARG...]
  *   -v  print every change of the screen on the way (time, colours), and let
@@ -58,6 +62,17 @@ static int colours(XImage* image) {
     return count;
 }
 
+/* A fingerprint of the sampled pixels (FNV-1a). */
+static unsigned long long fingerprint(XImage* image) {
+    unsigned long long hash = 14695981039346656037ull;
+    for (int y = 0; y < image->height; y += STEP) {
+        for (int x = 0; x < image->width; x += STEP) {
+            hash = (hash ^ XGetPixel(image, x, y)) * 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
 /* A number from the command's /proc status, e.g. "Threads:"; -1 if not there. */
 static long status_field(pid_t pid, const char* field) {
     char path[64], line[256];
@@ -90,6 +105,8 @@ static void end_group(pid_t child) {
 
 int main(int argc, char** argv) {
     int verbose = argc > 1 && strcmp(argv[1], "-v") == 0;
+    const char* watchSetting = getenv("WATCH_SECONDS");
+    const double watch = watchSetting ? atof(watchSetting) : 3.0;
     char** command = argv + 1 + verbose;
     if (!*command) {
         fprintf(stderr, "usage: first-frame [-v] COMMAND [ARG...]\n");
@@ -126,23 +143,30 @@ int main(int argc, char** argv) {
     }
     setpgid(child, child); /* whichever of the two runs first */
     int last = -1;
-    double found = -1;
+    unsigned long long shown = 0;
+    double found = -1, changed = -1;
     long threads = -1, peakKiB = -1;
-    while (now_ms() - start < MAX_SECONDS * 1e3) {
+    for (;;) {
         XShmGetImage(display, root, image, 0, 0, AllPlanes);
         const double at = now_ms() - start;
         const int count = colours(image);
-        if (verbose && count != last) {
+        const unsigned long long now = fingerprint(image);
+        if (verbose && (count != last || now != shown)) {
             fprintf(stderr, "%8.1f ms  %d colours\n", at, count);
         }
         last = count;
-        if (count >= MIN_COLOURS) {
+        if (found < 0 && count >= MIN_COLOURS) {
             found = at;
             threads = status_field(child, "Threads:");
-            peakKiB = status_field(child, "VmHWM:");
-            break;
         }
-        if (waitpid(child, NULL, WNOHANG) == child) {
+        if (found >= 0 && now != shown) {
+            changed = at;
+        }
+        shown = now;
+        const long peak = status_field(child, "VmHWM:");
+        peakKiB = peak > peakKiB ? peak : peakKiB;
+        if ((found >= 0 && at >= watch * 1e3) || at >= MAX_SECONDS * 1e3 ||
+            waitpid(child, NULL, WNOHANG) == child) {
             break;
         }
         usleep(500);
@@ -152,6 +176,6 @@ int main(int argc, char** argv) {
         fprintf(stderr, "first-frame: no content on the screen\n");
         return 1;
     }
-    printf("%.1f %ld %.1f\n", found, threads, peakKiB / 1024.0);
+    printf("%.1f %.1f %ld %.1f\n", found, changed, threads, peakKiB / 1024.0);
     return 0;
 }

@@ -12,9 +12,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace ks {
+
+namespace {
+
+// With nothing to do the loop sleeps until an event or the next routine's
+// time; at least once a second a frame looks at the sound card (it rests
+// when silent) and for MIDI keyboards plugged in.
+double secondsToSleep(Engine& engine) {
+    constexpr double longestSleep = 1.0;
+    const std::optional<double> due = engine.nextWakeTime();
+    const double untilDue = due ? *due - engine.time().realtimeSinceStartup() : longestSleep;
+    return std::clamp(untilDue, 0.0, longestSleep);
+}
+
+} // namespace
 
 int WindowApp::run() {
     AppSession session(options_, std::make_unique<SystemTime>());
@@ -27,7 +42,9 @@ int WindowApp::run() {
     window.setResizeCallback([](int, int) { OnResizeListener::callAll(); });
     engine.setRenderer(&window);
     engine.setAudio(SoundOutput::soundCardOrSilence(engine.time()));
-    engine.setMidi(std::make_shared<RtMidiInput>());
+    auto midi = std::make_shared<RtMidiInput>();
+    midi->setWakeUp(&SdlWindow::wakeUp);
+    engine.setMidi(midi);
 
     session.registerScreens();
     AppScreens::openFirst(engine, options_);
@@ -38,9 +55,16 @@ int WindowApp::run() {
     while (!window.quitRequested()) {
         window.pumpEvents();
         engine.step();
-        nextFrame =
-            std::max(nextFrame + framePeriod, std::chrono::steady_clock::now() - framePeriod);
-        std::this_thread::sleep_until(nextFrame);
+        if (engine.hasWorkNextFrame()) {
+            nextFrame =
+                std::max(nextFrame + framePeriod, std::chrono::steady_clock::now() - framePeriod);
+            std::this_thread::sleep_until(nextFrame);
+        } else {
+            window.waitForEvent(secondsToSleep(engine));
+            // The frame after a sleep comes at once: it may draw what a
+            // routine that woke has changed.
+            nextFrame = std::chrono::steady_clock::now() - framePeriod;
+        }
     }
     return 0;
 }

@@ -28,6 +28,14 @@ RoutineId Component::startRoutine(Routine routine) {
     return engine().startRoutine(*this, std::move(routine));
 }
 
+void Component::markChanged() const {
+    engine().markChanged();
+}
+
+void Component::wantFrames(bool wanted) const {
+    engine().wantFrames(*this, wanted);
+}
+
 void Component::stopRoutine(RoutineId id) {
     engine().routines().stop(id);
 }

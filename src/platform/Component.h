@@ -36,8 +36,10 @@ private:
 
 // A behaviour attached to an object. The engine calls awake() once when the
 // screen's objects have all been created and wired (at once for a component
-// added later), start() once before its first frame, and update() every frame
-// while its object is active in the hierarchy. A component whose awake()
+// added later), start() once before its first frame, and update() on every
+// frame that has news (see Engine) while its object is active in the
+// hierarchy: an update reacts to what changed, and one that must run every
+// frame asks for it with wantFrames. A component whose awake()
 // failed is left out of the frame loop: it was never set up.
 class Component {
 public:
@@ -58,6 +60,13 @@ public:
     RoutineId startRoutine(Routine routine);
     void stopRoutine(RoutineId id);
     void stopAllRoutines();
+
+    // The next frame walks the tree and draws: for a change made outside
+    // the frame's own work (see Engine::markChanged).
+    void markChanged() const;
+    // Asks for every frame while this component changes things each frame
+    // (a fade, a blink); false when it is done. Ends with the component.
+    void wantFrames(bool wanted) const;
 
     bool hasStarted() const { return started_; }
     bool isRemoved() const { return removed_; }

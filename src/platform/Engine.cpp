@@ -82,17 +82,28 @@ void Engine::setAudio(std::shared_ptr<AudioDevice> audio) {
 }
 
 const DrawList& Engine::makeDrawList() {
-    return ui_ ? ui_->makeDrawList() : noDrawing_;
+    ++drawListsMade_;
+    lastDrawList_ = ui_ ? &ui_->makeDrawList() : &noDrawing_;
+    return *lastDrawList_;
 }
 
-const DrawList& Engine::drawList() {
-    return keptList_ && keptUntil_ >= frame_ ? *keptList_ : keepDrawList(frame_);
+void Engine::wantFrames(const Component& component, bool wanted) {
+    const auto known = std::find(frameWanters_.begin(), frameWanters_.end(), &component);
+    if (wanted && known == frameWanters_.end()) {
+        frameWanters_.push_back(&component);
+    } else if (!wanted && known != frameWanters_.end()) {
+        frameWanters_.erase(known);
+        // What it changed has come to rest: the next frame draws it.
+        markChanged();
+    }
 }
 
-const DrawList& Engine::keepDrawList(std::int64_t lastFrame) {
-    keptList_ = &makeDrawList();
-    keptUntil_ = lastFrame;
-    return *keptList_;
+bool Engine::hasNewsToDraw() const {
+    return changed_ || pendingScreen_ || input_.hasQueued() || (midi_ && !midi_->events().empty());
+}
+
+bool Engine::hasWorkNextFrame() const {
+    return hasNewsToDraw() || !frameWanters_.empty() || routines_.waitsEveryFrame();
 }
 
 void Engine::wrapAudio(const AudioWrapper& wrap) {
@@ -136,16 +147,59 @@ void Engine::step() {
     if (midi_) {
         guarded([&] { midi_->poll(); });
     }
-    input_.deliver(ui_.get());
-    startNewComponents();
-    updateComponents();
-    routines_.resumeDue(frame_, time_->time());
-    if (renderer_) {
-        guarded([&] { renderer_->render(keepDrawList(frame_ + 1)); });
+    if (hasNewsToDraw() || !frameWanters_.empty()) {
+        runWork();
+    } else if (routines_.hasDue(frame_, time_->time())) {
+        runRoutineWakeUps();
+    } else {
+        // Keys of the last frame are over even when no one looks.
+        input_.deliver(ui_.get());
     }
-    routines_.resumeEndOfFrame(frame_, time_->time());
+    if (routines_.resumeEndOfFrame(frame_, time_->time()) > 0) {
+        markChanged();
+    }
     finishFrame();
     Log::flush();
+}
+
+// A frame whose only news is a component that wants every frame (a fade of
+// the sound) walks without drawing: what the walk changes is marked and drawn
+// by the next frame. A routine that wakes in it is drawn at once (a key struck
+// again must show going up between the two strokes), and the next frame lets
+// the components see what it changed.
+void Engine::runWork() {
+    bool draws = hasNewsToDraw();
+    input_.deliver(ui_.get());
+    startNewComponents();
+    draws = draws || changed_;
+    changed_ = false;
+    updateComponents();
+    if (routines_.resumeDue(frame_, time_->time()) > 0) {
+        draws = true;
+        markChanged();
+    }
+    if (draws) {
+        render();
+    }
+}
+
+// Nothing changed since the last update walk, so one now would do nothing.
+// What the routines change is the next frame's news: its walk lets the
+// components see it and its draw list shows it, in the order of a frame.
+void Engine::runRoutineWakeUps() {
+    input_.deliver(ui_.get());
+    if (routines_.resumeDue(frame_, time_->time()) > 0) {
+        markChanged();
+    }
+}
+
+// The list is made with or without a renderer: making it lays out the
+// scrolling lists, which a headless run must see as a window does.
+void Engine::render() {
+    const DrawList& list = makeDrawList();
+    if (renderer_) {
+        guarded([&] { renderer_->render(list); });
+    }
 }
 
 RoutineId Engine::startRoutine(Component& host, Routine routine) {
@@ -157,6 +211,7 @@ RoutineId Engine::startRoutine(Component& host, Routine routine) {
 }
 
 void Engine::componentAdded(Component& component) {
+    markChanged();
     component.pendingSlot_ = pendingStart_.size();
     pendingStart_.push_back(&component);
     if (!building_) {
@@ -165,6 +220,7 @@ void Engine::componentAdded(Component& component) {
 }
 
 void Engine::componentGone(Component& component) {
+    wantFrames(component, false);
     leavePending(component);
     routines_.stopAll(component);
 }
@@ -224,18 +280,20 @@ void Engine::updateComponents() {
 }
 
 void Engine::finishFrame() {
-    // The kept list may point at what is gone.
-    if (root_->sweep()) {
-        keptList_ = nullptr;
+    if (std::exchange(sweepNeeded_, false)) {
+        root_->sweep();
+        lastDrawList_ = nullptr;
+        markChanged();
     }
     if (pendingScreen_) {
         const std::string name = *std::exchange(pendingScreen_, std::nullopt);
         buildScreen(name);
+        markChanged();
     }
 }
 
 void Engine::buildScreen(const std::string& name) {
-    keptList_ = nullptr;
+    lastDrawList_ = nullptr;
     root_.reset();
     root_ = std::make_unique<Object>(*this, name);
     root_->rect = RectTransform::fill();

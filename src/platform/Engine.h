@@ -35,6 +35,16 @@ namespace ks {
 //      the renderer draws that list
 //   7. resume end-of-frame routines
 //   8. destroys, component removals and a pending screen load
+//
+// A frame in which nothing happened does none of the work from 2 on: it
+// neither walks the tree nor draws. Something happened when input came, the
+// tree was marked changed (markChanged) or a screen load is pending: then
+// the frame walks and draws. A component that wants every frame (wantFrames)
+// makes frames walk; they draw what it marks on the next one, and what a
+// routine that wakes in them changes at once. A frame whose
+// only news is a routine that is due resumes it alone (a walk would find
+// nothing new); what it changed is the next frame's news. Time advances,
+// the frame-start hooks run and the web and MIDI are polled every frame.
 class Engine {
 public:
     using ScreenBuilder = std::function<void(Object& root)>;
@@ -82,17 +92,41 @@ public:
     // The UI layer: it gets the pointer events and makes each frame's draw list.
     void setUserInterface(std::unique_ptr<UserInterface> ui) {
         ui_ = std::move(ui);
-        keptList_ = nullptr;
+        lastDrawList_ = nullptr;
     }
     // What the screen draws now, from the UI layer (empty without one); the
     // render step hands it to the renderer.
     const DrawList& makeDrawList();
-    // The list the last frame drew, for hit tests outside pointer events
-    // (an instrument's key under a dialog), without a list made for each:
-    // kept through the next frame unless something is destroyed or another
-    // screen loads. Without one (no renderer) it is made now and kept for
-    // the rest of this frame.
-    const DrawList& drawList();
+    // The draw list of the frame that drew last (or of a direct call),
+    // kept over the frames that draw nothing; made now when objects have
+    // gone since (its items point at them) or none was made yet.
+    const DrawList& drawList() { return lastDrawList_ ? *lastDrawList_ : makeDrawList(); }
+    // How many draw lists have been made so far.
+    std::int64_t drawListsMade() const { return drawListsMade_; }
+
+    // Says that what the screen shows has changed outside the frame's own
+    // work (a test's or a callback's call between frames, a window that must
+    // be drawn afresh), or in the update of a component that wants every
+    // frame: the next frame walks the tree and draws. The frame's own work
+    // needs no mark: what the input, the starts, the updates and the routines
+    // change is drawn by their frame or the next. Object::setActive,
+    // Text::setText and Button::click mark, whoever calls them. Frame-loop
+    // thread only; another thread wakes a sleeping loop (Midi::setWakeUp).
+    void markChanged() {
+        changed_ = true;
+        forgetDrawList();
+    }
+    // The kept draw list no longer shows the tree (an object or a component
+    // was added): the next drawList() makes a new one.
+    void forgetDrawList() { lastDrawList_ = nullptr; }
+    // A component that changes things every frame (a fade) asks for frames
+    // while it does, and says when it stops (which marks the tree changed).
+    void wantFrames(const Component& component, bool wanted);
+    // Whether the next frame has work for sure (then a window runs it at
+    // the display rate), or only when input comes or a routine is due.
+    bool hasWorkNextFrame() const;
+    // Frame time of the earliest timed routine wake-up, if any.
+    std::optional<double> nextWakeTime() const { return routines_.nextDueTime(); }
     // Runs after time advances, until the handle ends.
     [[nodiscard]] FrameHooks::Handle addFrameStartHook(std::function<void()> hook) {
         return frameStartHooks_->add(std::move(hook));
@@ -119,14 +153,19 @@ private:
     RoutineId startRoutine(Component& host, Routine routine);
     void componentAdded(Component& component);
     void componentGone(Component& component);
+    // A destroy or a component removal waits for the end of the frame.
+    void sweepAtFrameEnd() { sweepNeeded_ = true; }
 
     void startNewComponents();
     void leavePending(Component& component);
     void closePendingGaps();
     void updateComponents();
+    bool hasNewsToDraw() const;
+    void runWork();
+    void runRoutineWakeUps();
+    void render();
     void finishFrame();
     void buildScreen(const std::string& name);
-    const DrawList& keepDrawList(std::int64_t lastFrame);
 
     std::unique_ptr<Time> time_;
     std::string dataDirectory_;
@@ -142,9 +181,11 @@ private:
     FrameRenderer* renderer_ = nullptr;
     std::unique_ptr<UserInterface> ui_;
     DrawList noDrawing_;
-    // The list drawList() hands out, and the last frame it holds for.
-    const DrawList* keptList_ = nullptr;
-    std::int64_t keptUntil_ = -1;
+    const DrawList* lastDrawList_ = nullptr;
+    std::int64_t drawListsMade_ = 0;
+    bool changed_ = true;
+    bool sweepNeeded_ = false;
+    std::vector<const Component*> frameWanters_;
     std::shared_ptr<FrameHooks> frameStartHooks_ = std::make_shared<FrameHooks>();
     std::map<std::string, ScreenBuilder> screens_;
     std::optional<std::string> pendingScreen_;

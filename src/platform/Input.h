@@ -39,6 +39,10 @@ public:
     // The files dropped during this frame, in the order they came.
     const std::vector<std::string>& droppedFiles() const { return droppedThisFrame_; }
 
+    // Something waits to be delivered.
+    bool hasQueued() const {
+        return !pointerQueue_.empty() || !keyQueue_.empty() || !dropQueue_.empty();
+    }
     // Called by the engine at the start of a frame: the queued keys become
     // this frame's, and the pointer events go to the UI layer (if any) in the
     // order they came.

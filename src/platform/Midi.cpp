@@ -20,8 +20,13 @@ void Midi::receive(MidiEvent event) {
     if (event.kind == MidiEvent::Kind::NoteOn && event.velocity == 0) {
         event.kind = MidiEvent::Kind::NoteOff;
     }
-    const std::lock_guard lock(inboxMutex_);
-    inbox_.push_back(std::move(event));
+    {
+        const std::lock_guard lock(inboxMutex_);
+        inbox_.push_back(std::move(event));
+    }
+    if (wakeUp_) {
+        wakeUp_();
+    }
 }
 
 void Midi::track(const MidiEvent& event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -43,6 +44,9 @@ public:
     const std::vector<MidiEvent>& events() const { return frameEvents_; }
     // The input devices connected as of this frame, in the order they came.
     const std::vector<std::string>& devices() const { return devices_; }
+    // Called on the handing-in thread after each event, so that a frame loop
+    // asleep until its next event wakes for a note. Set it before events come.
+    void setWakeUp(std::function<void()> wakeUp) { wakeUp_ = std::move(wakeUp); }
 
 protected:
     // Any thread. A note on of velocity 0 is taken as a note off.
@@ -58,6 +62,7 @@ private:
     std::vector<MidiEvent> inbox_;
     std::vector<MidiEvent> frameEvents_;
     std::vector<std::string> devices_;
+    std::function<void()> wakeUp_;
 };
 
 } // namespace ks

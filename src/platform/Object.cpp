@@ -29,6 +29,7 @@ void Object::setActive(bool active) {
     }
     const bool wasActive = activeInHierarchy();
     active_ = active;
+    engine_.markChanged();
     if (wasActive && !active) {
         stopRoutinesBelow();
     }
@@ -47,6 +48,7 @@ Object& Object::createChild(std::string name) {
     auto child = std::make_unique<Object>(engine_, std::move(name));
     child->parent_ = this;
     children_.push_back(std::move(child));
+    engine_.forgetDrawList();
     return *children_.back();
 }
 
@@ -88,17 +90,20 @@ int Object::siblingIndex() const {
 void Object::attach(std::unique_ptr<Component> component) {
     component->object_ = this;
     components_.push_back(std::move(component));
+    engine_.forgetDrawList();
     engine_.componentAdded(*components_.back());
 }
 
 void Object::removeComponent(Component& component) {
     component.removed_ = true;
     engine_.routines().stopAll(component);
+    engine_.sweepAtFrameEnd();
 }
 
 void Object::destroy() {
     if (parent_) {
         destroyed_ = true;
+        engine_.sweepAtFrameEnd();
     }
 }
 
@@ -114,15 +119,12 @@ Object* Object::find(std::string_view name) const {
     return nullptr;
 }
 
-bool Object::sweep() {
-    bool removed =
-        std::erase_if(components_, [](const auto& component) { return component->isRemoved(); }) +
-            std::erase_if(children_, [](const auto& child) { return child->destroyed_; }) >
-        0;
+void Object::sweep() {
+    std::erase_if(components_, [](const auto& component) { return component->isRemoved(); });
+    std::erase_if(children_, [](const auto& child) { return child->destroyed_; });
     for (const auto& child : children_) {
-        removed = child->sweep() || removed;
+        child->sweep();
     }
-    return removed;
 }
 
 } // namespace ks

@@ -87,8 +87,7 @@ private:
     friend class Engine;
     void attach(std::unique_ptr<Component> component);
     void stopRoutinesBelow();
-    // Removes what was destroyed below; true when anything was.
-    bool sweep();
+    void sweep();
 
     Engine& engine_;
     std::string name_;

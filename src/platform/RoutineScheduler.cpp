@@ -3,6 +3,7 @@
 #include "platform/Guard.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace ks {
@@ -50,39 +51,66 @@ void RoutineScheduler::stopAll(const Component& host) {
     purge();
 }
 
-void RoutineScheduler::resumeDue(std::int64_t frame, double now) {
+std::size_t RoutineScheduler::resumeDue(std::int64_t frame, double now) {
     if (entries_.empty()) {
-        return;
+        return 0;
     }
+    std::size_t resumed = 0;
     // Routines started while this pass runs have just run to their first wait.
     const auto last = std::prev(entries_.end());
     for (auto it = entries_.begin();; ++it) {
         if (isDue(*it, frame, now)) {
             resume(*it, frame, now);
+            ++resumed;
         }
         if (it == last) {
             break;
         }
     }
     purge();
+    return resumed;
 }
 
-void RoutineScheduler::resumeEndOfFrame(std::int64_t frame, double now) {
+std::size_t RoutineScheduler::resumeEndOfFrame(std::int64_t frame, double now) {
     if (entries_.empty()) {
-        return;
+        return 0;
     }
+    std::size_t resumed = 0;
     const auto last = std::prev(entries_.end());
     for (auto it = entries_.begin();; ++it) {
         Entry& entry = *it;
-        if (!entry.finished && !entry.running &&
-            entry.handle.promise().wait.kind == WaitKind::EndOfFrame) {
+        if (isWaiting(entry) && entry.handle.promise().wait.kind == WaitKind::EndOfFrame) {
             resume(entry, frame, now);
+            ++resumed;
         }
         if (it == last) {
             break;
         }
     }
     purge();
+    return resumed;
+}
+
+bool RoutineScheduler::hasDue(std::int64_t frame, double now) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& entry) { return mayBeDue(entry, frame, now); });
+}
+
+bool RoutineScheduler::waitsEveryFrame() const {
+    return std::any_of(entries_.begin(), entries_.end(), [](const Entry& entry) {
+        return isWaiting(entry) && entry.handle.promise().wait.kind != WaitKind::Seconds;
+    });
+}
+
+std::optional<double> RoutineScheduler::nextDueTime() const {
+    std::optional<double> earliest;
+    for (const auto& entry : entries_) {
+        if (isWaiting(entry) && entry.handle.promise().wait.kind == WaitKind::Seconds &&
+            (!earliest || entry.dueTime < *earliest)) {
+            earliest = entry.dueTime;
+        }
+    }
+    return earliest;
 }
 
 std::size_t RoutineScheduler::count() const {
@@ -94,7 +122,15 @@ std::size_t RoutineScheduler::count() const {
 }
 
 bool RoutineScheduler::isDue(const Entry& entry, std::int64_t frame, double now) const {
-    if (entry.finished || entry.running || entry.waitFrame >= frame) {
+    if (!mayBeDue(entry, frame, now)) {
+        return false;
+    }
+    const WaitRequest& wait = entry.handle.promise().wait;
+    return wait.kind != WaitKind::Until || !wait.done || wait.done();
+}
+
+bool RoutineScheduler::mayBeDue(const Entry& entry, std::int64_t frame, double now) const {
+    if (!isWaiting(entry) || entry.waitFrame >= frame) {
         return false;
     }
     const WaitRequest& wait = entry.handle.promise().wait;
@@ -104,7 +140,7 @@ bool RoutineScheduler::isDue(const Entry& entry, std::int64_t frame, double now)
     case WaitKind::Seconds:
         return now + timeTolerance >= entry.dueTime;
     case WaitKind::Until:
-        return !wait.done || wait.done();
+        return true;
     case WaitKind::EndOfFrame:
         return false;
     }

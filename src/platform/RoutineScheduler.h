@@ -4,6 +4,7 @@
 #include "platform/Routine.h"
 
 #include <list>
+#include <optional>
 
 namespace ks {
 
@@ -19,10 +20,21 @@ public:
     void stop(RoutineId id);
     void stopAll(const Component& host);
 
-    // Resumes every routine whose wait (other than end-of-frame) is over.
-    void resumeDue(std::int64_t frame, double now);
-    // Resumes every routine waiting for the end of the frame.
-    void resumeEndOfFrame(std::int64_t frame, double now);
+    // Resumes every routine whose wait (other than end-of-frame) is over;
+    // returns how many it resumed.
+    std::size_t resumeDue(std::int64_t frame, double now);
+    // Resumes every routine waiting for the end of the frame; returns how
+    // many it resumed.
+    std::size_t resumeEndOfFrame(std::int64_t frame, double now);
+
+    // Whether resumeDue may resume one now (a wait for a condition may: it
+    // is asked then, not here).
+    bool hasDue(std::int64_t frame, double now) const;
+    // Whether one waits for something that only a frame can tell: the next
+    // frame, the end of a frame or a condition.
+    bool waitsEveryFrame() const;
+    // The earliest time a timed wait ends, if one waits.
+    std::optional<double> nextDueTime() const;
 
     std::size_t count() const;
 
@@ -38,6 +50,8 @@ private:
     };
     void resume(Entry& entry, std::int64_t frame, double now);
     bool isDue(const Entry& entry, std::int64_t frame, double now) const;
+    bool mayBeDue(const Entry& entry, std::int64_t frame, double now) const;
+    static bool isWaiting(const Entry& entry) { return !entry.finished && !entry.running; }
     void end(Entry& entry);
     void purge();
 

@@ -59,6 +59,7 @@ void Piano::update() {
             unPressedButtons.erase(unPressedButtons.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
+    wantFrames(!unPressedButtons.empty());
 }
 
 void Piano::onButtonPress(Pitch note, float velocity) {
@@ -71,6 +72,8 @@ void Piano::onButtonUnPress(Pitch note) {
     removeFirst(pressedButtons, note);
     if (voiceOf(note).isPlaying()) {
         unPressedButtons.push_back(note);
+        // The fade steps every frame.
+        wantFrames(true);
     }
 }
 

@@ -24,7 +24,11 @@ public:
     Object* target;
 
     void awake() override { journal_.push_back("awake " + required(target, "target").name()); }
-    void start() override { journal_.push_back("start " + required(target, "target").name()); }
+    // It updates every frame, so that each frame shows whether it is left out.
+    void start() override {
+        journal_.push_back("start " + required(target, "target").name());
+        wantFrames(true);
+    }
     void update() override { journal_.push_back("update " + required(target, "target").name()); }
 
 private:

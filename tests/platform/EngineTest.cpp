@@ -16,11 +16,16 @@ namespace {
 using Journal = std::vector<std::string>;
 
 // Writes every lifecycle call into a shared journal, like a test listener.
+// One that updates every frame asks for every frame once started.
 class Recorder : public Component {
 public:
-    Recorder(Journal& journal, std::string tag) : journal_(journal), tag_(std::move(tag)) {}
+    Recorder(Journal& journal, std::string tag, bool everyFrame = false)
+        : journal_(journal), tag_(std::move(tag)), everyFrame_(everyFrame) {}
     void awake() override { journal_.push_back(tag_ + ".awake"); }
-    void start() override { journal_.push_back(tag_ + ".start"); }
+    void start() override {
+        journal_.push_back(tag_ + ".start");
+        wantFrames(everyFrame_);
+    }
     void update() override { journal_.push_back(tag_ + ".update"); }
     Journal& journal() { return journal_; }
     const std::string& tag() const { return tag_; }
@@ -28,6 +33,7 @@ public:
 private:
     Journal& journal_;
     std::string tag_;
+    bool everyFrame_;
 };
 
 Routine recordEachFrame(Recorder& recorder) {
@@ -85,6 +91,8 @@ TEST(Engine, FrameRunsItsStagesInTheDocumentedOrder) {
 
     first->startRoutine(recordEachFrame(*first));
     first->startRoutine(recordAtEndOfFrame(*first));
+    // News to draw: the frame does all its stages.
+    headless.engine().markChanged();
     journal.clear();
     headless.frames(1);
     EXPECT_EQ(journal, (Journal{"a.update", "b.update", "a.routine", "render", "a.endOfFrame"}));
@@ -97,7 +105,7 @@ TEST(Engine, StartRunsOnceAndOnlyWhileActive) {
     headless.build([&](Object& root) {
         hidden = &root.createChild("hidden");
         hidden->setActive(false);
-        hidden->createChild("child").addComponent<Recorder>(journal, "c");
+        hidden->createChild("child").addComponent<Recorder>(journal, "c", true);
     });
     headless.frames(2);
     EXPECT_EQ(journal, (Journal{"c.awake"}));
@@ -123,7 +131,7 @@ TEST(Engine, DestroyTakesEffectAtTheEndOfTheFrame) {
     Object* doomed = nullptr;
     headless.build([&](Object& root) {
         doomed = &root.createChild("doomed");
-        doomed->addComponent<Recorder>(journal, "d");
+        doomed->addComponent<Recorder>(journal, "d", true);
     });
     headless.frames(1);
     doomed->destroy();
@@ -188,7 +196,7 @@ TEST(Engine, ExceptionInACallbackIsLoggedOnceAndTheLoopGoesOn) {
     Thrower* thrower = nullptr;
     headless.build([&](Object& root) {
         thrower = &root.createChild("t").addComponent<Thrower>();
-        root.createChild("r").addComponent<Recorder>(journal, "r");
+        root.createChild("r").addComponent<Recorder>(journal, "r", true);
     });
     LogCapture log;
     headless.frames(2);
@@ -330,7 +338,12 @@ TEST(EngineWeb, ARoutineResumesOnTheFrameAfterItsRequestFinished) {
     web->finishOnNextPoll = true;
     journal.clear();
     headless.frames(1);
-    EXPECT_EQ(journal, (Journal{"r.update", "finished 200"}));
+    // Nothing else changed: the frame resumes the routine alone, and the
+    // next one lets the components see what it did.
+    EXPECT_EQ(journal, (Journal{"finished 200"}));
+    web->started = nullptr; // the routine has ended its request
+    headless.frames(1);
+    EXPECT_EQ(journal, (Journal{"finished 200", "r.update"}));
 }
 
 TEST(Object, SetParentKeepsTheLocalPlacementAndDeactivationFollowsTheParent) {

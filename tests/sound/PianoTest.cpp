@@ -144,6 +144,23 @@ TEST_F(PianoTest, AReleasedNoteFadesByThreePerSecondThenIsLeftAlone) {
     EXPECT_THAT(trace, ElementsAre("play E3 1"));
 }
 
+// The fade wants every frame but draws nothing; its end is drawn once, and
+// then the frames are idle.
+TEST_F(PianoTest, AFadeRunsEveryFrameAndItsEndBringsOneDrawList) {
+    buildC2C3C4();
+    h.frames(2);
+    piano->onButtonPress("E3", 1.0f);
+    piano->onButtonUnPress("E3");
+    const std::int64_t before = h.engine().drawListsMade();
+    // Three steps of the fade, the one below silence, and the end.
+    h.frames(5);
+    EXPECT_TRUE(piano->unPressedButtons.empty());
+    EXPECT_EQ(h.engine().drawListsMade() - before, 0);
+    h.frames(3);
+    EXPECT_EQ(h.engine().drawListsMade() - before, 1);
+    EXPECT_FALSE(h.engine().hasWorkNextFrame());
+}
+
 TEST_F(PianoTest, PressingAFadingNoteEndsTheFadeAndRestartsIt) {
     buildC2C3C4();
     piano->onButtonPress("E3", 1.0f);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -252,6 +253,7 @@ struct SdlWindow::State {
     void windowEvent(const SDL_WindowEvent& event) {
         // Whatever the window system did to the window's pixels, draw afresh.
         needsRedraw = true;
+        engine.markChanged();
         if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
             updateMetrics();
@@ -341,6 +343,21 @@ void SdlWindow::pumpEvents() {
     while (SDL_PollEvent(&event)) {
         state_->handle(event);
     }
+}
+
+void SdlWindow::waitForEvent(double seconds) {
+    // Rounded up: a routine's wait must be over when the frame runs.
+    const int milliseconds = static_cast<int>(std::ceil(std::max(0.0, seconds) * 1000.0));
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, milliseconds)) {
+        state_->handle(event);
+    }
+}
+
+void SdlWindow::wakeUp() {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
 }
 
 void SdlWindow::render(const DrawList& list) {

@@ -39,6 +39,10 @@ public:
     // Takes the events that arrived since the last call (call once a frame,
     // before the engine's step).
     void pumpEvents();
+    // Sleeps until an event comes (and takes it) or the time is over.
+    void waitForEvent(double seconds);
+    // Ends a waitForEvent at once; any thread.
+    static void wakeUp();
     // Draws the list and presents it; with vsync this paces the frames.
     void render(const DrawList& list) override;
 

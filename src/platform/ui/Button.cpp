@@ -7,6 +7,8 @@
 namespace ks {
 
 void Button::click() {
+    // A click from outside the frame (the script runner, a test) is news.
+    markChanged();
     // Copies: an action may rebind the button.
     const auto design = designActions_;
     const auto code = codeActions_;

@@ -5,12 +5,21 @@
 #include "platform/Geometry.h"
 
 #include <string>
+#include <utility>
 
 namespace ks {
 
 // A text label drawn inside its object's rectangle.
+// The fields may be set directly by the frame's own work; a change of the
+// text from outside it (a callback, a test) goes through setText, which
+// marks it (see Engine::markChanged).
 class Text : public Component {
 public:
+    void setText(std::string value) {
+        text = std::move(value);
+        markChanged();
+    }
+
     std::string text;
     float fontSize = 24.0f;
     Color color{0.0f, 0.0f, 0.0f, 1.0f};
