@@ -151,7 +151,6 @@ void AppPaths::moveOldFolder(const AppOptions& options) {
 }
 
 std::string AppPaths::helpFooter() {
-    const auto share = findShareDirectory();
     return "Folders:\n"
            "  settings  " +
            configDirectory() + "/" + kSettingsName +
@@ -162,11 +161,9 @@ std::string AppPaths::helpFooter() {
            "  log       " +
            logFile() +
            "\n"
-           "  assets    " +
-           share.value_or("(none found)") +
-           "\n"
            "These follow XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_STATE_HOME; --data-dir holds the "
-           "store and the settings in one folder; KEYSPROUT_DATA_DIR names the assets' folder.\n";
+           "store and the settings in one folder. The assets and the bundled catalogue are in "
+           "../share/keysprout beside the program, else in KEYSPROUT_DATA_DIR.\n";
 }
 
 } // namespace ks
