@@ -57,6 +57,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # The shared libraries' packages, found by dpkg-shlibdeps from what the
 # programs link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Text in scripts the bundled font lacks is drawn in an installed font that has it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-cjk)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Piano lessons, slice by slice
  keysprout plays the current part of a piece with a sampled piano while the

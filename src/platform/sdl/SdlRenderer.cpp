@@ -5,6 +5,8 @@
 #include "platform/FrameSignature.h"
 #include "platform/Log.h"
 #include "platform/sdl/DirtyRegions.h"
+#include "platform/sdl/FontFallback.h"
+#include "platform/sdl/FontFallback.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -209,6 +211,8 @@ struct SdlRenderer::State {
     std::string assets;
     bool ttfReady = false;
     std::vector<Font> fonts;
+    // Closed before TTF_Quit, with the other fonts.
+    std::unique_ptr<FontFallback> fallback = std::make_unique<FontFallback>();
     std::unordered_map<std::string, SDL_Surface*> pictureSources; // null when unreadable
     std::map<std::tuple<std::string, int, int>, ScaledPicture> scaledPictures; // by name and size
     // Keyed by the item's id; the key's contents decide whether the texture still fits.
@@ -253,6 +257,7 @@ struct SdlRenderer::State {
         for (const Font& font : fonts) {
             TTF_CloseFont(font.font);
         }
+        fallback.reset();
         if (ttfReady) {
             TTF_Quit();
         }
@@ -597,6 +602,7 @@ struct SdlRenderer::State {
         if (!face) {
             return std::nullopt;
         }
+        face = fallback->faceFor(face, label.text, size, label.bold);
         const int lineSkip = std::max(1, TTF_FontLineSkip(face));
         const int lines =
             label.ellipsis ? 1 : std::max(1, static_cast<int>(rect.height) / lineSkip);
