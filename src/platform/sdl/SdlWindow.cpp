@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -24,6 +25,20 @@ namespace {
 // GL_RENDERER names of the rasterisers that run on the CPU (Mesa's, Apple's, Windows').
 constexpr const char* kSoftwareRasterisers[] = {"llvmpipe", "softpipe", "Software Rasterizer",
                                                 "GDI Generic"};
+
+// Where the display reports no density (SDL under X without RandR sizes, as in
+// Xvfb or a remote session), the desktop's own scale factor, when it sets
+// one, scales the fallback density.
+float desktopScale() {
+    for (const char* variable : {"GDK_SCALE", "QT_SCALE_FACTOR"}) {
+        const char* value = std::getenv(variable);
+        const float scale = value ? std::strtof(value, nullptr) : 0.0f;
+        if (std::isfinite(scale) && scale >= 0.5f && scale <= 8.0f) {
+            return scale;
+        }
+    }
+    return 1.0f;
+}
 
 std::string keyName(SDL_Keycode key) {
     std::string name = SDL_GetKeyName(key);
@@ -241,7 +256,7 @@ struct SdlWindow::State {
         float dpi = dpiOverride;
         if (dpi <= 0.0f &&
             SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) != 0) {
-            dpi = 0.0f;
+            dpi = ScreenMetrics::kFallbackDpi * desktopScale();
         }
         engine.screen() = {width, height, ScreenMetrics::dpiOrFallback(dpi)};
     }
