@@ -1,6 +1,7 @@
 #include "app/AppScreens.h"
 
 #include "app/AppPaths.h"
+#include "app/screens/EscapeBack.h"
 #include "app/screens/GameScreen.h"
 #include "app/screens/MusicEditorScreen.h"
 #include "app/screens/ServerMusicScreen.h"
@@ -44,14 +45,24 @@ void AppScreens::registerAll(Engine& engine, ScreenContext& context) {
         context.pianoSamples.decodeInBackground(
             [samples] { return AudioClipLoader::loadDirectory(samples); });
     }
-    engine.registerScreen("ServerMusic",
-                          [&context](Object& root) { ServerMusicScreen::build(root, context); });
-    engine.registerScreen("Game",
-                          [&context](Object& root) { GameScreen::build(root, context, false); });
-    engine.registerScreen("FreePlay",
-                          [&context](Object& root) { GameScreen::build(root, context, true); });
-    engine.registerScreen("MusicEditor",
-                          [&context](Object& root) { MusicEditorScreen::build(root, context); });
+    // Escape leaves every screen the way its own back button does.
+    const auto withEscape = [](auto build) {
+        return [build](Object& root) {
+            build(root);
+            root.addComponent<EscapeBack>();
+        };
+    };
+    engine.registerScreen("ServerMusic", withEscape([&context](Object& root) {
+                              ServerMusicScreen::build(root, context);
+                          }));
+    engine.registerScreen(
+        "Game", withEscape([&context](Object& root) { GameScreen::build(root, context, false); }));
+    engine.registerScreen("FreePlay", withEscape([&context](Object& root) {
+                              GameScreen::build(root, context, true);
+                          }));
+    engine.registerScreen("MusicEditor", withEscape([&context](Object& root) {
+                              MusicEditorScreen::build(root, context);
+                          }));
 }
 
 void AppScreens::openFirst(Engine& engine, const AppOptions& options) {
