@@ -122,7 +122,7 @@ bool Log::toFile(const std::string& path, Terminal terminal) {
     const std::lock_guard lock(logMutex());
     std::error_code ignored; // a folder that cannot be made shows in open's error
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
         error("Cannot write the log file ", path, ": ", std::strerror(errno));
         return false;

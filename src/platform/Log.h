@@ -38,7 +38,8 @@ public:
 
     // Which lines the terminal gets once a log file is set.
     enum class Terminal { Nothing, Errors, Everything };
-    // Writes every line to the file at path too (appended; its folder is made)
+    // Writes every line to the file at path too (begun anew, so that it holds
+    // this run's lines and never grows without end; its folder is made)
     // and only the chosen ones to the terminal. Unless the terminal gets
     // everything, stderr itself is sent to the file, so that what libraries
     // print there is kept off the terminal. Returns false, with an error line,
