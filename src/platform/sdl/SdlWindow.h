@@ -32,9 +32,10 @@ public:
         std::string assetsDirectory;
     };
 
-    // The smallest window, in points, whose layout stays usable.
-    static constexpr int kMinimumWidth = 360;
-    static constexpr int kMinimumHeight = 300;
+    // The smallest window, in points: the smallest screen the layout is
+    // checked at (narrower landscape windows push the lesson's buttons out).
+    static constexpr int kMinimumWidth = 640;
+    static constexpr int kMinimumHeight = 360;
 
     // Throws std::runtime_error when SDL cannot open the window.
     SdlWindow(Engine& engine, Options options);

@@ -187,12 +187,16 @@ TEST_F(SdlWindowTest, AResizeUpdatesTheMetricsAndCallsBack) {
     window.setResizeCallback([&](int width, int height) { sizes.emplace_back(width, height); });
     SDL_Window* sdlWindow = SDL_GetWindowFromID(1); // the only window SDL has made
     ASSERT_NE(sdlWindow, nullptr);
-    SDL_SetWindowSize(sdlWindow, 500, 300);
+    SDL_SetWindowSize(sdlWindow, 900, 500);
     window.pumpEvents();
     ASSERT_FALSE(sizes.empty());
-    EXPECT_EQ(sizes.back(), (std::pair{500, 300}));
-    EXPECT_EQ(headless.engine().screen().widthPixels, 500);
-    EXPECT_EQ(headless.engine().screen().heightPixels, 300);
+    EXPECT_EQ(sizes.back(), (std::pair{900, 500}));
+    EXPECT_EQ(headless.engine().screen().widthPixels, 900);
+    EXPECT_EQ(headless.engine().screen().heightPixels, 500);
+    SDL_SetWindowSize(sdlWindow, 120, 90);
+    window.pumpEvents();
+    EXPECT_EQ(headless.engine().screen().widthPixels, SdlWindow::kMinimumWidth) << "at least";
+    EXPECT_EQ(headless.engine().screen().heightPixels, SdlWindow::kMinimumHeight);
 }
 
 TEST_F(SdlWindowTest, QuitIsRequestedByTheWindowClosing) {
