@@ -4,6 +4,7 @@
 #include "platform/FrameSignature.h"
 #include "platform/Guard.h"
 #include "platform/Log.h"
+#include "platform/sdl/X11Density.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -26,9 +27,8 @@ namespace {
 constexpr const char* kSoftwareRasterisers[] = {"llvmpipe", "softpipe", "Software Rasterizer",
                                                 "GDI Generic"};
 
-// Where the display reports no density (SDL under X without RandR sizes, as in
-// Xvfb or a remote session), the desktop's own scale factor, when it sets
-// one, scales the fallback density.
+// Where neither SDL nor the X server reports a density, the desktop's own
+// scale factor, when it sets one, scales the fallback density.
 float desktopScale() {
     for (const char* variable : {"GDK_SCALE", "QT_SCALE_FACTOR"}) {
         const char* value = std::getenv(variable);
@@ -256,6 +256,9 @@ struct SdlWindow::State {
         float dpi = dpiOverride;
         if (dpi <= 0.0f &&
             SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) != 0) {
+            dpi = X11Density::of(window);
+        }
+        if (dpi <= 0.0f) {
             dpi = ScreenMetrics::kFallbackDpi * desktopScale();
         }
         engine.screen() = {width, height, ScreenMetrics::dpiOrFallback(dpi)};
