@@ -15,6 +15,12 @@
 #include <filesystem>
 #include <thread>
 
+// On X, SDL starts D-Bus (screen saver, input methods), which keeps a buffer
+// for the life of the process; the leak checker of sanitizer builds is told.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace ks {
 namespace {
 
