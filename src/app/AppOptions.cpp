@@ -74,10 +74,15 @@ std::string catalogueUrl(std::string url) {
 // What a file named on its own opens: a MIDI file is imported, anything else
 // is taken for a music file and its lesson opens. A file that is not there
 // goes by its name, so that the lesson's own message explains it.
+// Only a regular file is read: a pipe or a device could hold the start up.
 bool isMidiFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::error_code error;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, error)) {
+        file.open(path, std::ios::binary);
+    }
     char magic[4] = {};
-    if (file.read(magic, sizeof magic)) {
+    if (file.is_open() && file.read(magic, sizeof magic)) {
         return std::string_view(magic, sizeof magic) == "MThd";
     }
     std::string extension = std::filesystem::path(path).extension().string();
