@@ -261,6 +261,7 @@ void addExport(CLI::App& app, Command& run) {
 
 int main(int argc, char** argv) {
     CLI::App app{"The keysprout catalogue server"};
+    app.set_version_flag("--version", "keysprout-catalogue " KS_VERSION);
     app.require_subcommand(1);
     // "serve --config FILE": the subcommand hands the option up to here. The
     // file holds the options' names as keys under [serve] (or as serve.key).
@@ -271,7 +272,12 @@ int main(int argc, char** argv) {
     addCheck(app, run);
     addImport(app, run);
     addExport(app, run);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // --help and --version end well; every other failure is a usage error.
+        return app.exit(error) == 0 ? 0 : 2;
+    }
     try {
         return run();
     } catch (const std::exception& error) {

@@ -2,8 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string_view>
 
@@ -13,6 +17,8 @@ namespace {
 
 // The headless canvas is allocated whole: 16384 a side is 1 GB of pixels.
 constexpr int kMaxSide = 16384;
+// The exit status of a command line that cannot be run, as for most commands.
+constexpr int kUsageError = 2;
 constexpr double kMinFrameStep = 0.0001;
 constexpr double kMaxFrameStep = 1.0;
 constexpr double kMinDpi = 20.0;
@@ -65,12 +71,42 @@ std::string catalogueUrl(std::string url) {
     return url;
 }
 
+// What a file named on its own opens: a MIDI file is imported, anything else
+// is taken for a music file and its lesson opens. A file that is not there
+// goes by its name, so that the lesson's own message explains it.
+// Only a regular file is read: a pipe or a device could hold the start up.
+bool isMidiFile(const std::string& path) {
+    std::error_code error;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, error)) {
+        file.open(path, std::ios::binary);
+    }
+    char magic[4] = {};
+    if (file.is_open() && file.read(magic, sizeof magic)) {
+        return std::string_view(magic, sizeof magic) == "MThd";
+    }
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".mid" || extension == ".midi";
+}
+
+void openPositionalFile(const std::string& path, AppOptions& options) {
+    if (options.lessonMusic || options.importMidi || options.freePlay) {
+        throw CLI::ValidationError("FILE", "give a file or --lesson, --import or --free-play, "
+                                           "not both");
+    }
+    (isMidiFile(path) ? options.importMidi : options.lessonMusic) = path;
+}
+
 } // namespace
 
 std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options) {
     CLI::App app{"keysprout: piano lessons, slice by slice"};
+    app.set_version_flag("--version", "keysprout " KS_VERSION);
+    app.footer(options.helpFooter);
     app.add_option("--data-dir", options.dataDirectory,
-                   "Folder of the local store and settings (default: the per-user app folder)");
+                   "Folder of the local store and settings (default: the folders below)");
     auto* lesson =
         app.add_option("--lesson", options.lessonMusic, "Open the lesson of a music file");
     app.add_option("--meta", options.lessonMeta, "Progress file of the --lesson piece")
@@ -88,13 +124,26 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
     app.add_option("--contact-address", options.deployment.contactAddress,
                    "Address that the library screen gives for questions")
         ->envname("KEYSPROUT_CONTACT_ADDRESS");
+    std::string file;
+    app.add_option("FILE", file,
+                   "A MIDI file to add to My musics (as --import), or a music file whose "
+                   "lesson opens (as --lesson)");
+    auto* verbose = app.add_flag_callback(
+        "-v,--verbose", [&options] { options.verbosity = Verbosity::Verbose; },
+        "Write every log line and the libraries' messages to the terminal too");
+    app.add_flag_callback(
+           "-q,--quiet", [&options] { options.verbosity = Verbosity::Quiet; },
+           "Write nothing to the terminal but fatal errors")
+        ->excludes(verbose);
+    app.add_flag("--fullscreen", options.fullscreen, "Open the window full screen (F11 toggles)");
 
     auto* headless = app.add_flag("--headless", options.headless, "Run without a window");
     app.add_option("--script", options.script, "Script for the headless run")->needs(headless);
     std::string size;
     app.add_option("--size", size, "Headless screen size in pixels, WxH")->needs(headless);
-    app.add_option("--dpi", options.dpi, "Headless screen dots per inch (20 to 2000)")
-        ->needs(headless);
+    auto* dpi = app.add_option("--dpi", options.dpi,
+                               "Screen dots per inch that the layout is made for (20 to 2000; "
+                               "default: the display's, 160 headless)");
     app.add_option("--dt", options.frameStep, "Headless frame step in seconds (0.0001 to 1)")
         ->needs(headless);
     app.add_option("--record", options.recordPath, "Write the headless run's sound to a WAV file")
@@ -103,6 +152,10 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
         ->needs(headless);
     try {
         app.parse(argc, argv);
+        options.dpiGiven = dpi->count() > 0;
+        if (!file.empty()) {
+            openPositionalFile(file, options);
+        }
         if (!size.empty()) {
             parseSize(size, options);
         }
@@ -115,7 +168,8 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
             throw CLI::RequiredError("--script");
         }
     } catch (const CLI::ParseError& error) {
-        return app.exit(error);
+        // --help and --version end well; every other failure is a usage error.
+        return app.exit(error) == 0 ? 0 : kUsageError;
     }
     return std::nullopt;
 }

@@ -18,18 +18,31 @@ struct AppOptions {
     std::optional<std::string> importMidi;
     Deployment deployment;
 
+    // How much of the log reaches the terminal (the log file has every line).
+    enum class Verbosity { Quiet, Normal, Verbose };
+    Verbosity verbosity = Verbosity::Normal;
+
+    // The window.
+    bool fullscreen = false;
+    // --dpi was given: the window lays out at it in place of the display's density.
+    bool dpiGiven = false;
+
     // Headless runs (the script runner).
     bool headless = false;
     std::optional<std::string> script;
     int width = 1280;
     int height = 800;
-    float dpi = ScreenMetrics::kFallbackDpi;
+    float dpi = ScreenMetrics::kFallbackDpi; // headless, or the window's with --dpi
     double frameStep = 1.0 / 60.0;
     std::optional<std::string> recordPath;
     bool traceVoices = false;
 
-    // Parses the arguments, and the environment for what they leave out; on --help or an error
-    // returns the exit code to leave with, after printing what CLI11 has to say.
+    // The version, the folders the app uses and the data folders' environment variables, for
+    // --help's footer; set before parse() to show them.
+    std::string helpFooter;
+
+    // Parses the arguments, and the environment for what they leave out; on --help or
+    // --version returns 0, on a usage error 2, after printing what CLI11 has to say.
     static std::optional<int> parse(int argc, char** argv, AppOptions& options);
 };
 

@@ -1,6 +1,7 @@
 #include "app/AppScreens.h"
 
 #include "app/AppPaths.h"
+#include "app/screens/EscapeBack.h"
 #include "app/screens/GameScreen.h"
 #include "app/screens/LessonHandOver.h"
 #include "app/screens/MusicEditorScreen.h"
@@ -48,14 +49,25 @@ void AppScreens::registerAll(Engine& engine, ScreenContext& context) {
         context.pianoSamples.decodeInBackground(
             [samples] { return AudioClipLoader::loadDirectory(samples); });
     }
-    engine.registerScreen(screens::library,
-                          [&context](Object& root) { ServerMusicScreen::build(root, context); });
-    engine.registerScreen(screens::lesson,
-                          [&context](Object& root) { GameScreen::build(root, context, false); });
-    engine.registerScreen(screens::freePlay,
-                          [&context](Object& root) { GameScreen::build(root, context, true); });
-    engine.registerScreen(screens::editor,
-                          [&context](Object& root) { MusicEditorScreen::build(root, context); });
+    // Escape leaves every screen the way its own back button does.
+    const auto withEscape = [](auto build) {
+        return [build](Object& root) {
+            build(root);
+            root.addComponent<EscapeBack>();
+        };
+    };
+    engine.registerScreen(screens::library, withEscape([&context](Object& root) {
+                              ServerMusicScreen::build(root, context);
+                          }));
+    engine.registerScreen(screens::lesson, withEscape([&context](Object& root) {
+                              GameScreen::build(root, context, false);
+                          }));
+    engine.registerScreen(screens::freePlay, withEscape([&context](Object& root) {
+                              GameScreen::build(root, context, true);
+                          }));
+    engine.registerScreen(screens::editor, withEscape([&context](Object& root) {
+                              MusicEditorScreen::build(root, context);
+                          }));
 }
 
 void AppScreens::openFirst(Engine& engine, const AppOptions& options) {

@@ -48,7 +48,7 @@ AppSession::AppSession(const AppOptions& options, std::unique_ptr<Time> time)
                .deployment = servedBy(options.deployment, catalogueServer_.get()),
                .clipboard = clipboard_.get(),
                .settleWorkers = options.headless},
-      engine_(std::move(time), AppPaths::dataDirectory(options)) {
+      engine_(std::move(time), AppPaths::dataDirectory(options), AppPaths::settingsFile(options)) {
     EventSystem::install(engine_);
     std::shared_ptr<Web> web = std::make_shared<CurlWeb>();
     // A headless run waits for its requests and its work on other threads: its

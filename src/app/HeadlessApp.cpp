@@ -8,12 +8,12 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TracingAudioDevice.h"
-#include "platform/WavWriter.h"
 #include "platform/null/FixedStepTime.h"
 #include "platform/null/NullMidi.h"
 #include "platform/openal/LoopbackAudioDevice.h"
 #include "platform/openal/LoopbackClock.h"
 #include "platform/sdl/SoftwareCanvas.h"
+#include "platform/sndfile/WavWriter.h"
 
 #include <fstream>
 #include <iostream>

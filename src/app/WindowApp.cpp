@@ -5,6 +5,7 @@
 #include "app/AppSession.h"
 #include "app/SoundOutput.h"
 #include "platform/Engine.h"
+#include "platform/Files.h"
 #include "platform/SystemTime.h"
 #include "platform/midi/RtMidiInput.h"
 #include "platform/sdl/SdlWindow.h"
@@ -39,6 +40,13 @@ int WindowApp::run() {
     engine.platform().isDevelopmentPreview = true;
     SdlWindow window(engine,
                      {"keysprout", options_.width, options_.height, AppPaths::assetsDirectory()});
+    window.setIcon(Files::join(AppPaths::assetsDirectory(), "icons/keysprout-256.png"));
+    if (options_.dpiGiven) {
+        window.setDpi(options_.dpi);
+    }
+    if (options_.fullscreen) {
+        window.setFullscreen(true);
+    }
     window.setResizeCallback([](int, int) { OnResizeListener::callAll(); });
     engine.setRenderer(&window);
     engine.setAudio(SoundOutput::soundCardOrSilence(engine.time()));

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ks {
 
@@ -22,23 +23,74 @@ using OrderedJson = nlohmann::ordered_json;
 
 constexpr int indentWidth = 4;
 
-// The library's tree builder, with one change: a real whose double lands
-// exactly on the midpoint between two floats, on the other side of it from
-// the text's own value, is moved one double step towards that value. The
-// double stays the nearest but one to the text, and rounding it to float
-// gives the float nearest to the text instead of rounding twice.
-class FloatExactBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+// Builds the tree through the library's SAX interface, as its own parser
+// would, with one change: a real whose double lands exactly on the midpoint
+// between two floats, on the other side of it from the text's own value, is
+// moved one double step towards that value. The double stays the nearest but
+// one to the text, and rounding it to float gives the float nearest to the
+// text instead of rounding twice.
+class FloatExactBuilder final : public nlohmann::json_sax<Json> {
 public:
-    explicit FloatExactBuilder(Json& result) : json_sax_dom_parser(result, true) {}
+    explicit FloatExactBuilder(Json& result) : root_(result) {}
 
-    bool number_float(double value, const std::string& text) {
+    bool null() override { return add(nullptr); }
+    bool boolean(bool value) override { return add(value); }
+    bool number_integer(number_integer_t value) override { return add(value); }
+    bool number_unsigned(number_unsigned_t value) override { return add(value); }
+    bool number_float(number_float_t value, const string_t& text) override {
         float nearest = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), nearest);
         if (error == std::errc{} && static_cast<float>(value) != nearest) {
             value = std::nextafter(value, static_cast<double>(nearest));
         }
-        return json_sax_dom_parser::number_float(value, text);
+        return add(value);
     }
+    bool string(string_t& value) override { return add(std::move(value)); }
+    bool binary(binary_t& value) override { return add(Json::binary(std::move(value))); }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool key(string_t& name) override {
+        key_ = std::move(name);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const Json::exception& error) override {
+        throw error;
+    }
+
+private:
+    // Puts the value in the innermost open object (at the last key, the later of
+    // two equal keys winning) or array, or makes it the root.
+    Json& place(Json value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return root_;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_object()) {
+            return parent[key_] = std::move(value);
+        }
+        parent.push_back(std::move(value));
+        return parent.back();
+    }
+    bool add(Json value) {
+        place(std::move(value));
+        return true;
+    }
+    bool open(Json container) {
+        open_.push_back(&place(std::move(container)));
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    Json& root_;
+    // The objects and arrays begun and not yet ended, outermost first.
+    std::vector<Json*> open_;
+    string_t key_;
 };
 
 // Where a member sits, for messages.

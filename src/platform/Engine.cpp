@@ -45,9 +45,10 @@ void collectUnawoken(Object& object, std::vector<Component*>& out, auto isUnawok
 
 } // namespace
 
-Engine::Engine(std::unique_ptr<Time> time, std::string dataDirectory)
+Engine::Engine(std::unique_ptr<Time> time, std::string dataDirectory, std::string settingsFile)
     : time_(std::move(time)), dataDirectory_(preparedDirectory(std::move(dataDirectory))),
-      settings_(Files::join(dataDirectory_, "settings.json")),
+      settings_(settingsFile.empty() ? Files::join(dataDirectory_, "settings.json")
+                                     : std::move(settingsFile)),
       root_(std::make_unique<Object>(*this, "root")) {
     root_->rect = RectTransform::fill();
 }

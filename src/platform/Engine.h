@@ -49,7 +49,8 @@ class Engine {
 public:
     using ScreenBuilder = std::function<void(Object& root)>;
 
-    Engine(std::unique_ptr<Time> time, std::string dataDirectory);
+    // The settings are in settingsFile, by default settings.json in the data directory.
+    Engine(std::unique_ptr<Time> time, std::string dataDirectory, std::string settingsFile = {});
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
     ~Engine();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <unistd.h>
 #include <utility>
@@ -29,14 +32,36 @@ std::vector<SinkEntry>& sinks() {
     return all;
 }
 
-// Lines for stderr not yet written, and written by the exit handler at the
-// latest. Never destroyed, so that logging stays safe while statics end.
-std::string& pending() {
-    static std::string& text = []() -> std::string& {
+// Where lines without a sink go: the terminal (stderr as it was at start) and
+// the log file, each with the lines not yet written there.
+struct Outputs {
+    int terminalFd = STDERR_FILENO;
+    int fileFd = -1;
+    Log::Terminal terminal = Log::Terminal::Everything;
+    std::string forTerminal;
+    std::string forFile;
+};
+
+// Written by the exit handler at the latest. Never destroyed, so that logging
+// stays safe while statics end.
+Outputs& outputs() {
+    static Outputs& all = []() -> Outputs& {
         std::atexit(Log::flush);
-        return *new std::string;
+        return *new Outputs;
     }();
-    return text;
+    return all;
+}
+
+bool showsOnTerminal(const Outputs& out, LogLevel level) {
+    switch (out.terminal) {
+    case Log::Terminal::Nothing:
+        return false;
+    case Log::Terminal::Errors:
+        return level == LogLevel::Error;
+    case Log::Terminal::Everything:
+        break;
+    }
+    return true;
 }
 
 // A frame that logs a great deal is written in pieces of this size.
@@ -61,11 +86,16 @@ void writeAll(int fd, const char* data, std::size_t size) {
 void Log::write(LogLevel level, const std::string& line) {
     const std::lock_guard lock(logMutex());
     if (sinks().empty()) {
-        std::string& text = pending();
-        text += level == LogLevel::Error ? "E " : "I ";
-        text += line;
-        text += '\n';
-        if (level == LogLevel::Error || text.size() >= maxPending) {
+        Outputs& out = outputs();
+        const std::string text = (level == LogLevel::Error ? "E " : "I ") + line + '\n';
+        if (showsOnTerminal(out, level)) {
+            out.forTerminal += text;
+        }
+        if (out.fileFd >= 0) {
+            out.forFile += text;
+        }
+        if (level == LogLevel::Error || out.forTerminal.size() >= maxPending ||
+            out.forFile.size() >= maxPending) {
             flush();
         }
         return;
@@ -79,9 +109,45 @@ void Log::write(LogLevel level, const std::string& line) {
 
 void Log::flush() {
     const std::lock_guard lock(logMutex());
-    std::string& text = pending();
-    writeAll(STDERR_FILENO, text.data(), text.size());
-    text.clear();
+    Outputs& out = outputs();
+    writeAll(out.terminalFd, out.forTerminal.data(), out.forTerminal.size());
+    out.forTerminal.clear();
+    if (out.fileFd >= 0) {
+        writeAll(out.fileFd, out.forFile.data(), out.forFile.size());
+    }
+    out.forFile.clear();
+}
+
+bool Log::toFile(const std::string& path, Terminal terminal) {
+    const std::lock_guard lock(logMutex());
+    std::error_code ignored; // a folder that cannot be made shows in open's error
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error("Cannot write the log file ", path, ": ", std::strerror(errno));
+        return false;
+    }
+    flush();
+    Outputs& out = outputs();
+    out.fileFd = fd;
+    out.terminal = terminal;
+    if (terminal != Terminal::Everything) {
+        const int terminalFd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (terminalFd >= 0 && ::dup2(fd, STDERR_FILENO) >= 0) {
+            out.terminalFd = terminalFd;
+        }
+    }
+    return true;
+}
+
+void Log::toTerminal(const std::string& text) {
+    const std::lock_guard lock(logMutex());
+    flush();
+    Outputs& out = outputs();
+    writeAll(out.terminalFd, text.data(), text.size());
+    if (out.fileFd >= 0 && out.fileFd != out.terminalFd) {
+        writeAll(out.fileFd, text.data(), text.size());
+    }
 }
 
 int Log::addSink(Sink sink) {

@@ -29,11 +29,24 @@ template <typename T> std::string logText(const T& value) {
 }
 
 // The app's log. Lines go to every installed sink; with none installed they go
-// to stderr, gathered and written at once when flushed: once a frame, at exit
-// and with every error line (so an error is seen even if the app dies next).
+// to stderr (and the log file, once one is set), gathered and written at once
+// when flushed: once a frame, at exit and with every error line (so an error is
+// seen even if the app dies next).
 class Log {
 public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
+
+    // Which lines the terminal gets once a log file is set.
+    enum class Terminal { Nothing, Errors, Everything };
+    // Writes every line to the file at path too (begun anew, so that it holds
+    // this run's lines and never grows without end; its folder is made)
+    // and only the chosen ones to the terminal. Unless the terminal gets
+    // everything, stderr itself is sent to the file, so that what libraries
+    // print there is kept off the terminal. Returns false, with an error line,
+    // when the file cannot be opened; the terminal then gets every line.
+    static bool toFile(const std::string& path, Terminal terminal);
+    // Writes text to the terminal as it is, whatever toFile() chose (and to the file).
+    static void toTerminal(const std::string& text);
 
     template <typename... Parts> static void info(const Parts&... parts) {
         write(LogLevel::Info, (std::string() + ... + logText(parts)));

@@ -1,5 +1,9 @@
 #include "app/AppOptions.h"
 
+#include "platform/Files.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,19 +45,7 @@ TEST(AppOptions, ReadsTheLessonAndHeadlessOptions) {
     EXPECT_TRUE(headless.traceVoices);
 }
 
-// Sets an environment variable while it lives (unset when the value is null).
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnvironment() { ::unsetenv(name_); }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-};
+using test::ScopedEnvironment;
 
 // Each setting: the command line, then the environment, then the default.
 TEST(AppOptions, TakesDeploymentSettingsFromTheCommandLineThenTheEnvironment) {
@@ -141,13 +133,61 @@ TEST(AppOptions, RejectsWhatCannotBeRun) {
         {"--headless", "--script", "s", "--dt", "-1"},
         {"--import", "a.mid", "--lesson", "b.msc"}, // an import opens the library
         {"--import", "a.mid", "--free-play"},
+        {"a.mid", "--lesson", "b.msc"}, // one thing to open
+        {"a.msc", "--free-play"},
+        {"a.mid", "b.mid"},
+        {"--verbose", "--quiet"},
+        {"--no-such-option"},
     };
     for (const auto& words : cases) {
         AppOptions options;
-        const auto exitCode = parse(words, options);
-        ASSERT_TRUE(exitCode.has_value()) << words.back();
-        EXPECT_NE(*exitCode, 0) << words.back();
+        EXPECT_EQ(parse(words, options), 2) << words.back() << ": a usage error";
     }
+    for (const char* endsWell : {"--help", "--version"}) {
+        AppOptions options;
+        EXPECT_EQ(parse({endsWell}, options), 0) << endsWell;
+    }
+}
+
+// "Open with": a MIDI file is imported, whatever its name; anything else opens as a lesson.
+TEST(AppOptions, AFileOnItsOwnIsImportedOrOpenedByWhatItHolds) {
+    test::TempDir dir;
+    Files::writeText(dir.file("song.bin"), std::string("MThd\0\0\0\x06", 8));
+    Files::writeText(dir.file("tune.mid"),
+                     "{\"notes\": []}"); // read as what it holds, not by its name
+    const struct {
+        std::string file;
+        bool imported;
+    } cases[] = {
+        {dir.file("song.bin"), true},    {dir.file("tune.mid"), false},
+        {dir.file("absent.MIDI"), true}, // not there: its name decides
+        {dir.file("absent.mid"), true},  {dir.file("piece.msc"), false},
+    };
+    for (const auto& c : cases) {
+        AppOptions options;
+        ASSERT_EQ(parse({c.file}, options), std::nullopt) << c.file;
+        EXPECT_EQ(options.importMidi, c.imported ? std::optional(c.file) : std::nullopt) << c.file;
+        EXPECT_EQ(options.lessonMusic, c.imported ? std::nullopt : std::optional(c.file)) << c.file;
+    }
+}
+
+TEST(AppOptions, ReadsTheWindowAndTerminalOptions) {
+    AppOptions defaults;
+    ASSERT_EQ(parse({}, defaults), std::nullopt);
+    EXPECT_EQ(defaults.verbosity, AppOptions::Verbosity::Normal);
+    EXPECT_FALSE(defaults.fullscreen);
+    EXPECT_FALSE(defaults.dpiGiven) << "the window takes the display's density";
+
+    AppOptions window;
+    ASSERT_EQ(parse({"--fullscreen", "--dpi", "192", "-v"}, window), std::nullopt);
+    EXPECT_TRUE(window.fullscreen);
+    EXPECT_TRUE(window.dpiGiven);
+    EXPECT_EQ(window.dpi, 192.0f);
+    EXPECT_EQ(window.verbosity, AppOptions::Verbosity::Verbose);
+
+    AppOptions quiet;
+    ASSERT_EQ(parse({"--quiet"}, quiet), std::nullopt);
+    EXPECT_EQ(quiet.verbosity, AppOptions::Verbosity::Quiet);
 }
 
 // A headless value either runs in bounded time and memory or is refused.

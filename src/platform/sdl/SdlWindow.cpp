@@ -4,8 +4,10 @@
 #include "platform/FrameSignature.h"
 #include "platform/Guard.h"
 #include "platform/Log.h"
+#include "platform/sdl/X11Density.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_opengl.h>
 
 #include <algorithm>
@@ -24,6 +26,19 @@ namespace {
 // GL_RENDERER names of the rasterisers that run on the CPU (Mesa's, Apple's, Windows').
 constexpr const char* kSoftwareRasterisers[] = {"llvmpipe", "softpipe", "Software Rasterizer",
                                                 "GDI Generic"};
+
+// Where neither SDL nor the X server reports a density, the desktop's own
+// scale factor, when it sets one, scales the fallback density.
+float desktopScale() {
+    for (const char* variable : {"GDK_SCALE", "QT_SCALE_FACTOR"}) {
+        const char* value = std::getenv(variable);
+        const float scale = value ? std::strtof(value, nullptr) : 0.0f;
+        if (std::isfinite(scale) && scale >= 0.5f && scale <= 8.0f) {
+            return scale;
+        }
+    }
+    return 1.0f;
+}
 
 std::string keyName(SDL_Keycode key) {
     std::string name = SDL_GetKeyName(key);
@@ -136,11 +151,16 @@ struct SdlWindow::State {
     std::map<SDL_FingerID, int> fingers;
     bool mouseDown = false;
     bool quit = false;
+    float dpiOverride = 0.0f;
 
     State(Engine& owner, const Options& options) : engine(owner) {
+        // The window class that the desktop entry's StartupWMClass names.
+        ::setenv("SDL_VIDEO_X11_WMCLASS", "keysprout", 0);
+        ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "keysprout", 0);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
         }
+        requireDisplay();
         window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, options.width, options.height,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -154,7 +174,53 @@ struct SdlWindow::State {
         intoWindowSurface = SDL_GetRendererInfo(sdlRenderer, &info) == 0 &&
                             (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         renderer = std::make_unique<SdlRenderer>(sdlRenderer, options.assetsDirectory);
+        SDL_SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
         updateMetrics();
+    }
+
+    // A window that nobody can see would run for ever: with no display SDL
+    // falls back to its offscreen driver.
+    void requireDisplay() {
+        const std::string_view driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw std::runtime_error("no display to open the window on (DISPLAY and "
+                                     "WAYLAND_DISPLAY name none that answers); run with "
+                                     "--headless --script FILE to run without one");
+        }
+    }
+
+    void setIcon(const std::string& path) {
+        SDL_Surface* icon = IMG_Load(path.c_str());
+        if (!icon) {
+            Log::error("cannot read the window icon ", path, ": ", IMG_GetError());
+            return;
+        }
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+
+    void setFullscreen(bool full) {
+        if (SDL_SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            Log::error("cannot change full screen: ", SDL_GetError());
+        }
+    }
+
+    // The window's own keys; true when the key was one of them.
+    bool windowKey(const SDL_KeyboardEvent& event) {
+        if (event.type != SDL_KEYDOWN) {
+            return false;
+        }
+        if (event.keysym.sym == SDLK_F11) {
+            setFullscreen((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0);
+            return true;
+        }
+        if (event.keysym.sym == SDLK_q && (event.keysym.mod & (KMOD_CTRL | KMOD_GUI))) {
+            quit = true;
+            return true;
+        }
+        return false;
     }
 
     ~State() { close(); }
@@ -187,9 +253,13 @@ struct SdlWindow::State {
         int width = 0;
         int height = 0;
         SDL_GetRendererOutputSize(sdlRenderer, &width, &height);
-        float dpi = 0.0f;
-        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) != 0) {
-            dpi = 0.0f;
+        float dpi = dpiOverride;
+        if (dpi <= 0.0f &&
+            SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) != 0) {
+            dpi = X11Density::of(window);
+        }
+        if (dpi <= 0.0f) {
+            dpi = ScreenMetrics::kFallbackDpi * desktopScale();
         }
         engine.screen() = {width, height, ScreenMetrics::dpiOrFallback(dpi)};
     }
@@ -318,7 +388,7 @@ struct SdlWindow::State {
     }
 
     void key(const SDL_KeyboardEvent& event) {
-        if (event.repeat) {
+        if (event.repeat || windowKey(event)) {
             return;
         }
         const std::string name = keyName(event.keysym.sym);
@@ -378,6 +448,19 @@ void SdlWindow::render(const DrawList& list) {
     }
     state_->lastSignature = signature;
     state_->needsRedraw = false;
+}
+
+void SdlWindow::setFullscreen(bool fullscreen) {
+    state_->setFullscreen(fullscreen);
+}
+
+void SdlWindow::setIcon(const std::string& path) {
+    state_->setIcon(path);
+}
+
+void SdlWindow::setDpi(float dpi) {
+    state_->dpiOverride = dpi;
+    state_->updateMetrics();
 }
 
 bool SdlWindow::quitRequested() const {

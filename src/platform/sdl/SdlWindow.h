@@ -19,7 +19,9 @@ class Engine;
 // pixels. Mouse button = pointer 0; touch fingers = pointers 1, 2, ... (the
 // mouse events SDL makes up from touches are ignored); the wheel; keys by
 // their lower-case names ("z", "escape", "space"), with "ctrl+<key>" as well
-// while Ctrl (or Cmd) is held.
+// while Ctrl (or Cmd) is held. F11 toggles full screen and Ctrl+Q quits. It
+// opens on a real display only: SDL's offscreen and dummy drivers are used
+// only when SDL_VIDEODRIVER asks for them.
 class SdlWindow final : public FrameRenderer {
 public:
     struct Options {
@@ -29,6 +31,11 @@ public:
         // Where the fonts and pictures are.
         std::string assetsDirectory;
     };
+
+    // The smallest window, in points: the smallest screen the layout is
+    // checked at (narrower landscape windows push the lesson's buttons out).
+    static constexpr int kMinimumWidth = 640;
+    static constexpr int kMinimumHeight = 360;
 
     // Throws std::runtime_error when SDL cannot open the window.
     SdlWindow(Engine& engine, Options options);
@@ -45,6 +52,12 @@ public:
     static void wakeUp();
     // Draws the list and presents it; with vsync this paces the frames.
     void render(const DrawList& list) override;
+
+    void setFullscreen(bool fullscreen);
+    // The window's icon, from a PNG file.
+    void setIcon(const std::string& path);
+    // Lays out for this density in place of the display's.
+    void setDpi(float dpi);
 
     // The user asked to close the window.
     bool quitRequested() const;

@@ -123,6 +123,7 @@ TextCache::~TextCache() {
     for (const Font& font : fonts_) {
         TTF_CloseFont(font.font);
     }
+    fallback_.reset();
     if (ttfReady_) {
         TTF_Quit();
     }
@@ -146,6 +147,7 @@ std::optional<TextPlacement> TextCache::place(const DrawItem& label, std::int64_
     if (!face) {
         return std::nullopt;
     }
+    face = fallback_->faceFor(face, label.text, size, label.bold);
     const int lineSkip = std::max(1, TTF_FontLineSkip(face));
     const int lines = label.ellipsis ? 1 : std::max(1, static_cast<int>(rect.height) / lineSkip);
     const int wrapWidth =

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/DrawList.h"
+#include "platform/sdl/FontFallback.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +23,8 @@ struct TextPlacement {
     SDL_Rect target;
 };
 
-// The bundled fonts at each size, and a texture of each text item's glyphs,
+// The bundled fonts at each size (and, for text they cannot show, an
+// installed font that can), and a texture of each text item's glyphs,
 // kept by the item's id until what it shows changes: a frame whose labels
 // have not changed renders no glyphs.
 class TextCache {
@@ -77,6 +80,8 @@ private:
     std::string assets_;
     bool ttfReady_ = false;
     std::vector<Font> fonts_;
+    // For text the bundled font cannot show; closed before TTF_Quit, with the other fonts.
+    std::unique_ptr<FontFallback> fallback_ = std::make_unique<FontFallback>();
     // Keyed by the item's id; the key's contents decide whether the texture still fits.
     std::unordered_map<const void*, Texture> texts_;
     std::int64_t renders_ = 0;

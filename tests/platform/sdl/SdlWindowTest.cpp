@@ -139,6 +139,34 @@ TEST_F(SdlWindowTest, KeysAreNamedInLowerCaseWithCtrlChords) {
     EXPECT_FALSE(input.keyDown("z"));
 }
 
+// The window's own keys are not the app's: F11 toggles full screen, Ctrl+Q quits.
+TEST_F(SdlWindowTest, F11AndCtrlQAreTheWindowsOwnKeys) {
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(1); // the only window SDL has made
+    ASSERT_NE(sdlWindow, nullptr);
+    push(key(SDL_KEYDOWN, SDLK_F11));
+    pumpAndStep();
+    EXPECT_NE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_FALSE(headless.engine().input().keyDown("f11"));
+    push(key(SDL_KEYUP, SDLK_F11));
+    push(key(SDL_KEYDOWN, SDLK_F11));
+    pumpAndStep();
+    EXPECT_EQ(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_FALSE(window.quitRequested());
+    push(key(SDL_KEYDOWN, SDLK_q));
+    pumpAndStep();
+    EXPECT_TRUE(headless.engine().input().keyDown("q")) << "a plain q plays";
+    EXPECT_FALSE(window.quitRequested());
+    push(key(SDL_KEYDOWN, SDLK_q, KMOD_LCTRL));
+    pumpAndStep();
+    EXPECT_TRUE(window.quitRequested());
+    EXPECT_FALSE(headless.engine().input().keyDown("ctrl+q"));
+}
+
+TEST_F(SdlWindowTest, AGivenDpiReplacesTheDisplays) {
+    window.setDpi(240.0f);
+    EXPECT_EQ(headless.engine().screen().dpi, 240.0f);
+}
+
 // SDL hands over the path in memory of its own, which the window frees.
 TEST_F(SdlWindowTest, DroppedFilesAreTheFramesInTheOrderTheyCame) {
     for (const char* path : {"/home/ann/tune.mid", "/tmp/second file.mid"}) {
@@ -159,12 +187,16 @@ TEST_F(SdlWindowTest, AResizeUpdatesTheMetricsAndCallsBack) {
     window.setResizeCallback([&](int width, int height) { sizes.emplace_back(width, height); });
     SDL_Window* sdlWindow = SDL_GetWindowFromID(1); // the only window SDL has made
     ASSERT_NE(sdlWindow, nullptr);
-    SDL_SetWindowSize(sdlWindow, 500, 300);
+    SDL_SetWindowSize(sdlWindow, 900, 500);
     window.pumpEvents();
     ASSERT_FALSE(sizes.empty());
-    EXPECT_EQ(sizes.back(), (std::pair{500, 300}));
-    EXPECT_EQ(headless.engine().screen().widthPixels, 500);
-    EXPECT_EQ(headless.engine().screen().heightPixels, 300);
+    EXPECT_EQ(sizes.back(), (std::pair{900, 500}));
+    EXPECT_EQ(headless.engine().screen().widthPixels, 900);
+    EXPECT_EQ(headless.engine().screen().heightPixels, 500);
+    SDL_SetWindowSize(sdlWindow, 120, 90);
+    window.pumpEvents();
+    EXPECT_EQ(headless.engine().screen().widthPixels, SdlWindow::kMinimumWidth) << "at least";
+    EXPECT_EQ(headless.engine().screen().heightPixels, SdlWindow::kMinimumHeight);
 }
 
 TEST_F(SdlWindowTest, QuitIsRequestedByTheWindowClosing) {

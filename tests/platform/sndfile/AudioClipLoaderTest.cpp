@@ -1,7 +1,7 @@
 #include "platform/sndfile/AudioClipLoader.h"
 
 #include "platform/Files.h"
-#include "platform/WavWriter.h"
+#include "platform/sndfile/WavWriter.h"
 #include "support/TempDir.h"
 
 #include <sndfile.h>

@@ -1,4 +1,4 @@
-#include "platform/WavWriter.h"
+#include "platform/sndfile/WavWriter.h"
 
 #include "support/TempDir.h"
 
