@@ -27,6 +27,11 @@ struct AppOptions {
     double frameStep = 1.0 / 60.0;
     std::optional<std::string> recordPath;
     bool traceVoices = false;
+    // "device": sound through the sound server or card (frames then keep to
+    // real time), in place of the loopback mix.
+    std::string audioOut = "loopback";
+    // "device": notes from the MIDI ports, in place of the script's.
+    std::string midiIn = "script";
 
     // Parses the arguments, and the environment for what they leave out; on --help or an error
     // returns the exit code to leave with, after printing what CLI11 has to say.
