@@ -22,6 +22,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 TEST(RtMidiInputDecode, NotesOnAnyChannelAndNothingElse) {
@@ -119,7 +120,8 @@ TEST(RtMidiInputTest, NotesSentThroughARealPortArriveOnTheFrameLoop) {
     headless.engine().setMidi(std::make_shared<RtMidiInput>());
     headless.frames(1);
     const Midi& midi = headless.engine().midi();
-    EXPECT_THAT(midi.devices(), Contains(HasSubstr("Midi Through")));
+    // It passes on what it is sent, and is no instrument.
+    EXPECT_THAT(midi.devices(), Not(Contains(HasSubstr("Midi Through"))));
 
     std::thread player([&] { run("aplaymidi -p " + port + " " + file); });
     std::vector<MidiEvent> heard;
@@ -128,7 +130,9 @@ TEST(RtMidiInputTest, NotesSentThroughARealPortArriveOnTheFrameLoop) {
         headless.frames(1);
         for (const MidiEvent& event : midi.events()) {
             if (event.kind == MidiEvent::Kind::NoteOn || event.kind == MidiEvent::Kind::NoteOff) {
+                EXPECT_THAT(event.device, HasSubstr("Midi Through"));
                 heard.push_back(event);
+                heard.back().device.clear();
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
