@@ -24,7 +24,7 @@ std::unique_ptr<JackPorts> JackPorts::open() {
     if (!handle) {
         return nullptr;
     }
-    return std::unique_ptr<JackPorts>(new JackPorts(std::make_unique<Client>(Client{handle})));
+    return std::unique_ptr<JackPorts>(new JackPorts(std::unique_ptr<Client>(new Client{handle})));
 }
 
 JackPorts::JackPorts(std::unique_ptr<Client> client) : client_(std::move(client)) {}
