@@ -186,34 +186,33 @@ TEST_F(JackMidiTest, NoteOnAtTheJackPortToSoundAtTheSink) {
     app->send("run " + std::to_string(std::size(notes) * 1.5 + 1.0));
     std::this_thread::sleep_for(1s);
     std::vector<Clock::time_point> struck;
+    std::string streams;
     for (const int note : notes) {
         struck.push_back(keys.noteOn(note, 100));
         std::this_thread::sleep_for(200ms);
+        if (streams.empty()) {
+            streams = sound_->streamLatencies();
+        }
         keys.noteOff(note);
         std::this_thread::sleep_for(1300ms);
     }
     EXPECT_EQ(app->finish(), 0) << app->output();
     recorder.stop();
 
-    const std::vector<float> samples = recorder.samples();
     std::vector<double> latencies;
     for (std::size_t i = 0; i < struck.size(); ++i) {
-        const std::size_t from = recorder.sampleAt(struck[i]);
-        ASSERT_LT(from, samples.size());
-        const std::int64_t onset = test::firstAbove(
-            std::span(samples).subspan(from, std::min<std::size_t>(samples.size() - from, 44100)),
-            0.01f);
-        ASSERT_GE(onset, 0) << "MIDI note " << notes[i] << " was not heard at the sink";
-        latencies.push_back(std::chrono::duration<double, std::milli>(
-                                recorder.timeOf(from + static_cast<std::size_t>(onset)) - struck[i])
-                                .count());
+        const auto onset = recorder.firstSoundAfter(struck[i], 0.01f);
+        ASSERT_TRUE(onset) << "MIDI note " << notes[i] << " was not heard at the sink";
+        latencies.push_back(
+            std::chrono::duration<double, std::milli>(recorder.timeOf(*onset) - struck[i]).count());
     }
-    std::cout << "MIDI note-on at the JACK port to sound at the sink, ms:";
-    for (const double ms : latencies) {
-        std::cout << ' ' << std::lround(ms);
-    }
-    std::sort(latencies.begin(), latencies.end());
-    std::cout << " (median " << std::lround(latencies[latencies.size() / 2]) << ")\n";
+    const std::string log = app->output();
+    const auto line = log.find("Sound output");
+    std::cout << log.substr(line, log.find('\n', line) - line) << '\n'
+              << "MIDI note-on at the JACK port to sound at the sink, ms: "
+              << test::latencySummary(latencies) << '\n'
+              << "the app's stream at the server while a note played:\n"
+              << streams;
 }
 
 } // namespace

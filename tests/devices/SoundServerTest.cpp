@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <fstream>
 #include <iostream>
 #include <span>
 #include <string>
@@ -27,10 +27,6 @@ constexpr int rate = test::SinkRecorder::sampleRate;
 constexpr float heard = 0.01f;
 constexpr float silent = 0.001f;
 
-double milliseconds(Clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
 std::span<const float> window(const std::vector<float>& samples, std::size_t from,
                               std::size_t count) {
     from = std::min(from, samples.size());
@@ -42,16 +38,28 @@ struct Note {
     int index; // from C1
 };
 
-TEST(SoundServerTest, FreePlayKeysSoundAtTheirPitchAtTheSinkAndNothingWhileIdle) {
+struct Period {
+    const char* name;
+    // OpenAL Soft's own settings file: none keeps the app's short period.
+    const char* settings;
+};
+
+class SoundServerTest : public ::testing::TestWithParam<Period> {};
+
+TEST_P(SoundServerTest, FreePlayKeysSoundAtTheirPitchAtTheSinkAndNothingWhileIdle) {
     test::TempDir folder;
     test::SoundServer server(folder.path());
     if (!server.running()) {
         GTEST_SKIP() << "no sound server for this test: " << server.whyNot();
     }
+    auto environment = server.clientEnvironment();
+    if (GetParam().settings) {
+        std::ofstream(folder.file("alsoft.conf")) << GetParam().settings;
+        environment["ALSOFT_CONF"] = folder.file("alsoft.conf");
+    }
     test::SinkRecorder recorder(server);
     ASSERT_TRUE(recorder.waitForAudio(5.0)) << "the sink's monitor gave nothing to parec";
-    test::ScriptedApp app(KS_APP_BIN, folder.path(), {"--audio-out", "device"},
-                          server.clientEnvironment());
+    test::ScriptedApp app(KS_APP_BIN, folder.path(), {"--audio-out", "device"}, environment);
     ASSERT_TRUE(app.running()) << app.output();
 
     app.send("screen FreePlay");
@@ -59,13 +67,13 @@ TEST(SoundServerTest, FreePlayKeysSoundAtTheirPitchAtTheSinkAndNothingWhileIdle)
     std::this_thread::sleep_for(1500ms);
     const Note notes[] = {{"C4", 36}, {"E4", 40}, {"G4", 43}, {"A4", 45}, {"B4", 47}};
     std::vector<Clock::time_point> presses;
-    std::string streamLatency;
+    std::string streams;
     for (const Note& note : notes) {
         presses.push_back(app.send(std::string("key ") + note.name + " down"));
         app.send("run 0.3");
         std::this_thread::sleep_for(150ms);
-        if (streamLatency.empty()) {
-            streamLatency = server.pactl("list sink-inputs");
+        if (streams.empty()) {
+            streams = server.streamLatencies();
         }
         app.send(std::string("key ") + note.name + " up");
         app.send("run 1.2");
@@ -91,28 +99,31 @@ TEST(SoundServerTest, FreePlayKeysSoundAtTheirPitchAtTheSinkAndNothingWhileIdle)
 
     std::vector<double> latencies;
     for (std::size_t i = 0; i < std::size(notes); ++i) {
-        const std::size_t pressed = recorder.sampleAt(presses[i]);
-        const auto after = window(samples, pressed, rate);
-        const std::int64_t onset = test::firstAbove(after, heard);
-        ASSERT_GE(onset, 0) << notes[i].name << " was not heard at the sink";
-        const std::size_t start = pressed + static_cast<std::size_t>(onset);
-        latencies.push_back(milliseconds(recorder.timeOf(start) - presses[i]));
+        const auto onset = recorder.firstSoundAfter(presses[i], heard);
+        ASSERT_TRUE(onset) << notes[i].name << " was not heard at the sink";
+        latencies.push_back(
+            std::chrono::duration<double, std::milli>(recorder.timeOf(*onset) - presses[i])
+                .count());
         const double expected = test::noteFrequency(notes[i].index);
         const double pitch =
-            test::pitchOf(window(samples, start + rate / 25, rate / 4), rate, expected);
+            test::pitchOf(window(samples, *onset + rate / 25, rate / 4), rate, expected);
         EXPECT_NEAR(test::centsBetween(pitch, expected), 0.0, 15.0)
             << notes[i].name << " sounded at " << pitch << " Hz";
     }
-    std::cout << "tap to sound at the sink, ms:";
-    for (const double ms : latencies) {
-        std::cout << ' ' << std::lround(ms);
-    }
-    std::sort(latencies.begin(), latencies.end());
-    std::cout << " (median " << std::lround(latencies[latencies.size() / 2]) << ")\n";
     const auto line = log.find("Sound output");
-    std::cout << log.substr(line, log.find('\n', line) - line) << '\n';
-    std::cout << "the stream at the server while a note played:\n" << streamLatency;
+    std::cout << "With " << GetParam().name << ":\n"
+              << log.substr(line, log.find('\n', line) - line) << '\n'
+              << "tap to sound at the sink, ms: " << test::latencySummary(latencies) << '\n'
+              << "the app's stream at the server while a note played:\n"
+              << streams;
 }
+
+INSTANTIATE_TEST_SUITE_P(Periods, SoundServerTest,
+                         ::testing::Values(Period{"the app's period (256 frames)", nullptr},
+                                           Period{"OpenAL Soft's default period", "[general]\n"}),
+                         [](const auto& info) {
+                             return info.index == 0 ? "AppPeriod" : "OpenAlDefaultPeriod";
+                         });
 
 } // namespace
 } // namespace ks

@@ -1,6 +1,7 @@
 #include "support/SoundServer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -78,6 +79,17 @@ std::string SoundServer::pactl(const std::string& arguments) const {
         ::pclose(pipe);
     }
     return out;
+}
+
+std::string SoundServer::streamLatencies() const {
+    std::istringstream lines(pactl("list sink-inputs"));
+    std::string found;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Latency:") != std::string::npos) {
+            found += line.substr(line.find_first_not_of(" \t")) + "\n";
+        }
+    }
+    return found;
 }
 
 SinkRecorder::SinkRecorder(const SoundServer& server)
@@ -167,6 +179,31 @@ std::size_t SinkRecorder::sampleAt(Clock::time_point time) const {
         }
     }
     return low;
+}
+
+std::optional<std::size_t> SinkRecorder::firstSoundAfter(Clock::time_point time,
+                                                         float threshold) const {
+    const std::vector<float> all = samples();
+    const std::size_t from = sampleAt(time);
+    const std::size_t end = std::min(all.size(), from + sampleRate);
+    for (std::size_t i = from; i < end; ++i) {
+        if (std::abs(all[i]) > threshold) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string latencySummary(std::vector<double> milliseconds) {
+    std::ostringstream text;
+    for (const double ms : milliseconds) {
+        text << std::lround(ms) << ' ';
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    if (!milliseconds.empty()) {
+        text << "(median " << std::lround(milliseconds[milliseconds.size() / 2]) << ")";
+    }
+    return text.str();
 }
 
 } // namespace ks::test

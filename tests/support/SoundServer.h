@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     std::map<std::string, std::string> clientEnvironment() const;
     // pactl's answer to `arguments`, e.g. "list sink-inputs".
     std::string pactl(const std::string& arguments) const;
+    // How long the streams playing now wait at the server: their "Buffer
+    // Latency" and "Sink Latency" lines.
+    std::string streamLatencies() const;
 
 private:
     std::string folder_;
@@ -55,6 +59,8 @@ public:
     Clock::time_point timeOf(std::size_t sample) const;
     // The first sample played at or after `time`.
     std::size_t sampleAt(Clock::time_point time) const;
+    // The first sample louder than `threshold` within a second after `time`.
+    std::optional<std::size_t> firstSoundAfter(Clock::time_point time, float threshold) const;
 
 private:
     struct Block {
@@ -69,5 +75,8 @@ private:
     std::vector<float> samples_;
     std::vector<Block> blocks_;
 };
+
+// Milliseconds as "a b c (median m)".
+std::string latencySummary(std::vector<double> milliseconds);
 
 } // namespace ks::test
