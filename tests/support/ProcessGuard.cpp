@@ -2,12 +2,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,36 +41,56 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     return pointers;
 }
 
+// The program's file, looked up on PATH as a shell would.
+std::string programPath(const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = folder + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return name;
+}
+
 } // namespace
 
 ProcessGuard::ProcessGuard(Options options) : options_(std::move(options)) {
+    // Everything the child needs is made before it forks: between fork and
+    // exec only async-signal-safe calls are allowed.
     std::vector<std::string> arguments = options_.arguments;
     std::vector<std::string> environment = environmentWith(options_.environment);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+    const std::vector<char*> argv = pointersTo(arguments);
+    const std::vector<char*> envp = pointersTo(environment);
+    const std::string program = programPath(arguments.front());
+    const char* outputFile = options_.outputFile.empty() ? nullptr : options_.outputFile.c_str();
     int ends[2] = {-1, -1};
-    if (options_.outputFile.empty()) {
-        if (::pipe2(ends, O_CLOEXEC) != 0) {
-            return;
+    if (!outputFile && ::pipe2(ends, O_CLOEXEC) != 0) {
+        return;
+    }
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // A group of its own, so that a signal reaches what it starts in
+        // turn; and killed with the test, should the test die before it can
+        // stop it.
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) {
+            ::_exit(127);
         }
-        posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, options_.outputFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const int out =
+            outputFile ? ::open(outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644) : ends[1];
+        const int errors = outputFile ? out : ::open("/dev/null", O_WRONLY);
+        ::dup2(out, 1);
+        ::dup2(errors, 2);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
     }
-    // A process group of its own: a signal reaches what it starts in turn.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    if (posix_spawnp(&pid_, arguments[0].c_str(), &actions, &attributes,
-                     pointersTo(arguments).data(), pointersTo(environment).data()) != 0) {
-        pid_ = -1;
-    }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
     if (ends[1] >= 0) {
         ::close(ends[1]);
         pipe_ = ends[0];

@@ -11,7 +11,8 @@ namespace ks::test {
 // A program the test starts as its own child, with variables of its own over
 // the test's environment. Its output goes to a file, or into a pipe that the
 // test reads. It is stopped (SIGTERM, then SIGKILL after a grace) when the
-// guard ends, whatever the test's outcome, so no daemon outlives its test.
+// guard ends, whatever the test's outcome, and killed by the system should
+// the test die first: no daemon outlives its test.
 class ProcessGuard {
 public:
     struct Options {
@@ -25,7 +26,6 @@ public:
     ProcessGuard(const ProcessGuard&) = delete;
     ProcessGuard& operator=(const ProcessGuard&) = delete;
 
-    bool started() const { return pid_ > 0; }
     // It has ended (and was reaped).
     bool ended();
     // Asks it to end and waits; killed when it does not within `graceSeconds`.
