@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <ostream>
 #include <span>
 #include <string>
 #include <thread>
@@ -43,6 +44,10 @@ struct Period {
     // OpenAL Soft's own settings file: none keeps the app's short period.
     const char* settings;
 };
+
+void PrintTo(const Period& period, std::ostream* out) {
+    *out << period.name;
+}
 
 class SoundServerTest : public ::testing::TestWithParam<Period> {};
 
