@@ -108,7 +108,7 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
         ->needs(headless);
     app.add_option("--midi-in", options.midiIn,
                    "Headless MIDI notes: script (the script's midi commands) or device (the "
-                   "MIDI ports)")
+                   "MIDI ports, in real time)")
         ->check(CLI::IsMember({"script", "device"}))
         ->needs(headless);
     try {

@@ -30,7 +30,8 @@ struct AppOptions {
     // "device": sound through the sound server or card (frames then keep to
     // real time), in place of the loopback mix.
     std::string audioOut = "loopback";
-    // "device": notes from the MIDI ports, in place of the script's.
+    // "device": notes from the MIDI ports, in place of the script's (frames
+    // then keep to real time too).
     std::string midiIn = "script";
 
     // Parses the arguments, and the environment for what they leave out; on --help or an error

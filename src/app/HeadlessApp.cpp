@@ -54,9 +54,12 @@ int HeadlessApp::run() {
     ScriptRunner* runner = nullptr;
     std::optional<LoopbackClock> mix;
     std::optional<RealTimePacer> pacer;
+    // Devices play and are played in real time.
+    if (options_.audioOut == "device" || options_.midiIn == "device") {
+        pacer.emplace(engine, options_.frameStep);
+    }
     if (options_.audioOut == "device") {
         engine.setAudio(SoundOutput::soundCardOrSilence(engine.time()));
-        pacer.emplace(engine, options_.frameStep);
     } else {
         mix.emplace(engine, std::make_unique<LoopbackAudioDevice>(),
                     options_.recordPath ? LoopbackClock::Keep::Audio

@@ -64,10 +64,6 @@ std::vector<std::string> answers(const std::string& output) {
 class JackMidiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sound_ = std::make_unique<test::SoundServer>(folder_.path());
-        if (!sound_->running()) {
-            GTEST_SKIP() << "no sound server for this test: " << sound_->whyNot();
-        }
         jack_ = std::make_unique<test::JackServer>(folder_.path());
         if (!jack_->running()) {
             GTEST_SKIP() << "no JACK server for this test: " << jack_->whyNot();
@@ -84,13 +80,15 @@ protected:
         }
     }
 
-    std::unique_ptr<test::ScriptedApp> startApp() {
-        auto environment = sound_->clientEnvironment();
-        environment.merge(jack_->clientEnvironment());
-        return std::make_unique<test::ScriptedApp>(KS_APP_BIN, folder_.path(),
-                                                   std::vector<std::string>{"--audio-out", "device",
-                                                                            "--midi-in", "device",
-                                                                            "--trace-voices"},
+    // With a sound server, the app plays on it; else on the loopback mix.
+    std::unique_ptr<test::ScriptedApp> startApp(const test::SoundServer* sound = nullptr) {
+        std::vector<std::string> arguments = {"--midi-in", "device", "--trace-voices"};
+        auto environment = jack_->clientEnvironment();
+        if (sound) {
+            arguments.insert(arguments.end(), {"--audio-out", "device"});
+            environment.merge(sound->clientEnvironment());
+        }
+        return std::make_unique<test::ScriptedApp>(KS_APP_BIN, folder_.path(), arguments,
                                                    environment);
     }
     // The app runs its frames for `seconds` while the keyboard does `play`,
@@ -105,7 +103,6 @@ protected:
     }
 
     test::TempDir folder_;
-    std::unique_ptr<test::SoundServer> sound_;
     std::unique_ptr<test::JackServer> jack_;
 };
 
@@ -175,10 +172,14 @@ TEST_F(JackMidiTest, AKeyboardOnAJackPortIsJudgedLoudAsStruckAndLetsGoWhenItGoes
 }
 
 TEST_F(JackMidiTest, NoteOnAtTheJackPortToSoundAtTheSink) {
-    test::SinkRecorder recorder(*sound_);
+    test::SoundServer sound(folder_.file("pulse"));
+    if (!sound.running()) {
+        GTEST_SKIP() << "no sound server for this test: " << sound.whyNot();
+    }
+    test::SinkRecorder recorder(sound);
     ASSERT_TRUE(recorder.waitForAudio(5.0)) << "the sink's monitor gave nothing to parec";
     Keyboard keys;
-    auto app = startApp();
+    auto app = startApp(&sound);
     ASSERT_TRUE(app->running()) << app->output();
     ASSERT_TRUE(jack_->waitForConnection(keyboard, 5.0)) << "the app never listened to the port";
     app->send("screen FreePlay");
@@ -191,7 +192,7 @@ TEST_F(JackMidiTest, NoteOnAtTheJackPortToSoundAtTheSink) {
         struck.push_back(keys.noteOn(note, 100));
         std::this_thread::sleep_for(200ms);
         if (streams.empty()) {
-            streams = sound_->streamLatencies();
+            streams = sound.streamLatencies();
         }
         keys.noteOff(note);
         std::this_thread::sleep_for(1300ms);
