@@ -49,18 +49,31 @@ RtMidiInput::RtMidiInput() : state_(std::make_unique<State>()) {
         state_->lister = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, clientName);
         Log::info("MIDI input through the ALSA sequencer");
     } catch (const RtMidiError& error) {
-        // RtMidi's JACK client would complain on stderr without a server, so
-        // one is looked for first.
-        state_->jack = JackPorts::open();
-        if (!state_->jack) {
-            Log::info("No MIDI input: ", error.getMessage(), "; no JACK server either");
+        if (!openJack(error.getMessage())) {
             return;
         }
-        state_->api = RtMidi::UNIX_JACK;
-        state_->lister = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, clientName);
-        Log::info("MIDI input through JACK (no ALSA sequencer: ", error.getMessage(), ")");
     }
     scanPorts();
+}
+
+bool RtMidiInput::openJack(const std::string& whyNotAlsa) {
+    // RtMidi's JACK client would complain on stderr without a server, so one
+    // is looked for first.
+    state_->jack = JackPorts::open();
+    if (!state_->jack) {
+        Log::info("No MIDI input: ", whyNotAlsa, "; no JACK server either");
+        return false;
+    }
+    try {
+        state_->lister = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, clientName);
+    } catch (const RtMidiError& error) {
+        Log::info("No MIDI input: ", whyNotAlsa, "; JACK: ", error.getMessage());
+        state_->jack.reset();
+        return false;
+    }
+    state_->api = RtMidi::UNIX_JACK;
+    Log::info("MIDI input through JACK (no ALSA sequencer: ", whyNotAlsa, ")");
+    return true;
 }
 
 // The ports close (their threads end) before the queue they deliver to.

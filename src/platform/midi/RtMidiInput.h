@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace ks {
@@ -33,6 +34,9 @@ private:
     struct Port;
     // RtMidi's callback, on its own thread.
     static void onMessage(double timeStamp, std::vector<unsigned char>* message, void* port);
+    // The JACK API where the ALSA one cannot be had; false (with the log
+    // line) when there is none either.
+    bool openJack(const std::string& whyNotAlsa);
     void scanPorts();
     bool stillConnected(const Port& port) const;
     void openPort(unsigned int index, const std::string& name);
