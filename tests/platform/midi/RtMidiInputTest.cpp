@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace ks {
 namespace {
 
@@ -56,10 +58,13 @@ TEST(RtMidiInputTest, WithoutASequencerSaysSoOnceAndHasNoDevices) {
     if (hasSequencer()) {
         GTEST_SKIP() << "this machine has an ALSA sequencer (/dev/snd/seq)";
     }
+    // Nor a JACK server: none runs under this name.
+    ::setenv("JACK_DEFAULT_SERVER", ("keysprout-none-" + std::to_string(::getpid())).c_str(), 1);
     LogCapture log;
     test::HeadlessEngine headless;
     headless.engine().setMidi(std::make_shared<RtMidiInput>());
     headless.frames(3);
+    ::unsetenv("JACK_DEFAULT_SERVER");
     EXPECT_TRUE(headless.engine().midi().devices().empty());
     EXPECT_TRUE(headless.engine().midi().events().empty());
     ASSERT_THAT(log.infos(), SizeIs(1));
