@@ -1,4 +1,3 @@
-#include "platform/openal/AudioMeasure.h"
 #include "support/JackServer.h"
 #include "support/ScriptedApp.h"
 #include "support/SoundServer.h"
@@ -9,7 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -97,7 +95,7 @@ protected:
         const auto end =
             app.send("run " + std::to_string(seconds)) +
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)) +
-            150ms;
+            300ms;
         play();
         std::this_thread::sleep_until(end);
     }
