@@ -150,6 +150,16 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
         ->needs(headless);
     app.add_flag("--trace-voices", options.traceVoices, "Print every voice start and stop")
         ->needs(headless);
+    app.add_option("--audio-out", options.audioOut,
+                   "Headless sound: loopback (mixed in step with the frames) or device (the "
+                   "sound output, in real time)")
+        ->check(CLI::IsMember({"loopback", "device"}))
+        ->needs(headless);
+    app.add_option("--midi-in", options.midiIn,
+                   "Headless MIDI notes: script (the script's midi commands) or device (the "
+                   "MIDI ports, in real time)")
+        ->check(CLI::IsMember({"script", "device"}))
+        ->needs(headless);
     try {
         app.parse(argc, argv);
         options.dpiGiven = dpi->count() > 0;
@@ -164,6 +174,10 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
         }
         requireWithin("--dpi", options.dpi, kMinDpi, kMaxDpi);
         requireWithin("--dt", options.frameStep, kMinFrameStep, kMaxFrameStep);
+        if (options.audioOut == "device" && options.recordPath) {
+            throw CLI::ValidationError("--record",
+                                       "needs the loopback sound (--audio-out loopback)");
+        }
         if (options.headless && !options.script) {
             throw CLI::RequiredError("--script");
         }

@@ -36,6 +36,12 @@ struct AppOptions {
     double frameStep = 1.0 / 60.0;
     std::optional<std::string> recordPath;
     bool traceVoices = false;
+    // "device": sound through the sound server or card (frames then keep to
+    // real time), in place of the loopback mix.
+    std::string audioOut = "loopback";
+    // "device": notes from the MIDI ports, in place of the script's (frames
+    // then keep to real time too).
+    std::string midiIn = "script";
 
     // The version, the folders the app uses and the data folders' environment variables, for
     // --help's footer; set before parse() to show them.

@@ -3,11 +3,14 @@
 #include "app/AppPaths.h"
 #include "app/AppScreens.h"
 #include "app/AppSession.h"
+#include "app/RealTimePacer.h"
 #include "app/ScriptRunner.h"
+#include "app/SoundOutput.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TracingAudioDevice.h"
+#include "platform/midi/RtMidiInput.h"
 #include "platform/null/FixedStepTime.h"
 #include "platform/null/NullMidi.h"
 #include "platform/openal/LoopbackAudioDevice.h"
@@ -17,6 +20,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace ks {
@@ -38,15 +42,30 @@ int HeadlessApp::run() {
     AppSession session(options_, std::make_unique<FixedStepTime>(options_.frameStep));
     Engine& engine = session.engine();
     engine.screen() = {options_.width, options_.height, ScreenMetrics::dpiOrFallback(options_.dpi)};
-    // Notes come from the script alone.
-    auto midi = std::make_shared<NullMidi>();
-    engine.setMidi(midi);
+    // Notes come from the script, or from the MIDI ports alone.
+    std::shared_ptr<NullMidi> midi;
+    if (options_.midiIn == "device") {
+        engine.setMidi(std::make_shared<RtMidiInput>());
+    } else {
+        midi = std::make_shared<NullMidi>();
+        engine.setMidi(midi);
+    }
     SoftwareCanvas canvas(engine, options_.width, options_.height, AppPaths::assetsDirectory());
 
     ScriptRunner* runner = nullptr;
-    LoopbackClock mix(engine, std::make_unique<LoopbackAudioDevice>(),
-                      options_.recordPath ? LoopbackClock::Keep::Audio
-                                          : LoopbackClock::Keep::Nothing);
+    std::optional<LoopbackClock> mix;
+    std::optional<RealTimePacer> pacer;
+    // Devices play and are played in real time.
+    if (options_.audioOut == "device" || options_.midiIn == "device") {
+        pacer.emplace(engine, options_.frameStep);
+    }
+    if (options_.audioOut == "device") {
+        engine.setAudio(SoundOutput::soundCardOrSilence(engine.time()));
+    } else {
+        mix.emplace(engine, std::make_unique<LoopbackAudioDevice>(),
+                    options_.recordPath ? LoopbackClock::Keep::Audio
+                                        : LoopbackClock::Keep::Nothing);
+    }
     if (options_.traceVoices) {
         engine.wrapAudio([&runner](std::shared_ptr<AudioDevice> output) {
             return std::make_shared<TracingAudioDevice>(
@@ -71,8 +90,8 @@ int HeadlessApp::run() {
         engine.step();
     }
     const int status = scriptRunner.run(script);
-    if (options_.recordPath) {
-        WavWriter::write(*options_.recordPath, mix.audio(), LoopbackAudioDevice::channels,
+    if (mix && options_.recordPath) {
+        WavWriter::write(*options_.recordPath, mix->audio(), LoopbackAudioDevice::channels,
                          LoopbackAudioDevice::sampleRate, WavFormat::Pcm16);
     }
     return status;

@@ -35,7 +35,7 @@ TEST(AppOptions, ReadsTheLessonAndHeadlessOptions) {
 
     AppOptions headless;
     EXPECT_EQ(parse({"--headless", "--script", "s", "--size", "1080x1920", "--dpi", "420", "--dt",
-                     "0.05", "--trace-voices"},
+                     "0.05", "--trace-voices", "--audio-out", "device", "--midi-in", "device"},
                     headless),
               std::nullopt);
     EXPECT_EQ(headless.width, 1080);
@@ -43,6 +43,10 @@ TEST(AppOptions, ReadsTheLessonAndHeadlessOptions) {
     EXPECT_EQ(headless.dpi, 420.0f);
     EXPECT_EQ(headless.frameStep, 0.05);
     EXPECT_TRUE(headless.traceVoices);
+    EXPECT_EQ(headless.audioOut, "device");
+    EXPECT_EQ(headless.midiIn, "device");
+    EXPECT_EQ(options.audioOut, "loopback");
+    EXPECT_EQ(options.midiIn, "script");
 }
 
 using test::ScopedEnvironment;
@@ -138,6 +142,10 @@ TEST(AppOptions, RejectsWhatCannotBeRun) {
         {"a.mid", "b.mid"},
         {"--verbose", "--quiet"},
         {"--no-such-option"},
+        {"--audio-out", "device"}, // the window always plays on the device
+        {"--headless", "--script", "s", "--audio-out", "speakers"},
+        {"--headless", "--script", "s", "--midi-in", "keyboard"},
+        {"--headless", "--script", "s", "--audio-out", "device", "--record", "a.wav"},
     };
     for (const auto& words : cases) {
         AppOptions options;

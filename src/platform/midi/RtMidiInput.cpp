@@ -1,6 +1,7 @@
 #include "platform/midi/RtMidiInput.h"
 
 #include "platform/Log.h"
+#include "platform/midi/JackPorts.h"
 
 #include <RtMidi.h>
 
@@ -16,34 +17,63 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // A keyboard plugged in is playing within about this long.
 constexpr auto scanPeriod = std::chrono::seconds(1);
-constexpr auto api = RtMidi::LINUX_ALSA;
 constexpr const char* clientName = "keysprout";
 
 } // namespace
 
 struct RtMidiInput::Port {
     RtMidiInput* owner = nullptr;
+    std::string device;
+    // Our end of the connection, named apart from every other port's.
+    std::string localName;
     std::unique_ptr<RtMidiIn> in;
 };
 
 struct RtMidiInput::State {
-    // Lists the ports; none without a sequencer.
+    RtMidi::Api api = RtMidi::LINUX_ALSA;
+    // Lists the ports; none without a sequencer or a JACK server.
     std::unique_ptr<RtMidiIn> lister;
+    // Through JACK: tells a port that came back under its old name from the
+    // one that went.
+    std::unique_ptr<JackPorts> jack;
     // By port name: ports have no other name that lasts while they come and go.
     std::map<std::string, std::unique_ptr<Port>> ports;
     // Ports that could not be opened, tried again only once they have gone.
     std::set<std::string> refused;
     Clock::time_point nextScan;
+    unsigned int portsOpened = 0;
 };
 
 RtMidiInput::RtMidiInput() : state_(std::make_unique<State>()) {
     try {
-        state_->lister = std::make_unique<RtMidiIn>(api, clientName);
+        state_->lister = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, clientName);
+        Log::info("MIDI input through the ALSA sequencer");
     } catch (const RtMidiError& error) {
-        Log::info("No MIDI input: ", error.getMessage());
-        return;
+        if (!openJack(error.getMessage())) {
+            return;
+        }
     }
     scanPorts();
+}
+
+bool RtMidiInput::openJack(const std::string& whyNotAlsa) {
+    // RtMidi's JACK client would complain on stderr without a server, so one
+    // is looked for first.
+    state_->jack = JackPorts::open();
+    if (!state_->jack) {
+        Log::info("No MIDI input: ", whyNotAlsa, "; no JACK server either");
+        return false;
+    }
+    try {
+        state_->lister = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, clientName);
+    } catch (const RtMidiError& error) {
+        Log::info("No MIDI input: ", whyNotAlsa, "; JACK: ", error.getMessage());
+        state_->jack.reset();
+        return false;
+    }
+    state_->api = RtMidi::UNIX_JACK;
+    Log::info("MIDI input through JACK (no ALSA sequencer: ", whyNotAlsa, ")");
+    return true;
 }
 
 // The ports close (their threads end) before the queue they deliver to.
@@ -65,9 +95,11 @@ std::optional<MidiEvent> RtMidiInput::decode(std::span<const unsigned char> mess
     return std::nullopt;
 }
 
-void RtMidiInput::onMessage(double, std::vector<unsigned char>* message, void* port) {
-    if (const auto event = decode(*message)) {
-        static_cast<Port*>(port)->owner->receive(*event);
+void RtMidiInput::onMessage(double, std::vector<unsigned char>* message, void* data) {
+    if (auto event = decode(*message)) {
+        const auto* port = static_cast<Port*>(data);
+        event->device = port->device;
+        port->owner->receive(std::move(*event));
     }
 }
 
@@ -75,6 +107,10 @@ void RtMidiInput::refresh() {
     if (state_->lister && Clock::now() >= state_->nextScan) {
         scanPorts();
     }
+}
+
+bool RtMidiInput::stillConnected(const Port& port) const {
+    return !state_->jack || state_->jack->feeds(port.device, port.localName);
 }
 
 void RtMidiInput::scanPorts() {
@@ -92,7 +128,7 @@ void RtMidiInput::scanPorts() {
     std::erase_if(state_->refused,
                   [&](const std::string& name) { return !present.contains(name); });
     std::erase_if(state_->ports, [&](const auto& entry) {
-        if (present.contains(entry.first)) {
+        if (present.contains(entry.first) && stillConnected(*entry.second)) {
             return false;
         }
         receive(MidiEvent::removed(entry.first));
@@ -108,10 +144,12 @@ void RtMidiInput::scanPorts() {
 void RtMidiInput::openPort(unsigned int index, const std::string& name) {
     auto port = std::make_unique<Port>();
     port->owner = this;
+    port->device = name;
+    port->localName = "keysprout input " + std::to_string(++state_->portsOpened);
     try {
-        port->in = std::make_unique<RtMidiIn>(api, clientName);
+        port->in = std::make_unique<RtMidiIn>(state_->api, clientName);
         port->in->setCallback(&RtMidiInput::onMessage, port.get());
-        port->in->openPort(index, "keysprout input");
+        port->in->openPort(index, port->localName);
     } catch (const RtMidiError& error) {
         Log::info("MIDI device '", name, "' could not be opened: ", error.getMessage());
         state_->refused.insert(name);

@@ -5,13 +5,16 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace ks {
 
-// MIDI keyboards through the ALSA sequencer: listens to every input port, and
-// looks for ports plugged in or pulled out about once a second. Without a
-// sequencer it writes one info line and has no devices.
+// MIDI keyboards through the ALSA sequencer, or through JACK where no
+// sequencer exists (one info line says which): listens to every input port,
+// and looks for ports plugged in or pulled out about once a second. A port
+// that went away and came back between two looks is taken as unplugged and
+// plugged in again. With neither it writes one info line and has no devices.
 class RtMidiInput final : public Midi {
 public:
     RtMidiInput();
@@ -31,7 +34,11 @@ private:
     struct Port;
     // RtMidi's callback, on its own thread.
     static void onMessage(double timeStamp, std::vector<unsigned char>* message, void* port);
+    // The JACK API where the ALSA one cannot be had; false (with the log
+    // line) when there is none either.
+    bool openJack(const std::string& whyNotAlsa);
     void scanPorts();
+    bool stillConnected(const Port& port) const;
     void openPort(unsigned int index, const std::string& name);
 
     std::unique_ptr<State> state_;

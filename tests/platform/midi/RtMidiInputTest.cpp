@@ -17,11 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace ks {
 namespace {
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 TEST(RtMidiInputDecode, NotesOnAnyChannelAndNothingElse) {
@@ -55,10 +58,13 @@ TEST(RtMidiInputTest, WithoutASequencerSaysSoOnceAndHasNoDevices) {
     if (hasSequencer()) {
         GTEST_SKIP() << "this machine has an ALSA sequencer (/dev/snd/seq)";
     }
+    // Nor a JACK server: none runs under this name.
+    ::setenv("JACK_DEFAULT_SERVER", ("keysprout-none-" + std::to_string(::getpid())).c_str(), 1);
     LogCapture log;
     test::HeadlessEngine headless;
     headless.engine().setMidi(std::make_shared<RtMidiInput>());
     headless.frames(3);
+    ::unsetenv("JACK_DEFAULT_SERVER");
     EXPECT_TRUE(headless.engine().midi().devices().empty());
     EXPECT_TRUE(headless.engine().midi().events().empty());
     ASSERT_THAT(log.infos(), SizeIs(1));
@@ -119,7 +125,8 @@ TEST(RtMidiInputTest, NotesSentThroughARealPortArriveOnTheFrameLoop) {
     headless.engine().setMidi(std::make_shared<RtMidiInput>());
     headless.frames(1);
     const Midi& midi = headless.engine().midi();
-    EXPECT_THAT(midi.devices(), Contains(HasSubstr("Midi Through")));
+    // It passes on what it is sent, and is no instrument.
+    EXPECT_THAT(midi.devices(), Not(Contains(HasSubstr("Midi Through"))));
 
     std::thread player([&] { run("aplaymidi -p " + port + " " + file); });
     std::vector<MidiEvent> heard;
@@ -128,7 +135,9 @@ TEST(RtMidiInputTest, NotesSentThroughARealPortArriveOnTheFrameLoop) {
         headless.frames(1);
         for (const MidiEvent& event : midi.events()) {
             if (event.kind == MidiEvent::Kind::NoteOn || event.kind == MidiEvent::Kind::NoteOff) {
+                EXPECT_THAT(event.device, HasSubstr("Midi Through"));
                 heard.push_back(event);
+                heard.back().device.clear();
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
