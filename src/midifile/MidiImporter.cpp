@@ -77,7 +77,7 @@ MidiImporter::MidiImporter(Options options) : options_(std::move(options)) {}
 MusicData MidiImporter::importFile(const std::string& path) const {
     const midi::MidiSong song = midi::readSong(path);
     const std::vector<midi::MidiNote> line =
-        midi::topLine(midi::melodyTrack(song, options_.track).notes);
+        midi::melodyLine(midi::melodyTrack(song, options_.track).notes);
     const int shift = semitoneShift(line, options_.transpose);
     const std::vector<std::size_t> breaks = midi::phraseStarts(line, song.pulsesPerBeat);
 

@@ -116,7 +116,20 @@ TEST_F(MidiImporterTest, TimesFollowTheTempoMapAndTheFirstNoteStartsThePiece) {
 TEST_F(MidiImporterTest, PicksTheMelodyTrack) {
     const Notes bass = quarters({36, 38, 40, 41, 43, 45, 47, 48});
     const Notes melody = quarters({72, 74, 76, 77});
-    const Notes fewHigh = quarters({84, 86, 88});
+    const Notes fewHigh = quarters({84, 86});
+    const Notes manyLow =
+        quarters({36, 38, 40, 41, 43, 41, 40, 38, 36, 38, 40, 41, 43, 45, 47, 48, 47, 45, 43, 41});
+    Notes chords;
+    for (int i = 0; i < 12; ++i) {
+        for (const int pitch : {48, 52, 55}) {
+            chords.push_back({pitch + (i % 3) * 2, i * beat / 3, beat / 3});
+        }
+    }
+    const Notes melodyUnderChords = quarters({48, 50, 52, 53});
+    Notes chordsAbove = chords;
+    for (auto& note : chordsAbove) {
+        note.pitch += 24;
+    }
     const Notes drums = quarters({80, 81, 82, 83, 84, 85, 86, 87, 88, 89}, 9);
     struct Case {
         const char* what;
@@ -125,7 +138,9 @@ TEST_F(MidiImporterTest, PicksTheMelodyTrack) {
         const char* first;
     } cases[] = {
         {"the higher of two busy tracks", {bass, melody}, -1, "C5"},
-        {"a high track of less than half the notes loses", {bass, fewHigh}, -1, "C2"},
+        {"a track of a few notes beside a busy one is no melody", {manyLow, fewHigh}, -1, "C2"},
+        {"a chord track of many times the melody's notes loses", {chords, melody}, -1, "C5"},
+        {"a melody below the chords wins", {chordsAbove, melodyUnderChords}, -1, "C3"},
         {"drums are never the melody", {drums, bass}, -1, "C2"},
         {"drums in a melodic track are left out", {{drums[0], bass[0]}}, -1, "C2"},
         {"the requested track", {bass, melody}, 1, "C2"},
@@ -141,7 +156,7 @@ TEST_F(MidiImporterTest, PicksTheMelodyTrack) {
     }
 }
 
-TEST_F(MidiImporterTest, KeepsOneNoteAtATimeTheTopNoteWinning) {
+TEST_F(MidiImporterTest, KeepsOneNoteAtATime) {
     struct Case {
         const char* what;
         Notes notes;
@@ -157,9 +172,17 @@ TEST_F(MidiImporterTest, KeepsOneNoteAtATimeTheTopNoteWinning) {
          {{60, 0, 2 * beat}, {67, beat, beat}},
          {"C4", "G4"},
          {0.5f, 0.5f}},
-        {"a lower note under a sounding one is dropped",
+        {"in a melodic line a lower note ends the sounding one",
          {{67, 0, 2 * beat}, {60, beat, 2 * beat}, {62, 3 * beat, beat}},
-         {"G4", "D4"},
+         {"G4", "C4", "D4"},
+         {0.5f, 1.0f, 0.5f}},
+        {"among chords a lower note under a sounding one is dropped",
+         {{67, 0, 2 * beat},
+          {64, 0, 2 * beat},
+          {60, beat, 2 * beat},
+          {65, 3 * beat, beat},
+          {62, 3 * beat, beat}},
+         {"G4", "F4"},
          {1.0f, 0.5f}},
         {"the same key struck again",
          {{60, 0, 2 * beat}, {60, beat, beat}},
