@@ -1,4 +1,5 @@
 #include "midifile/MidiImporter.h"
+#include "midifile/PhraseBreaks.h"
 
 #include "data/FileParser.h"
 #include "data/KeyList.h"
@@ -346,6 +347,10 @@ TEST_F(MidiImporterTest, StartsSlicesAtPhrases) {
     for (std::size_t i = 12; i < longNote.size(); ++i) {
         longNote[i].start += 2;
     }
+    // The longest note comes just before a phrase's last note, which a half
+    // beat's rest follows.
+    std::vector<Span> shortRest = longNote;
+    shortRest[12].length = 1;
     struct Case {
         const char* what;
         std::vector<Span> spans;
@@ -358,6 +363,7 @@ TEST_F(MidiImporterTest, StartsSlicesAtPhrases) {
         {"a rest after fewer than four notes", {{0, 2}, {2, 2}, {4, 2}, {8, 2}, {10, 2}}, {}},
         {"an even run is cut every eight notes", evenRun(25), {8, 16}},
         {"a run is cut after its longest note", longNote, {12}},
+        {"a run is cut after a short rest, not at its phrase's last note", shortRest, {13}},
     };
     for (const Case& c : cases) {
         Notes notes;
@@ -373,3 +379,22 @@ TEST_F(MidiImporterTest, StartsSlicesAtPhrases) {
 
 } // namespace
 } // namespace ks
+
+namespace ks::midi {
+namespace {
+
+// Seconds come through the tempo map with its rounding: gaps that differ by
+// a nanosecond are equal, and the first of them is the cut.
+TEST(PhraseBreaks, GapsEqualButForRoundingCutAtTheFirst) {
+    std::vector<MidiNote> line;
+    double start = 0;
+    for (int i = 0; i < 17; ++i) {
+        const double gap = i == 10 || i == 13 ? 0.5 + 1e-9 : 0.5;
+        start += i ? gap : 0;
+        line.push_back({60, 100, i * 48, i * 48 + 48, start, start + gap});
+    }
+    EXPECT_EQ(phraseStarts(line, 48), (std::vector<std::size_t>{8}));
+}
+
+} // namespace
+} // namespace ks::midi
