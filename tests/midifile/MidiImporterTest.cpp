@@ -215,6 +215,10 @@ TEST_F(MidiImporterTest, MovesThePieceIntoTheKeyboard) {
         {"too high moves down two octaves", {100, 115}, std::nullopt, {"E5", "G6"}},
         {"given semitones", {60, 64}, 3, {"D#4", "G4"}},
         {"semitones fit where octaves cannot", {22, 92}, 2, {"C1", "A#6"}},
+        {"a stray note moves by octaves, not the tune",
+         {60, 62, 64, 65, 67, 65, 64, 62, 60, 96, 64},
+         std::nullopt,
+         {"C4", "D4", "E4", "F4", "G4", "F4", "E4", "D4", "C4", "C6", "E4"}},
     };
     for (const Case& c : cases) {
         MidiFileWriter file(beat);
