@@ -107,6 +107,11 @@ MusicData MidiImporter::importFile(const std::string& path) const {
     const midi::MidiSong song = midi::readSong(path);
     const std::vector<midi::MidiNote> line =
         midi::melodyLine(midi::melodyTrack(song, options_.track).notes);
+    if (line.size() > maxNotes) {
+        throw MidiImportError("The melody has " + std::to_string(line.size()) +
+                              " notes, more than the " + std::to_string(maxNotes) +
+                              " a lesson can hold; pick a shorter piece or another track.");
+    }
     const int shift = semitoneShift(line, options_.transpose);
     const std::vector<std::size_t> breaks = midi::phraseStarts(line, song.pulsesPerBeat);
 

@@ -243,6 +243,10 @@ TEST_F(MidiImporterTest, RefusesWhatCannotBecomeAPiece) {
          {{}, quarters({60})},
          {1, std::nullopt},
          "Track 1 holds no notes"},
+        {"a melody over the notes a lesson can hold",
+         {quarters(std::vector<int>(MidiImporter::maxNotes + 1, 60))},
+         {},
+         "more than the 20000"},
     };
     for (const Case& c : cases) {
         MidiFileWriter file(beat);
