@@ -1,5 +1,6 @@
 #include "app/AppScreens.h"
 #include "app/screens/ScreenContext.h"
+#include "data/KeyList.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
 #include "platform/Engine.h"
@@ -12,17 +13,26 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
+// Lists a frame's draws as a window does, and draws nothing.
+class ListingRenderer final : public ks::FrameRenderer {
+public:
+    void render(const ks::DrawList& list) override { benchmark::DoNotOptimize(list.items.size()); }
+};
+
 // The app's free-play screen on the loopback mix, as the headless runner
-// sets it up, with the null MIDI input; its data directory is removed at the end.
+// sets it up, with the null MIDI input; each frame lists its draws, as in the
+// window. Its data directory is removed at the end.
 class FreePlayBench {
 public:
     FreePlayBench()
@@ -33,6 +43,7 @@ public:
                  ks::LoopbackClock::Keep::Nothing) {
         engine_.screen() = {1280, 800, 160.0f};
         engine_.setMidi(midi);
+        engine_.setRenderer(&renderer_);
         ks::EventSystem::install(engine_);
         ks::AppScreens::registerAll(engine_, context_);
         engine_.loadScreen("FreePlay");
@@ -58,15 +69,18 @@ public:
 private:
     std::filesystem::path directory_;
     ks::ScreenContext context_;
+    ListingRenderer renderer_;
     ks::Engine engine_;
     ks::LoopbackClock clock_;
     ks::Piano* piano_ = nullptr;
     ks::UIPiano* keyboard_ = nullptr;
 };
 
-// Wall time from a press being handed in to the end of the frame that
-// delivers it, its voice started and mixed; the release frame is not timed.
-void timePresses(benchmark::State& state, const std::function<void(FreePlayBench&)>& press,
+// Wall time from the presses being handed in to the end of the frame that
+// delivers them, their voices started and mixed; the release frame is not
+// timed. Every note pressed must sound within that frame.
+void timePresses(benchmark::State& state, const std::vector<std::string>& notes,
+                 const std::function<void(FreePlayBench&)>& press,
                  const std::function<void(FreePlayBench&)>& release) {
     FreePlayBench bench;
     for (auto _ : state) {
@@ -75,8 +89,8 @@ void timePresses(benchmark::State& state, const std::function<void(FreePlayBench
         bench.engine().step();
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (!bench.sounding("C4")) {
-            state.SkipWithError("the press did not sound within its frame");
+        if (!std::ranges::all_of(notes, [&](const std::string& n) { return bench.sounding(n); })) {
+            state.SkipWithError("a press did not sound within its frame");
             break;
         }
         release(bench);
@@ -86,17 +100,33 @@ void timePresses(benchmark::State& state, const std::function<void(FreePlayBench
 
 void pointerPressToVoice(benchmark::State& state) {
     timePresses(
-        state, [](FreePlayBench& b) { b.pointer("C4", ks::PointerPhase::Down); },
+        state, {"C4"}, [](FreePlayBench& b) { b.pointer("C4", ks::PointerPhase::Down); },
         [](FreePlayBench& b) { b.pointer("C4", ks::PointerPhase::Up); });
 }
 BENCHMARK(pointerPressToVoice)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// A chord of state.range(0) MIDI notes from middle C up, all in one frame.
 void midiNoteToVoice(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::string> notes;
+    for (int i = 0; i < count; ++i) {
+        notes.emplace_back(ks::KeyList::keynames[static_cast<std::size_t>(36 + i)]);
+    }
     timePresses(
-        state, [](FreePlayBench& b) { b.midi->noteOn(60, 127); },
-        [](FreePlayBench& b) { b.midi->noteOff(60); });
+        state, notes,
+        [count](FreePlayBench& b) {
+            for (int i = 0; i < count; ++i) {
+                b.midi->noteOn(60 + i, 127);
+            }
+        },
+        [count](FreePlayBench& b) {
+            for (int i = 0; i < count; ++i) {
+                b.midi->noteOff(60 + i);
+            }
+        });
+    state.counters["notes"] = count;
 }
-BENCHMARK(midiNoteToVoice)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(midiNoteToVoice)->Arg(1)->Arg(4)->Arg(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same frame with nothing handed in, for comparison.
 void idleFrame(benchmark::State& state) {

@@ -1,3 +1,8 @@
+// A standard MIDI file imported into a piece, the whole of it in process:
+// reading the file, the tempo map, the melody line and the slices.
+// Arguments: the melody's notes, then 1 for a tempo change every 50 beats
+// or 0 for one tempo throughout (the reference row).
+
 #include "midifile/MidiImporter.h"
 
 #include "midifile/MidiFileWriter.h"
@@ -12,12 +17,12 @@
 namespace {
 
 constexpr int beat = 96;
-constexpr int noteCount = 10000;
+constexpr int beatsPerTempo = 50;
 
 // A long melody the way real files come: phrases of eight notes with a rest
-// after each, a tempo change every hundred notes, and an accompaniment track
-// below the tune that the importer has to look past.
-std::string writeLongFile() {
+// after each, and an accompaniment track below the tune that the importer has
+// to look past; the tempo map on a track of its own, as sequencers write it.
+std::string writeLongFile(int noteCount, bool tempoChanges) {
     std::vector<ks::test::MidiFileWriter::Note> melody;
     std::vector<ks::test::MidiFileWriter::Note> bass;
     ks::test::MidiFileWriter file(beat);
@@ -29,19 +34,26 @@ std::string writeLongFile() {
         }
         pulses += beat / 2 + (i % 8 == 7 ? beat : 0);
     }
-    for (int at = 0; at < pulses; at += 50 * beat) {
+    // The tempo track is filled last: libsmf's writer looks every event's
+    // time up in the tempo map known so far, and an empty one keeps the set-up short.
+    file.track({}).track(melody).track(bass);
+    const int tempoSpacing = tempoChanges ? beatsPerTempo * beat : pulses + 1;
+    for (int at = 0; at < pulses; at += tempoSpacing) {
         file.tempo(at, 400000 + at % 200000);
     }
-    file.track(melody).track(bass);
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("keysprout-midi-bench-" + std::to_string(getpid()) + ".mid"))
-                                 .string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("keysprout-midi-bench-" + std::to_string(getpid()) + "-" + std::to_string(noteCount) +
+          (tempoChanges ? "-tempi" : "-one") + ".mid"))
+            .string();
     file.save(path);
     return path;
 }
 
-void BM_ImportTenThousandNotes(benchmark::State& state) {
-    const std::string path = writeLongFile();
+void BM_Import(benchmark::State& state) {
+    const int noteCount = static_cast<int>(state.range(0));
+    const bool tempoChanges = state.range(1) != 0;
+    const std::string path = writeLongFile(noteCount, tempoChanges);
     const ks::MidiImporter importer;
     std::size_t notes = 0;
     for (auto _ : state) {
@@ -49,13 +61,17 @@ void BM_ImportTenThousandNotes(benchmark::State& state) {
         notes = music.notes.size();
         benchmark::DoNotOptimize(music.notes.data());
     }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
     state.counters["notes"] = static_cast<double>(notes);
-    if (notes != noteCount) {
+    if (notes != static_cast<std::size_t>(noteCount)) {
         state.SkipWithError("the import lost notes");
     }
 }
-BENCHMARK(BM_ImportTenThousandNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import)
+    ->ArgNames({"notes", "tempoChanges"})
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -73,21 +73,8 @@ public:
 
 private:
     void fits(const MusicData& music, const std::string& url) {
-        if (music.notes.empty()) {
-            problem(url + ": no notes");
-            return;
-        }
-        int outside = 0;
-        std::size_t first = 0;
-        for (std::size_t i = 0; i < music.notes.size(); ++i) {
-            if (KeyList::findNoteIndex(music.notes[i].name) < 0 && outside++ == 0) {
-                first = i;
-            }
-        }
-        if (outside > 0) {
-            problem(url + ": notes that are no key from C1 to B6: " + std::to_string(outside) +
-                    ", the first note " + std::to_string(first) + " \"" + music.notes[first].name +
-                    "\"");
+        if (const auto problem = CatalogueCheck::musicProblem(music)) {
+            this->problem(url + ": " + *problem);
         }
     }
 
@@ -105,6 +92,35 @@ const Json* arrayIn(const Json& object, const char* name) {
 }
 
 } // namespace
+
+std::optional<std::string> CatalogueCheck::musicProblem(const MusicData& music) {
+    if (music.notes.empty()) {
+        return "no notes";
+    }
+    int outside = 0;
+    int backwards = 0;
+    std::size_t firstOutside = 0;
+    std::size_t firstBackwards = 0;
+    for (std::size_t i = 0; i < music.notes.size(); ++i) {
+        const NoteData& note = music.notes[i];
+        if (KeyList::findNoteIndex(note.name) < 0 && outside++ == 0) {
+            firstOutside = i;
+        }
+        if (!(note.duration >= 0 && note.time >= 0) && backwards++ == 0) {
+            firstBackwards = i;
+        }
+    }
+    if (outside > 0) {
+        return "notes that are no key from C1 to B6: " + std::to_string(outside) +
+               ", the first note " + std::to_string(firstOutside) + " \"" +
+               music.notes[firstOutside].name + "\"";
+    }
+    if (backwards > 0) {
+        return "notes with a negative duration or time: " + std::to_string(backwards) +
+               ", the first note " + std::to_string(firstBackwards);
+    }
+    return std::nullopt;
+}
 
 std::vector<std::string> CatalogueCheck::problems(const fs::path& root) {
     std::vector<std::string> found;

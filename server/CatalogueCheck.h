@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/MusicData.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,9 @@ class CatalogueCheck {
 public:
     // One line per problem, in catalogue order; none for a sound catalogue.
     static std::vector<std::string> problems(const std::filesystem::path& root);
+    // What makes a loaded piece unfit for a lesson, or nothing: the one rule
+    // for the folder's entries and for uploads alike.
+    static std::optional<std::string> musicProblem(const MusicData& music);
 };
 
 } // namespace ks

@@ -131,11 +131,25 @@ void addUploads(Json& data, const std::vector<Inbox::Upload>& uploads) {
     }
 }
 
+// The catalogue's own inbox: absent (made on the first upload) or a real
+// folder.
+fs::path ownInbox(const fs::path& root) {
+    const fs::path inbox = root / Inbox::folderName;
+    std::error_code error;
+    const auto status = fs::symlink_status(inbox, error);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+        throw std::runtime_error(
+            "the catalogue's inbox is not a folder (a link?); give one with --inbox");
+    }
+    return inbox;
+}
+
 } // namespace
 
-CatalogueFolder::CatalogueFolder(const fs::path& folder, const fs::path& inboxFolder)
-    : root_(canonicalFolder(folder)),
-      inbox_(inboxFolder.empty() ? root_ / Inbox::folderName : inboxFolder) {}
+CatalogueFolder::CatalogueFolder(const fs::path& folder, const fs::path& inboxFolder,
+                                 Inbox::Capacity inboxCapacity)
+    : root_(canonicalFolder(folder)), inboxInside_(inboxFolder.empty()),
+      inbox_(inboxInside_ ? ownInbox(root_) : inboxFolder, inboxCapacity) {}
 
 CatalogueFolder::Document CatalogueFolder::catalogue(std::string_view baseUrl, Edition edition) {
     const fs::path file = root_ / "packages.json";
@@ -171,7 +185,7 @@ std::optional<fs::path> CatalogueFolder::musicFile(std::string_view requestPath)
         return std::nullopt;
     }
     const std::string inboxPrefix = std::string(Inbox::folderName) + "/";
-    if (relative.starts_with(inboxPrefix)) {
+    if (relative.starts_with(inboxPrefix) && !inboxInside_) {
         return fileInside(inbox_.folder(), relative.substr(inboxPrefix.size()));
     }
     return fileInside(root_, relative);

@@ -28,9 +28,12 @@ public:
 
     // Uploads go to inboxFolder, or to the folder "inbox" inside the
     // catalogue when it is empty (a catalogue installed read-only keeps them
-    // elsewhere). Throws std::runtime_error when the folder does not exist.
+    // elsewhere). Throws std::runtime_error when the folder does not exist,
+    // or when its own "inbox" is anything but a real folder: a link there
+    // would take uploads, and serve files, outside the catalogue.
     explicit CatalogueFolder(const std::filesystem::path& folder,
-                             const std::filesystem::path& inboxFolder = {});
+                             const std::filesystem::path& inboxFolder = {},
+                             Inbox::Capacity inboxCapacity = {});
 
     // The catalogue with every relative entry url made absolute against
     // baseUrl (scheme and host, no trailing "/"); absolute urls stay. Throws
@@ -61,6 +64,8 @@ private:
                                                            std::string_view relative);
 
     std::filesystem::path root_;
+    // The inbox lies inside the folder, and its files are found from there.
+    bool inboxInside_;
     Inbox inbox_;
 };
 

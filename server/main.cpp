@@ -9,14 +9,19 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
+#include <malloc.h>
 #include <pthread.h>
 
 namespace {
@@ -29,9 +34,26 @@ struct ServeOptions {
     std::string root;
     std::string host = "127.0.0.1";
     int port = 8080;
+    std::string inbox;
+    bool jsonLog = false;
+    ks::CatalogueServer::Limits limits = servingLimits();
+
+    // A public server's: many clients, each kept to its share.
+    static ks::CatalogueServer::Limits servingLimits() {
+        ks::CatalogueServer::Limits limits;
+        limits.threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+        limits.connections = 10000;
+        limits.connectionsPerAddress = 256;
+        limits.uploadsPerMinute = 10;
+        limits.inbox = {10000, std::uintmax_t{1} << 30};
+        return limits;
+    }
 };
 
 int serve(const ServeOptions& options) {
+    // Upload bodies are a few MiB: with the default dynamic threshold they
+    // would come from the heap once the first is freed and stay there, idle.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Blocked before the server's threads exist, so they inherit the mask and
     // the signals reach only the wait below.
     sigset_t stopSignals;
@@ -43,11 +65,12 @@ int serve(const ServeOptions& options) {
     std::mutex outputMutex;
     ks::CatalogueServer server(
         options.root, options.host, options.port,
-        [&outputMutex](const ks::AccessRecord& record) {
+        [&outputMutex, json = options.jsonLog](const ks::AccessRecord& record) {
+            const std::string line = json ? record.json() : record.line();
             const std::lock_guard lock(outputMutex);
-            std::cout << record.line() << std::endl;
+            std::cout << line << '\n' << std::flush;
         },
-        {}, ks::CatalogueServer::manyClientsWorkers);
+        options.inbox, options.limits);
     {
         const std::lock_guard lock(outputMutex);
         std::cout << "serving " << options.root << " on " << server.baseUrl() << std::endl;
@@ -63,6 +86,7 @@ int serve(const ServeOptions& options) {
 void addServe(CLI::App& app, Command& run) {
     auto* command = app.add_subcommand("serve", "Serve a catalogue folder over HTTP");
     auto options = std::make_shared<ServeOptions>();
+    auto& limits = options->limits;
     command->add_option("--root", options->root, "The catalogue folder")
         ->required()
         ->check(CLI::ExistingDirectory);
@@ -70,6 +94,46 @@ void addServe(CLI::App& app, Command& run) {
     command->add_option("--port", options->port, "Port to listen on; 0 picks a free one")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
+    command->add_option("--inbox", options->inbox,
+                        "The folder uploads go to; default: the folder inbox of the catalogue");
+    command->add_option("--threads", limits.threads, "Threads serving connections")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 256));
+    command
+        ->add_option("--max-connections", limits.connections,
+                     "Open connections in all; beyond them 503 (0: no limit)")
+        ->capture_default_str();
+    command
+        ->add_option("--max-connections-per-address", limits.connectionsPerAddress,
+                     "Open connections from one address; beyond them 503 (0: no limit)")
+        ->capture_default_str();
+    command
+        ->add_option_function<int>(
+            "--head-timeout",
+            [&limits](int seconds) { limits.headDeadline = std::chrono::seconds(seconds); },
+            "Seconds a client has to send a request head (default 10)")
+        ->check(CLI::Range(1, 3600));
+    command
+        ->add_option_function<int>(
+            "--idle-timeout",
+            [&limits](int seconds) { limits.idleTimeout = std::chrono::seconds(seconds); },
+            "Seconds a connection may neither send nor take a byte (default 30)")
+        ->check(CLI::Range(1, 3600));
+    command
+        ->add_option("--uploads-per-minute", limits.uploadsPerMinute,
+                     "Uploads one address may make in a minute; beyond them 429 (0: no limit)")
+        ->capture_default_str();
+    command
+        ->add_option("--inbox-max-files", limits.inbox.files,
+                     "Uploads the inbox may hold; beyond them 507 (0: no limit)")
+        ->capture_default_str();
+    command
+        ->add_option("--inbox-max-bytes", limits.inbox.bytes,
+                     "Bytes the inbox may hold; beyond them 507 (0: no limit)")
+        ->capture_default_str();
+    command->add_option("--trusted-proxy", limits.trustedProxy,
+                        "The address of a front whose X-Real-IP names the client");
+    command->add_flag("--json-log", options->jsonLog, "Write access lines as JSON");
     command->callback([&run, options] { run = [options] { return serve(*options); }; });
 }
 
@@ -198,6 +262,10 @@ void addExport(CLI::App& app, Command& run) {
 int main(int argc, char** argv) {
     CLI::App app{"The keysprout catalogue server"};
     app.require_subcommand(1);
+    // "serve --config FILE": the subcommand hands the option up to here. The
+    // file holds the options' names as keys under [serve] (or as serve.key).
+    app.set_config("--config", "", "Read options from a file: key = value lines under [serve]");
+    app.fallthrough();
     Command run;
     addServe(app, run);
     addCheck(app, run);

@@ -50,8 +50,10 @@ AppSession::AppSession(const AppOptions& options, std::unique_ptr<Time> time)
       engine_(std::move(time), AppPaths::dataDirectory(options)) {
     EventSystem::install(engine_);
     std::shared_ptr<Web> web = std::make_shared<CurlWeb>();
-    // A headless run waits for its requests: its output is the same on every machine.
+    // A headless run waits for its requests and its work on other threads: its
+    // output is the same on every machine.
     engine_.setWeb(options.headless ? std::make_shared<SettledWeb>(std::move(web)) : web);
+    engine_.setSettlesWork(options.headless);
     if (options.importMidi) {
         MyMusicImport::pending.push_back(*options.importMidi);
     }

@@ -1,6 +1,7 @@
 #include "app/HeadlessApp.h"
 
 #include "app/AppPaths.h"
+#include "app/AppScreens.h"
 #include "app/AppSession.h"
 #include "app/ScriptRunner.h"
 #include "platform/Engine.h"
@@ -63,6 +64,12 @@ int HeadlessApp::run() {
     ScriptRunner scriptRunner(engine, std::cout, {screenshot, midi.get()}, {options_.frameStep});
     runner = &scriptRunner;
     session.registerScreens();
+    // As in the window, the file goes to My musics on the library, which is
+    // open when the script begins.
+    if (options_.importMidi) {
+        AppScreens::openFirst(engine, options_);
+        engine.step();
+    }
     const int status = scriptRunner.run(script);
     if (options_.recordPath) {
         WavWriter::write(*options_.recordPath, mix.audio(), LoopbackAudioDevice::channels,

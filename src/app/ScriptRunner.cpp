@@ -55,12 +55,15 @@ std::vector<std::string> splitWords(const std::string& line) {
     return words;
 }
 
+// A comment starts at a "#" that begins the line or follows a space, so that
+// a sharp in a note name ("C#4") is not one.
 std::string withoutComment(const std::string& line) {
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '"') {
             quoted = !quoted;
-        } else if (line[i] == '#' && !quoted) {
+        } else if (line[i] == '#' && !quoted &&
+                   (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
             return line.substr(0, i);
         }
     }

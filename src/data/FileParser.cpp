@@ -2,6 +2,7 @@
 
 #include "data/JsonMembers.h"
 #include "platform/Files.h"
+#include "platform/JsonDepth.h"
 #include "platform/Log.h"
 
 #include <charconv>
@@ -71,7 +72,9 @@ std::string describe(const Place& place, const char* key, std::string_view probl
 // is reported and the work goes on.
 enum class Rule { strict, lenient };
 
-// A lenient text member of another type keeps the value's JSON text.
+// A lenient text member holding a number or a boolean keeps the value's JSON
+// text; one holding an array or an object keeps the record's value, since its
+// text could be any size.
 void read(const Json& object, const char* key, std::string& field, const Place& place,
           Rule rule = Rule::strict) {
     const char* problem = JsonMembers::read(object, key, field);
@@ -81,7 +84,12 @@ void read(const Json& object, const char* key, std::string& field, const Place& 
     if (rule == Rule::strict) {
         fail(place, key, problem);
     }
-    field = JsonMembers::find(object, key)->dump();
+    const Json& value = *JsonMembers::find(object, key);
+    if (value.is_structured()) {
+        Log::error(describe(place, key, "is not a string; ignored"));
+        return;
+    }
+    field = value.dump();
     Log::error(describe(place, key, "is not a string; read as the text " + field));
 }
 
@@ -155,6 +163,10 @@ MusicMeta metaFromJson(const Json& json, const std::string& path) {
 
 Json readObject(const std::string& path) {
     const std::string text = Files::readText(path);
+    if (!JsonDepth::withinLimit(text)) {
+        throw DamagedFileError(path + ": nested deeper than " + std::to_string(JsonDepth::limit) +
+                               " levels");
+    }
     Json json;
     try {
         FloatExactBuilder builder(json);

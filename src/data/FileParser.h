@@ -25,8 +25,11 @@ public:
 // and the progress must have their types: integers are integral numbers
 // within 32 bits (1.0 is accepted), reals any number that fits a float.
 // The members that nothing interprets are read leniently, with an error line:
-// a text member of another type keeps its JSON text ("id": 7 reads as "7"),
-// an integer member that is not one keeps its new record's value.
+// a text member holding a number or a boolean keeps its JSON text ("id": 7
+// reads as "7"), one holding an array or an object and an integer member that
+// is not one keep their new record's value.
+// A text nested deeper than JsonDepth::limit is a damaged file, refused
+// before anything is built.
 class FileParser {
 public:
     static MusicData load(const std::string& path);

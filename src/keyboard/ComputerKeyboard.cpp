@@ -1,6 +1,5 @@
 #include "keyboard/ComputerKeyboard.h"
 
-#include "data/KeyList.h"
 #include "keyboard/UIPiano.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -34,16 +33,9 @@ std::optional<int> ComputerKeyboard::semitoneOf(std::string_view key) {
     return std::nullopt;
 }
 
-std::optional<std::string> ComputerKeyboard::noteOf(std::string_view key, int octave) {
+std::optional<Pitch> ComputerKeyboard::noteOf(std::string_view key, int octave) {
     const auto semitone = semitoneOf(key);
-    if (!semitone) {
-        return std::nullopt;
-    }
-    const int index = 12 * (octave - 1) + *semitone;
-    if (index < 0 || index >= KeyList::noteCount) {
-        return std::nullopt;
-    }
-    return std::string(KeyList::keynames[static_cast<std::size_t>(index)]);
+    return semitone ? Pitch::fromIndex(12 * (octave - 1) + *semitone) : std::nullopt;
 }
 
 void ComputerKeyboard::update() {
@@ -78,7 +70,7 @@ void ComputerKeyboard::release(const std::string& key) {
     if (held == held_.end()) {
         return;
     }
-    const std::string note = held->second;
+    const Pitch note = held->second;
     held_.erase(held);
     required(piano, "piano").unPressNote(note);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Pitch.h"
 #include "platform/Component.h"
 
 #include <map>
@@ -34,7 +35,7 @@ public:
     static std::optional<int> semitoneOf(std::string_view key);
     // The note a key plays with "a" on the C of the octave; none for other
     // keys and past the end of the note-name table.
-    static std::optional<std::string> noteOf(std::string_view key, int octave);
+    static std::optional<Pitch> noteOf(std::string_view key, int octave);
 
 private:
     void shiftOctave();
@@ -42,7 +43,7 @@ private:
     void release(const std::string& key);
     // The note each held key pressed: a shift of octave while it is held
     // still releases the note it pressed.
-    std::map<std::string, std::string> held_;
+    std::map<std::string, Pitch> held_;
 };
 
 } // namespace ks

@@ -1,6 +1,7 @@
 #include "keyboard/KeyboardBuilder.h"
 
 #include "keyboard/KeyLabel.h"
+#include "keyboard/UIEdgeMarker.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoOctave.h"
 #include "platform/Object.h"
@@ -88,7 +89,33 @@ void addRail(Object& keyboard) {
     image.raycastTarget = false;
 }
 
+UIEdgeMarker& addEdgeMarker(Object& area, const std::string& name, UIEdgeMarker::Side side) {
+    Object& marker = area.createChild(name);
+    const bool low = side == UIEdgeMarker::Side::Low;
+    marker.rect = RectTransform::at({low ? 0.0f : 1.0f, 0.0f}, {120.0f, 44.0f},
+                                    {low ? 8.0f : -8.0f, 8.0f + railHeight});
+    auto& card = marker.addComponent<Image>();
+    card.color = KeyboardBuilder::backgroundColor;
+    card.cornerRadius = 8.0f;
+    card.raycastTarget = false;
+    Object& labelObject = marker.createChild("label");
+    labelObject.rect = RectTransform::fill();
+    auto& label = labelObject.addComponent<Text>();
+    label.bold = true;
+    label.wrap = false;
+    auto& component = marker.addComponent<UIEdgeMarker>();
+    component.side = side;
+    component.label = &label;
+    marker.setActive(false);
+    return component;
+}
+
 } // namespace
+
+void KeyboardBuilder::buildEdgeMarkers(Object& area, UIPiano& piano) {
+    piano.lowEdgeMarker = &addEdgeMarker(area, "lowEdgeMarker", UIEdgeMarker::Side::Low);
+    piano.highEdgeMarker = &addEdgeMarker(area, "highEdgeMarker", UIEdgeMarker::Side::High);
+}
 
 UIPiano& KeyboardBuilder::buildKeyboard(Object& parent, int octaveCount) {
     Object& keyboard = parent.createChild("uiPiano");

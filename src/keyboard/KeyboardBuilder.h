@@ -32,6 +32,11 @@ public:
     // The octave at octaveIndexInKeyboard of a keyboard of octaveCount
     // octaves: its object spans that share of the keyboard's width.
     static UIPianoOctave& buildOctave(Object& keyboard, int octaveIndexInKeyboard, int octaveCount);
+    // The keyboard's edge markers "lowEdgeMarker" and "highEdgeMarker" on its
+    // area, over the area's top corners and hidden until a note lights one;
+    // each a card with a label "label". They take no pointer: the keys under
+    // them stay in reach. A screen's layout may size them anew.
+    static void buildEdgeMarkers(Object& area, UIPiano& piano);
 };
 
 } // namespace ks

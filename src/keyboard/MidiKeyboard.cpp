@@ -1,6 +1,5 @@
 #include "keyboard/MidiKeyboard.h"
 
-#include "data/KeyList.h"
 #include "keyboard/UIPiano.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -12,18 +11,13 @@
 namespace ks {
 
 std::optional<std::string> MidiKeyboard::noteName(int midiNote) {
-    if (midiNote < lowestNote || midiNote > highestNote) {
-        return std::nullopt;
-    }
-    return std::string(KeyList::keynames[static_cast<std::size_t>(midiNote - lowestNote)]);
+    const auto note = Pitch::fromMidi(midiNote);
+    return note ? std::optional<std::string>(note->nameText()) : std::nullopt;
 }
 
 std::optional<int> MidiKeyboard::midiNote(std::string_view noteName) {
-    const int index = KeyList::findNoteIndex(noteName);
-    if (index < 0) {
-        return std::nullopt;
-    }
-    return lowestNote + index;
+    const auto note = Pitch::fromName(noteName);
+    return note ? std::optional<int>(note->midiNote()) : std::nullopt;
 }
 
 float MidiKeyboard::velocity(int midiVelocity) {
@@ -47,7 +41,7 @@ void MidiKeyboard::update() {
 
 // A velocity presses the key, none releases it.
 void MidiKeyboard::play(int midiNote, std::optional<int> midiVelocity) {
-    const auto note = noteName(midiNote);
+    const auto note = Pitch::fromMidi(midiNote);
     if (!note) {
         if (!std::exchange(reportedOutOfRange_, true)) {
             Log::info("MIDI note ", midiNote, " is outside C1-B6; such notes are ignored");
@@ -55,10 +49,10 @@ void MidiKeyboard::play(int midiNote, std::optional<int> midiVelocity) {
         return;
     }
     UIPiano& keyboard = required(piano, "piano");
-    if (midiVelocity) {
-        keyboard.pressNote(*note, velocity(*midiVelocity));
-    } else {
+    if (!midiVelocity) {
         keyboard.unPressNote(*note);
+    } else if (!keyboard.pressNote(*note, velocity(*midiVelocity))) {
+        Log::info("MIDI note ", note->name(), " is not played: the keys are hidden or covered");
     }
 }
 

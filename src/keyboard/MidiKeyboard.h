@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/KeyList.h"
+#include "data/Pitch.h"
 #include "platform/Component.h"
 
 #include <optional>
@@ -13,7 +14,8 @@ class UIPiano;
 
 // Plays the on-screen keyboard from MIDI keyboards: a note on presses the key
 // of that note and a note off releases it, through the keyboard's own press
-// path, so the lesson judges, lights and sounds them as taps. Shows its
+// path, so the lesson judges, lights and sounds them as taps; every note of
+// C1..B6 plays, also one whose key is not on screen. Shows its
 // indicator while a MIDI keyboard is connected. Reads the engine's MIDI
 // input once a frame; without one it does nothing.
 class MidiKeyboard : public Component {

@@ -3,15 +3,16 @@
 #include "data/KeyList.h"
 #include "keyboard/KeyLabel.h"
 #include "keyboard/KeyNumber.h"
+#include "keyboard/UIEdgeMarker.h"
 #include "keyboard/UIPianoKey.h"
 #include "keyboard/UIPianoOctave.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Object.h"
-#include "platform/ui/DrawListBuilder.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Layout.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ks {
@@ -54,6 +55,7 @@ void UIPiano::addKey(Object& keyObject) {
 
 void UIPiano::initKeys() {
     keys.clear();
+    keysByPitch_.fill(nullptr);
     for (Object* keyObject : keyObjects) {
         const std::string& keyNum = keyObject->name();
         const auto noteName = keyToName(keyNum);
@@ -62,6 +64,7 @@ void UIPiano::initKeys() {
         }
         auto* key = keyObject->getComponent<UIPianoKey>();
         keys[*noteName] = key;
+        keysByPitch_[static_cast<std::size_t>(Pitch::fromName(*noteName)->index())] = key;
         key->setNumberName(keyNames == KeyNames::Letters ? *noteName : keyToNumberName(keyNum));
     }
 }
@@ -123,25 +126,87 @@ std::string UIPiano::getKeyNumberName(const std::string& keyName) const {
     return found == keys.end() ? std::string() : found->second->getNumberName();
 }
 
-UIPianoKey& UIPiano::keyOf(const std::string& keyName) const {
-    const auto found = keys.find(keyName);
-    if (found == keys.end()) {
+UIPianoKey* UIPiano::keyOf(Pitch note) const {
+    return keysByPitch_[static_cast<std::size_t>(note.index())];
+}
+
+Pitch UIPiano::pitchOf(const std::string& keyName) {
+    const auto note = Pitch::fromName(keyName);
+    if (!note) {
         throw std::out_of_range("the keyboard has no key for note '" + keyName + "'");
     }
-    return *found->second;
+    return *note;
+}
+
+Rect UIPiano::visibleArea() const {
+    const Object* area = object().parent();
+    return area ? Layout::intersection(Layout::screenRect(*area), engine().screenRect())
+                : engine().screenRect();
+}
+
+bool UIPiano::onScreen(const UIPianoKey& key) const {
+    return visibleArea().contains(Layout::screenRect(key.object()).centre());
+}
+
+bool UIPiano::belowScreen(Pitch note, const UIPianoKey* key) const {
+    // A note without a key lies below the first octave, or past the last
+    // key on a keyboard shifted below "C1".
+    return key ? Layout::screenRect(key->object()).centre().x < visibleArea().x
+               : note.index() < 12 * firstOctaveNum;
+}
+
+UIEdgeMarker* UIPiano::edgeMarkerFor(Pitch note, const UIPianoKey* key) const {
+    if (key && onScreen(*key)) {
+        return nullptr;
+    }
+    return belowScreen(note, key) ? lowEdgeMarker : highEdgeMarker;
+}
+
+bool UIPiano::canShow(const std::string& keyName) const {
+    const auto note = Pitch::fromName(keyName);
+    return note && (keyOf(*note) || edgeMarkerFor(*note, nullptr));
 }
 
 void UIPiano::setKeyHighlight(const std::string& keyName, const Color& color) {
-    keyOf(keyName).setHighlight(color);
+    const Pitch note = pitchOf(keyName);
+    UIPianoKey* key = keyOf(note);
+    UIEdgeMarker* marker = edgeMarkerFor(note, key);
+    if (!key && !marker) {
+        throw std::out_of_range("the keyboard has no key for note '" + keyName + "'");
+    }
+    if (key) {
+        key->setHighlight(color);
+    }
+    if (marker) {
+        marker->show(note, color);
+    }
 }
 
 void UIPiano::resetKeyHighlight(const std::string& keyName) {
-    keyOf(keyName).resetHighlight();
+    const Pitch note = pitchOf(keyName);
+    UIPianoKey* key = keyOf(note);
+    if (!key && !edgeMarkerFor(note, key)) {
+        throw std::out_of_range("the keyboard has no key for note '" + keyName + "'");
+    }
+    if (key) {
+        key->resetHighlight();
+    }
+    // The keyboard may have been fitted anew since the note was lit.
+    for (UIEdgeMarker* marker : {lowEdgeMarker, highEdgeMarker}) {
+        if (marker) {
+            marker->hide(note);
+        }
+    }
 }
 
 void UIPiano::resetKeyHighlightAll() {
     for (auto& [name, key] : keys) {
         key->resetHighlight();
+    }
+    for (UIEdgeMarker* marker : {lowEdgeMarker, highEdgeMarker}) {
+        if (marker) {
+            marker->hideAll();
+        }
     }
 }
 
@@ -157,38 +222,46 @@ void UIPiano::unPressKey(const std::string& keyNum) {
     }
 }
 
-bool UIPiano::pressNote(const std::string& noteName, float velocity) {
-    const auto found = keys.find(noteName);
-    if (found == keys.end() || !found->second->object().activeInHierarchy() ||
-        isCovered(found->second->object())) {
+bool UIPiano::pressNote(Pitch note, float velocity) {
+    const UIPianoKey* key = keyOf(note);
+    const Object& pressed = key && onScreen(*key) ? key->object() : object();
+    if (!pressed.activeInHierarchy() || isCovered(pressPoint(note, key))) {
         return false;
     }
-    pressKey(found->second->object().name(), velocity);
+    if (onKeyPress) {
+        onKeyPress(note.nameText(), velocity);
+    }
     return true;
 }
 
-// Something that is not the keyboard lies over the key's middle (a dialog):
-// a pointer there would not reach the key. The screen is taken as it is now,
-// as the event system takes it for a pointer. A key off the screen is not
-// covered.
-bool UIPiano::isCovered(const Object& keyObject) {
-    DrawListBuilder::build(engine().root(), engine().screenRect(), coverList_);
-    const Object* hit = EventSystem::hitTest(coverList_, Layout::screenRect(keyObject).centre());
+void UIPiano::unPressNote(Pitch note) {
+    if (onKeyUnPress) {
+        onKeyUnPress(note.nameText());
+    }
+}
+
+Vec2 UIPiano::pressPoint(Pitch note, const UIPianoKey* key) const {
+    if (key && onScreen(*key)) {
+        return Layout::screenRect(key->object()).centre();
+    }
+    const Rect area = visibleArea();
+    const float inset = std::min(1.0f, area.width / 2.0f);
+    return {belowScreen(note, key) ? area.x + inset : area.x + area.width - inset,
+            area.y + area.height / 2.0f};
+}
+
+// Something that is not the keyboard's lies over the point (a dialog): a
+// pointer there would not reach the keyboard. The screen is taken as the last
+// frame drew it, as the learner saw it. A point off the screen is not covered.
+bool UIPiano::isCovered(Vec2 point) {
+    const Object* hit = EventSystem::hitTest(engine().drawList(), point);
+    const Object* area = object().parent() ? object().parent() : &object();
     for (const Object* at = hit; at; at = at->parent()) {
-        if (at == &object()) {
+        if (at == area) {
             return false;
         }
     }
     return hit != nullptr;
-}
-
-bool UIPiano::unPressNote(const std::string& noteName) {
-    const auto found = keys.find(noteName);
-    if (found == keys.end()) {
-        return false;
-    }
-    unPressKey(found->second->object().name());
-    return true;
 }
 
 Routine UIPiano::fadeOut() {

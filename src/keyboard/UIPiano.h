@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/Pitch.h"
 #include "platform/Component.h"
-#include "platform/DrawList.h"
 #include "platform/Geometry.h"
 #include "platform/Routine.h"
 
@@ -15,12 +15,15 @@
 namespace ks {
 
 class Object;
+class UIEdgeMarker;
 class UIPianoKey;
 class UIPianoOctave;
 
 // The on-screen keyboard. Its octaves and keys are design data; it numbers
 // the keys, maps key numbers to note names from its first octave, labels the
 // keys, reports presses and releases by note name and colours keys on request.
+// A note lit whose key is not on screen (none now, or outside the keyboard's
+// area) shows on the edge marker of its side instead.
 class UIPiano : public Component {
 public:
     // A note name, or none for a key past the end of the note-name table.
@@ -53,6 +56,10 @@ public:
     std::map<std::string, UIPianoKey*> keys;
     std::array<int, 12> numberNames = whiteKeyPlaces;
     KeyNames keyNames = KeyNames::Numbers;
+    // Design data, may be null: where notes below / above the keys on screen
+    // show when lit.
+    UIEdgeMarker* lowEdgeMarker = nullptr;
+    UIEdgeMarker* highEdgeMarker = nullptr;
 
     // Numbers the octaves' keys, gives each a UIPianoKey and names them.
     void awake() override;
@@ -76,20 +83,29 @@ public:
     // key has that note.
     std::string getKeyNumberName(const std::string& keyName) const;
 
-    // Both throw std::out_of_range, naming the note, when no key has it.
+    // The key of the note now; null when the keyboard has none for it.
+    UIPianoKey* keyOf(Pitch note) const;
+
+    // A note whose key is not on screen lights its edge marker. Both throw
+    // std::out_of_range, naming the note, for a name outside the note-name
+    // table, and for a note without a key where there is no marker to show it.
     void setKeyHighlight(const std::string& keyName, const Color& color);
+    // Whether setKeyHighlight can show the note.
+    bool canShow(const std::string& keyName) const;
     void resetKeyHighlight(const std::string& keyName);
     void resetKeyHighlightAll();
 
     // Raise onKeyPress / onKeyUnPress, if set, with the key's note name.
     void pressKey(const std::string& keyNum, float velocity = 1.0f);
     void unPressKey(const std::string& keyNum);
-    // The same for the key of a note, as played on another instrument (a MIDI
-    // or computer keyboard). A key that is hidden or lies under a dialog
-    // cannot be pressed, as by a pointer; it can be released. False when
+    // The same for a note played on another instrument (a MIDI or computer
+    // keyboard): every note of the table, also one whose key is not on
+    // screen. A key that is hidden or lies under a dialog cannot be pressed,
+    // as by a pointer, nor a note off screen while the keyboard's edge on its
+    // side is hidden or covered; a note can always be released. False when
     // nothing was raised.
-    bool pressNote(const std::string& noteName, float velocity);
-    bool unPressNote(const std::string& noteName);
+    bool pressNote(Pitch note, float velocity);
+    void unPressNote(Pitch note);
 
     // Hide / show the whole keyboard at once; the routine then waits for the
     // end of the frame. Meant to run on another component (the keyboard's own
@@ -101,11 +117,20 @@ private:
     void addKey(Object& keyObject);
     // Sizes the keys' labels (their KeyLabel, if any) to the keys' widths.
     void fitLabels();
-    UIPianoKey& keyOf(const std::string& keyName) const;
-    bool isCovered(const Object& keyObject);
+    static Pitch pitchOf(const std::string& keyName);
+    // The part of the keyboard's area on the screen.
+    Rect visibleArea() const;
+    bool onScreen(const UIPianoKey& key) const;
+    // For a note whose key is not on screen: whether it lies off the left.
+    bool belowScreen(Pitch note, const UIPianoKey* key) const;
+    // The marker that shows the note: none when its key is on screen.
+    UIEdgeMarker* edgeMarkerFor(Pitch note, const UIPianoKey* key) const;
+    // Where a pointer would press the note: its key's middle, or the middle
+    // of the keyboard area's edge on its side.
+    Vec2 pressPoint(Pitch note, const UIPianoKey* key) const;
+    bool isCovered(Vec2 point);
 
-    // Kept from press to press, so that a press allocates nothing for it.
-    DrawList coverList_;
+    std::array<UIPianoKey*, Pitch::count> keysByPitch_{};
 };
 
 } // namespace ks

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Worker.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "sound/Piano.h"
@@ -14,6 +15,11 @@
 #include "widgets/NotificationManager.h"
 #include "widgets/UICountdown.h"
 #include "widgets/UIHand.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
 
 namespace ks {
 
@@ -29,6 +35,13 @@ void setActive(Object* object, bool active) {
     if (object) {
         object->setActive(active);
     }
+}
+
+// A file that cannot be sized is read in the frame, whose reading says why.
+bool readsOffTheFrame(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return !error && size > GameManager::readAtOnceBytes;
 }
 } // namespace
 
@@ -106,7 +119,18 @@ Routine GameManager::startSequence() {
     for (int i = 0; i < 3; ++i) {
         co_await nextFrame();
     }
-    loadMusic();
+    if (!readsOffTheFrame(musicFile)) {
+        loadMusic(FileParser::load(musicFile));
+    } else {
+        // The notice goes before the result is taken: a file that cannot be
+        // read ends the sequence with its error line, as in the frame.
+        setActive(loadingNotice, true);
+        Worker<MusicData> reading([path = musicFile] { return FileParser::load(path); },
+                                  engine().settlesWork());
+        co_await workDone(reading);
+        setActive(loadingNotice, false);
+        loadMusic(reading.take());
+    }
     updateNotification(false);
 }
 
@@ -131,14 +155,15 @@ void GameManager::fitKeyboard(const std::array<int, 2>& range) {
     fittedFor_ = currentFit();
 }
 
-void GameManager::loadMusic() {
-    currentMusicData = FileParser::load(musicFile);
+void GameManager::loadMusic(MusicData music) {
+    currentMusicData = std::move(music);
+    refuseNotesOutsideTheTable();
     // The manager is kept only once the piece has been fitted, so that a piece
     // that cannot be played leaves no lesson behind that a button could grow
     // and save.
     auto manager = std::make_unique<LearningManager>(currentMusicData, musicMetaFile);
     const LearningPart part = manager->getLastLearningPart();
-    fitKeyboard(musicAnalyser.validateMusicAndGetMinMaxNotes(currentMusicData.notes));
+    fitKeyboard(musicAnalyser.validateMusicAndGetMinMaxNotes(soundingNotes()));
     learningManager = std::move(manager);
 
     player().setMusic(currentMusicData.notes);
@@ -152,6 +177,44 @@ void GameManager::loadMusic() {
     updateNextNotes();
     updateNoteCountText(part);
     startRoutine(playLessonMusic(part));
+}
+
+void GameManager::refuseNotesOutsideTheTable() {
+    const std::vector<NoteData>& notes = currentMusicData.notes;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (notes[i].name.empty() || KeyList::findNoteIndex(notes[i].name) >= 0) {
+            continue;
+        }
+        // Counted from 1, as the editor shows the notes to the piece's author.
+        const std::string message = "Note " + std::to_string(i + 1) + " is \"" + notes[i].name +
+                                    "\": no key has that name.";
+        if (pieceProblemText) {
+            pieceProblemText->text = message;
+        }
+        setActive(pieceProblem, true);
+        throw std::runtime_error(musicFile + ": " + message);
+    }
+}
+
+std::vector<NoteData> GameManager::soundingNotes() const {
+    std::vector<NoteData> sounding;
+    for (const NoteData& note : currentMusicData.notes) {
+        if (!note.name.empty()) {
+            sounding.push_back(note);
+        }
+    }
+    return sounding;
+}
+
+bool GameManager::isSilent(int noteNumber) const {
+    return currentMusicData.notes[static_cast<std::size_t>(noteNumber)].name.empty();
+}
+
+void GameManager::passSilentNotes() {
+    const int end = learningManager->getLastLearningPart().endPos;
+    while (currentNote < end && isSilent(currentNote)) {
+        ++currentNote;
+    }
 }
 
 Routine GameManager::playLessonMusic(LearningPart part) {
@@ -173,18 +236,18 @@ Routine GameManager::playLessonMusic(LearningPart part) {
                            })));
 }
 
-// A piece wider than the keyboard still plays to its end: its notes without
-// a key are heard but not lit.
+// A piece wider than the keyboard still plays to its end: its notes whose
+// keys are not on screen show at the keyboard's edge.
 void GameManager::onPianoPlayerKeyPress(const std::string& note, float velocity) {
     sound().onButtonPress(note, velocity);
-    if (keyboard().keys.contains(note)) {
+    if (keyboard().canShow(note)) {
         keyboard().setKeyHighlight(note, green);
     }
 }
 
 void GameManager::onPianoPlayerKeyUnPress(const std::string& note) {
     sound().onButtonUnPress(note);
-    if (keyboard().keys.contains(note)) {
+    if (keyboard().canShow(note)) {
         keyboard().resetKeyHighlight(note);
     }
 }
@@ -210,6 +273,15 @@ void GameManager::userStart() {
     isPlayingLesson = false;
     playingImage().picture = showPlayingOFF;
     hand().hide();
+    if (learningManager) {
+        passSilentNotes();
+        updateNextNotes();
+        // A part of silent notes alone asks for nothing.
+        if (currentNote == learningManager->getLastLearningPart().endPos) {
+            finishRepetition();
+            return;
+        }
+    }
     showFingerOf(neededNote());
 }
 
@@ -244,6 +316,7 @@ void GameManager::onPianoUIKeyPress(const std::string& note, float velocity) {
         failedPlayCount = 0;
         keyboard().setKeyHighlight(note, green);
         ++currentNote;
+        passSilentNotes();
         hand().hide();
         if (currentNote == learningManager->getLastLearningPart().endPos) {
             playMusicOnUnpress = true;
@@ -270,6 +343,10 @@ void GameManager::onPianoUIKeyUnPress(const std::string& note) {
         return;
     }
     playMusicOnUnpress = false;
+    finishRepetition();
+}
+
+void GameManager::finishRepetition() {
     const auto part = learningManager->increaseProgress();
     updateProgressNotice();
     if (part) {
@@ -295,17 +372,20 @@ Routine GameManager::blinkNote(std::string note) {
     keyboard().resetKeyHighlight(note);
 }
 
+// The labels show the notes to press: silent ones are passed over.
 void GameManager::updateNextNotes() {
-    const int remaining =
-        learningManager ? learningManager->getLastLearningPart().endPos - currentNote : 0;
+    const int end = learningManager ? std::min(learningManager->getLastLearningPart().endPos,
+                                               static_cast<int>(currentMusicData.notes.size()))
+                                    : 0;
+    int index = std::max(currentNote, 0);
     for (std::size_t i = 0; i < nextNotes.size(); ++i) {
-        const int index = currentNote + static_cast<int>(i);
-        const bool shown = static_cast<int>(i) < remaining && index >= 0 &&
-                           index < static_cast<int>(currentMusicData.notes.size());
+        while (index < end && isSilent(index)) {
+            ++index;
+        }
         nextNoteLabel(i).text =
-            shown ? keyboard().getKeyNumberName(
-                        currentMusicData.notes[static_cast<std::size_t>(index)].name)
-                  : "";
+            index < end ? keyboard().getKeyNumberName(
+                              currentMusicData.notes[static_cast<std::size_t>(index++)].name)
+                        : "";
     }
 }
 

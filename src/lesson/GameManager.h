@@ -7,6 +7,7 @@
 #include "platform/Geometry.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,10 +35,15 @@ public:
     static std::string musicFile;
     static std::optional<std::string> musicMetaFile;
     static std::string musicName;
+    // A music file up to this size is read in the frame that loads it; a
+    // larger one (thousands of notes) on a worker thread, with the loading
+    // notice shown meanwhile.
+    static constexpr std::uintmax_t readAtOnceBytes = 1024 * 1024;
 
     // Design data. All but the labels noteCountText and musicNameText, the
-    // dialogs and progressNotice must be set; a missing one fails awake with an error line, and a
-    // controller that was not set up plays nothing.
+    // dialogs, progressNotice and loadingNotice must be set; a missing one
+    // fails awake with an error line, and a controller that was not set up
+    // plays nothing.
     UIPiano* uiPiano = nullptr;
     Piano* piano = nullptr;
     PianoPlayer* pianoPlayer = nullptr;
@@ -55,6 +61,12 @@ public:
     Text* musicNameText = nullptr;
     // Shown while the progress cannot be saved (the lesson goes on in memory).
     Object* progressNotice = nullptr;
+    // Shown while a large music file is read.
+    Object* loadingNotice = nullptr;
+    // Shown, with pieceProblemText saying why, instead of a lesson when the
+    // piece has a note the keyboard has no key for; either may be missing.
+    Object* pieceProblem = nullptr;
+    Text* pieceProblemText = nullptr;
 
     // Run-time state.
     MusicData currentMusicData;
@@ -85,7 +97,7 @@ public:
     void onPianoPlayerKeyPress(const std::string& note, float velocity);
     void onPianoPlayerKeyUnPress(const std::string& note);
 
-    void loadMusic();
+    void loadMusic(MusicData music);
     Routine playLessonMusic(LearningPart part);
     void userStart();
     Routine blinkNote(std::string note);
@@ -122,6 +134,17 @@ private:
 
     Routine startSequence();
     Routine readyThenCountdown();
+    // Throws, after showing which note it is, for a name outside the note
+    // table; a silent note (no name) is no such note.
+    void refuseNotesOutsideTheTable();
+    // The notes that sound, for the fitting: a silent note needs no key.
+    std::vector<NoteData> soundingNotes() const;
+    bool isSilent(int noteNumber) const;
+    // Moves the expected note past the silent ones, which need no press; at
+    // most to the part's end.
+    void passSilentNotes();
+    // The part has been played: it grows, or the piece is learned.
+    void finishRepetition();
     // The expected note, when there is one.
     const NoteData* neededNote() const;
     void showFingerOf(const NoteData* note);

@@ -1,6 +1,8 @@
 #include "library/ServerDataParser.h"
 
 #include "data/JsonMembers.h"
+#include "platform/JsonDepth.h"
+#include "platform/Log.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,59 +12,83 @@ namespace {
 
 using Json = nlohmann::json;
 
-[[noreturn]] void fail(const std::string& where, const char* key, const char* problem) {
-    throw CatalogueError("catalogue: member \"" + where + key + "\" " + problem);
+// An entry member that the library reads has a value it cannot take: the
+// entry is left out, the rest of the catalogue is not.
+class WrongEntry : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string memberProblem(const std::string& place, const char* problem) {
+    return "member \"" + place + "\" " + problem;
 }
 
+// A member the library reads.
 template <typename Field>
 void read(const Json& object, const char* key, Field& field, const std::string& where) {
     if (const char* problem = JsonMembers::read(object, key, field)) {
-        fail(where, key, problem);
+        throw WrongEntry(memberProblem(where + key, problem));
     }
 }
 
-// The elements of an array member, each read by `element` with its own place.
-template <typename T, typename Element>
-void readArray(const Json& object, const char* key, std::vector<T>& field, const std::string& where,
-               Element element) {
-    const Json* value = JsonMembers::find(object, key);
-    if (!value) {
-        return;
-    }
-    if (!value->is_array()) {
-        fail(where, key, "must be an array");
-    }
-    for (std::size_t i = 0; i < value->size(); ++i) {
-        const std::string place = where + key + "[" + std::to_string(i) + "]";
-        if (!(*value)[i].is_object()) {
-            throw CatalogueError("catalogue: member \"" + place + "\" must be an object");
-        }
-        field.push_back(element((*value)[i], place + "."));
+// A member nothing interprets: taken when it is a text, else left empty.
+void carry(const Json& object, const char* key, std::string& field) {
+    std::string value;
+    if (!JsonMembers::read(object, key, value)) {
+        field = std::move(value);
     }
 }
 
-ServerMusic musicFromJson(const Json& json, const std::string& where) {
+ServerMusic musicFromJson(const Json& json, const std::string& place) {
+    if (!json.is_object()) {
+        throw WrongEntry(memberProblem(place, "must be an object"));
+    }
+    const std::string where = place + ".";
     ServerMusic music;
     read(json, "id", music.id, where);
     read(json, "author", music.author, where);
     read(json, "name", music.name, where);
-    read(json, "isfree", music.isfree, where);
+    carry(json, "isfree", music.isfree);
     read(json, "url", music.url, where);
     read(json, "isTest", music.isTest, where);
     return music;
 }
 
-ServerMusicPackage packageFromJson(const Json& json, const std::string& where) {
+// A package that is not one stays in its place, empty, so that the first
+// package is still the first.
+ServerMusicPackage packageFromJson(const Json& json, const std::string& place) {
     ServerMusicPackage package;
-    read(json, "id", package.id, where);
-    read(json, "name", package.name, where);
-    readArray(json, "musics", package.musics, where, musicFromJson);
+    if (!json.is_object()) {
+        Log::error("Catalogue package read as empty: ", memberProblem(place, "must be an object"));
+        return package;
+    }
+    carry(json, "id", package.id);
+    carry(json, "name", package.name);
+    const Json* musics = JsonMembers::find(json, "musics");
+    if (!musics) {
+        return package;
+    }
+    if (!musics->is_array()) {
+        Log::error("Catalogue package read as empty: ",
+                   memberProblem(place + ".musics", "must be an array"));
+        return package;
+    }
+    for (std::size_t i = 0; i < musics->size(); ++i) {
+        try {
+            package.musics.push_back(
+                musicFromJson((*musics)[i], place + ".musics[" + std::to_string(i) + "]"));
+        } catch (const WrongEntry& wrong) {
+            Log::error("Catalogue entry skipped: ", wrong.what());
+        }
+    }
     return package;
 }
 
-} // namespace
-
-ServerData ServerDataParser::parse(const std::string& text) {
+Json catalogueObject(const std::string& text) {
+    if (!JsonDepth::withinLimit(text)) {
+        throw CatalogueError("catalogue: nested deeper than " + std::to_string(JsonDepth::limit) +
+                             " levels");
+    }
     Json json;
     try {
         json = Json::parse(text);
@@ -72,8 +98,25 @@ ServerData ServerDataParser::parse(const std::string& text) {
     if (!json.is_object()) {
         throw CatalogueError("catalogue: not a JSON object");
     }
+    return json;
+}
+
+} // namespace
+
+ServerData ServerDataParser::parse(const std::string& text) {
+    const Json json = catalogueObject(text);
     ServerData data;
-    readArray(json, "packages", data.packages, "", packageFromJson);
+    const Json* packages = JsonMembers::find(json, "packages");
+    if (!packages) {
+        return data;
+    }
+    if (!packages->is_array()) {
+        throw CatalogueError("catalogue: " + memberProblem("packages", "must be an array"));
+    }
+    for (std::size_t i = 0; i < packages->size(); ++i) {
+        data.packages.push_back(
+            packageFromJson((*packages)[i], "packages[" + std::to_string(i) + "]"));
+    }
     return data;
 }
 

@@ -121,25 +121,27 @@ int bigEndian16(const std::uint8_t* bytes) {
 
 } // namespace
 
-bool isWellFramed(const std::vector<std::uint8_t>& bytes) {
+std::optional<std::vector<ChunkSpan>> frameChunks(const std::vector<std::uint8_t>& bytes) {
     constexpr std::string_view trackTag = "MTrk";
+    std::vector<ChunkSpan> chunks;
     std::size_t at = 0;
     while (at < bytes.size()) {
         if (bytes.size() - at < chunkHeaderSize) {
-            return false;
+            return std::nullopt;
         }
         const std::uint8_t* header = bytes.data() + at;
         const std::uint32_t length = bigEndian32(header + 4);
         if (length > bytes.size() - at - chunkHeaderSize) {
-            return false;
+            return std::nullopt;
         }
         const bool isTrack = std::equal(trackTag.begin(), trackTag.end(), header);
         if (isTrack && !isWholeTrack(Bytes(header + chunkHeaderSize, length))) {
-            return false;
+            return std::nullopt;
         }
+        chunks.push_back({at, chunkHeaderSize + length});
         at += chunkHeaderSize + length;
     }
-    return true;
+    return chunks;
 }
 
 FileHeader readHeader(const std::vector<std::uint8_t>& bytes) {

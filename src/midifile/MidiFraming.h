@@ -1,19 +1,28 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace ks::midi {
 
-// Whether libsmf can be handed the file. Its reader trusts the framing of
-// what it reads: it stops on an assertion at a track that ends without its
-// end-of-track event and reads past a chunk that the file cuts short. So the
-// framing alone is walked first, nothing read from it: every chunk lies
-// inside the file, and every track chunk is a run of whole events (a
-// delta time, then a channel message, a system-exclusive block or a meta
-// event) that ends with the end-of-track event. Headers and what the events
-// mean are left to libsmf.
-bool isWellFramed(const std::vector<std::uint8_t>& bytes);
+// Where one chunk lies in the file: its eight-byte header (tag and length),
+// then its data.
+struct ChunkSpan {
+    std::size_t offset = 0;
+    std::size_t size = 0; // header included
+};
+
+// The chunks of a file that libsmf can be handed, in file order, or nothing
+// for one it cannot. Its reader trusts the framing of what it reads: it stops
+// on an assertion at a track that ends without its end-of-track event and
+// reads past a chunk that the file cuts short. So the framing alone is walked
+// first, nothing read from it: every chunk lies inside the file, and every
+// track chunk is a run of whole events (a delta time, then a channel message,
+// a system-exclusive block or a meta event) that ends with the end-of-track
+// event. Headers and what the events mean are left to libsmf.
+std::optional<std::vector<ChunkSpan>> frameChunks(const std::vector<std::uint8_t>& bytes);
 
 // The header chunk's fields, from a file that starts with "MThd" and is
 // well framed. libsmf refuses a header it cannot take but leaks its record

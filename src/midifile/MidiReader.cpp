@@ -2,19 +2,16 @@
 
 #include "midifile/MidiFraming.h"
 #include "midifile/MidiImporter.h"
+#include "midifile/SmfHandle.h"
+#include "midifile/TempoMap.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
-
-// libsmf rather than portsmf: a small C API, maintained in Debian, that
-// reads the whole file and computes every event's time in seconds along the
-// tempo map itself (smf_event_t::time_seconds).
-#include <smf.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <map>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,27 +57,6 @@ private:
 
 thread_local LibraryErrors* LibraryErrors::current_ = nullptr;
 
-// libsmf deletes a track's events one at a time, each time searching its
-// array for the event and renumbering the rest: quadratic, a tenth of a second
-// for a 10,000-note file. The events are freed here in one pass, detached from
-// their track first, and libsmf is left empty tracks to delete.
-struct SmfDelete {
-    void operator()(smf_t* smf) const {
-        for (int number = 1; number <= smf->number_of_tracks; ++number) {
-            smf_track_t* track = smf_get_track_by_number(smf, number);
-            for (guint i = 0; i < track->events_array->len; ++i) {
-                auto* event = static_cast<smf_event_t*>(g_ptr_array_index(track->events_array, i));
-                event->track = nullptr;
-                smf_event_delete(event);
-            }
-            g_ptr_array_set_size(track->events_array, 0);
-            track->number_of_events = 0;
-        }
-        smf_delete(smf);
-    }
-};
-using Smf = std::unique_ptr<smf_t, SmfDelete>;
-
 std::vector<std::uint8_t> readBytes(const std::string& path) {
     try {
         return Files::readBytes(path);
@@ -107,8 +83,16 @@ void checkHeader(const FileHeader& header, const std::string& path) {
     }
 }
 
-Smf load(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = readBytes(path);
+// A file that libsmf can be handed: its bytes, chunks and header.
+struct CheckedFile {
+    std::vector<std::uint8_t> bytes;
+    std::vector<ChunkSpan> chunks; // the header's first
+    FileHeader header;
+};
+
+CheckedFile check(const std::string& path) {
+    CheckedFile file{readBytes(path), {}, {}};
+    const std::vector<std::uint8_t>& bytes = file.bytes;
     constexpr std::string_view signature = "MThd";
     if (bytes.size() < signature.size() ||
         !std::equal(signature.begin(), signature.end(), bytes.begin())) {
@@ -117,25 +101,95 @@ Smf load(const std::string& path) {
     if (bytes.size() > INT_MAX) {
         throw MidiImportError(path + " is too large for a MIDI file.");
     }
-    if (!isWellFramed(bytes)) {
+    std::optional<std::vector<ChunkSpan>> chunks = frameChunks(bytes);
+    if (!chunks) {
         throw damaged(path);
     }
-    checkHeader(readHeader(bytes), path);
+    file.chunks = std::move(*chunks);
+    file.header = readHeader(bytes);
+    checkHeader(file.header, path);
+    return file;
+}
+
+// One chunk as a file of its own: the file's header counting one track, then the chunk.
+std::vector<std::uint8_t> singleTrackFile(const CheckedFile& file, const ChunkSpan& chunk) {
+    const ChunkSpan& header = file.chunks.front();
+    std::vector<std::uint8_t> single(file.bytes.begin() + header.offset,
+                                     file.bytes.begin() + header.offset + header.size);
+    constexpr std::size_t trackCountAt = 10;
+    single[trackCountAt] = 0;
+    single[trackCountAt + 1] = 1;
+    single.insert(single.end(), file.bytes.begin() + chunk.offset,
+                  file.bytes.begin() + chunk.offset + chunk.size);
+    return single;
+}
+
+// libsmf times each event it reads by a look-up in the tempo map read so far,
+// searched from its end: over a whole file, every note of a later track
+// searches past the tempo changes after it, which costs the notes times the
+// changes. So each track is read as a file of its own, where the look-ups
+// stay short, and the times are taken from the whole file's map afterwards.
+// The tracks are the ones libsmf would read from the whole file: each track
+// that the header counts takes the next chunk, a chunk of another kind is
+// passed over in its place (with libsmf's warning), and chunks past the
+// count are left unread.
+std::vector<Smf> loadTracks(const CheckedFile& file, const std::string& path) {
+    const auto declared = static_cast<std::size_t>(file.header.tracks);
+    if (file.chunks.size() - 1 < declared) {
+        throw damaged(path);
+    }
     const LibraryErrors errors;
-    Smf smf(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
-    // libsmf stops at a chunk it does not know and keeps the tracks before it.
-    if (!smf || errors.any() || smf->number_of_tracks != smf->expected_number_of_tracks) {
-        throw damaged(path);
+    std::vector<Smf> tracks;
+    for (std::size_t i = 1; i <= declared; ++i) {
+        const std::vector<std::uint8_t> single = singleTrackFile(file, file.chunks[i]);
+        Smf smf(smf_load_from_memory(single.data(), static_cast<int>(single.size())));
+        if (!smf || errors.any()) {
+            throw damaged(path);
+        }
+        if (smf->number_of_tracks == 1) {
+            tracks.push_back(std::move(smf));
+        }
     }
-    return smf;
+    return tracks;
+}
+
+smf_track_t& onlyTrack(const Smf& smf) {
+    return *smf_get_track_by_number(smf.get(), 1);
+}
+
+// Every tempo event and time signature of the tracks, in file order. libsmf
+// has refused the track of one too short to hold its values.
+std::vector<TempoMap::Change> tempoChanges(const std::vector<Smf>& tracks) {
+    constexpr int meta = 0xFF;
+    constexpr int tempo = 0x51;
+    constexpr int timeSignature = 0x58;
+    std::vector<TempoMap::Change> changes;
+    for (const Smf& smf : tracks) {
+        smf_track_t& track = onlyTrack(smf);
+        for (guint i = 0; i < track.events_array->len; ++i) {
+            const auto* event =
+                static_cast<const smf_event_t*>(g_ptr_array_index(track.events_array, i));
+            const unsigned char* bytes = event->midi_buffer;
+            if (event->midi_buffer_length < 6 || bytes[0] != meta) {
+                continue;
+            }
+            if (bytes[1] == tempo) {
+                changes.push_back({event->time_pulses, bytes[3] << 16 | bytes[4] << 8 | bytes[5]});
+            } else if (bytes[1] == timeSignature) {
+                changes.push_back({event->time_pulses, std::nullopt});
+            }
+        }
+    }
+    return changes;
 }
 
 // Pairs each note-on with the next note-off (or note-on) of its channel and
 // key. A note still sounding when the track ends ends with it; a note of no
-// length is dropped.
+// length is dropped. Events come in the track's order, so their times never
+// go back.
 class TrackNotes {
 public:
-    explicit TrackNotes(int number) { track_.number = number; }
+    TrackNotes(int number, const TempoMap& tempo) : tempo_(tempo) { track_.number = number; }
 
     void add(const smf_event_t& event) {
         if (event.midi_buffer_length < 3) {
@@ -149,15 +203,19 @@ public:
         const int pitch = event.midi_buffer[1] & 0x7F;
         const int velocity = event.midi_buffer[2] & 0x7F;
         const int key = channel * 128 + pitch;
-        end(key, event);
+        const double seconds = tempo_.seconds(event.time_pulses);
+        end(key, event.time_pulses, seconds);
         if (status == noteOn && velocity > 0) {
-            sounding_[key] = MidiNote{pitch, velocity, event.time_pulses, 0, event.time_seconds, 0};
+            sounding_[key] = MidiNote{pitch, velocity, event.time_pulses, 0, seconds, 0};
         }
     }
 
     MidiTrack finish(const smf_event_t* last) {
-        while (last && !sounding_.empty()) {
-            end(sounding_.begin()->first, *last);
+        if (last) {
+            const double seconds = tempo_.seconds(last->time_pulses);
+            while (!sounding_.empty()) {
+                end(sounding_.begin()->first, last->time_pulses, seconds);
+            }
         }
         std::stable_sort(track_.notes.begin(), track_.notes.end(),
                          [](const MidiNote& a, const MidiNote& b) { return a.start < b.start; });
@@ -165,44 +223,43 @@ public:
     }
 
 private:
-    void end(int key, const smf_event_t& event) {
+    void end(int key, int pulses, double seconds) {
         const auto it = sounding_.find(key);
         if (it == sounding_.end()) {
             return;
         }
         MidiNote note = it->second;
         sounding_.erase(it);
-        note.endPulses = event.time_pulses;
-        note.end = event.time_seconds;
+        note.endPulses = pulses;
+        note.end = seconds;
         if (note.end > note.start) {
             track_.notes.push_back(note);
         }
     }
 
+    TempoMap::Reader tempo_;
     MidiTrack track_;
     std::map<int, MidiNote> sounding_;
 };
 
-MidiTrack readTrack(smf_track_t* track) {
-    TrackNotes notes(track->track_number);
-    for (int i = 1; i <= track->number_of_events; ++i) {
-        if (const smf_event_t* event = smf_track_get_event_by_number(track, i)) {
-            notes.add(*event);
-        }
+MidiTrack readTrack(smf_track_t& track, int number, const TempoMap& tempo) {
+    TrackNotes notes(number, tempo);
+    for (guint i = 0; i < track.events_array->len; ++i) {
+        notes.add(*static_cast<const smf_event_t*>(g_ptr_array_index(track.events_array, i)));
     }
-    return notes.finish(smf_track_get_last_event(track));
+    return notes.finish(smf_track_get_last_event(&track));
 }
 
 } // namespace
 
 MidiSong readSong(const std::string& path) {
-    const Smf smf = load(path);
+    const CheckedFile file = check(path);
+    const std::vector<Smf> tracks = loadTracks(file, path);
+    const TempoMap tempo(file.header.division, tempoChanges(tracks));
     MidiSong song;
-    song.pulsesPerBeat = smf->ppqn;
-    for (int number = 1; number <= smf->number_of_tracks; ++number) {
-        if (smf_track_t* track = smf_get_track_by_number(smf.get(), number)) {
-            song.tracks.push_back(readTrack(track));
-        }
+    song.pulsesPerBeat = file.header.division;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        song.tracks.push_back(readTrack(onlyTrack(tracks[i]), static_cast<int>(i) + 1, tempo));
     }
     return song;
 }

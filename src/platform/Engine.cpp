@@ -85,6 +85,16 @@ const DrawList& Engine::makeDrawList() {
     return ui_ ? ui_->makeDrawList() : noDrawing_;
 }
 
+const DrawList& Engine::drawList() {
+    return keptList_ && keptUntil_ >= frame_ ? *keptList_ : keepDrawList(frame_);
+}
+
+const DrawList& Engine::keepDrawList(std::int64_t lastFrame) {
+    keptList_ = &makeDrawList();
+    keptUntil_ = lastFrame;
+    return *keptList_;
+}
+
 void Engine::wrapAudio(const AudioWrapper& wrap) {
     if (!audio_) {
         throw std::logic_error("no audio output to wrap");
@@ -131,7 +141,7 @@ void Engine::step() {
     updateComponents();
     routines_.resumeDue(frame_, time_->time());
     if (renderer_) {
-        guarded([&] { renderer_->render(makeDrawList()); });
+        guarded([&] { renderer_->render(keepDrawList(frame_ + 1)); });
     }
     routines_.resumeEndOfFrame(frame_, time_->time());
     finishFrame();
@@ -214,7 +224,10 @@ void Engine::updateComponents() {
 }
 
 void Engine::finishFrame() {
-    root_->sweep();
+    // The kept list may point at what is gone.
+    if (root_->sweep()) {
+        keptList_ = nullptr;
+    }
     if (pendingScreen_) {
         const std::string name = *std::exchange(pendingScreen_, std::nullopt);
         buildScreen(name);
@@ -222,6 +235,7 @@ void Engine::finishFrame() {
 }
 
 void Engine::buildScreen(const std::string& name) {
+    keptList_ = nullptr;
     root_.reset();
     root_ = std::make_unique<Object>(*this, name);
     root_->rect = RectTransform::fill();

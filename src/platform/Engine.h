@@ -64,6 +64,11 @@ public:
     // frame, before the input.
     Web& web();
     void setWeb(std::shared_ptr<Web> web) { web_ = std::move(web); }
+    // Whether work on other threads (Worker) is waited for when a routine
+    // first asks about it, as a headless run's web requests are: its output
+    // is then the same on any machine. Off in a window.
+    bool settlesWork() const { return settlesWork_; }
+    void setSettlesWork(bool settles) { settlesWork_ = settles; }
     // MIDI keyboards; throws when none has been set. Polled once a frame,
     // before the input.
     Midi& midi();
@@ -75,10 +80,19 @@ public:
     void wrapAudio(const AudioWrapper& wrap);
     void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
     // The UI layer: it gets the pointer events and makes each frame's draw list.
-    void setUserInterface(std::unique_ptr<UserInterface> ui) { ui_ = std::move(ui); }
+    void setUserInterface(std::unique_ptr<UserInterface> ui) {
+        ui_ = std::move(ui);
+        keptList_ = nullptr;
+    }
     // What the screen draws now, from the UI layer (empty without one); the
     // render step hands it to the renderer.
     const DrawList& makeDrawList();
+    // The list the last frame drew, for hit tests outside pointer events
+    // (an instrument's key under a dialog), without a list made for each:
+    // kept through the next frame unless something is destroyed or another
+    // screen loads. Without one (no renderer) it is made now and kept for
+    // the rest of this frame.
+    const DrawList& drawList();
     // Runs after time advances, until the handle ends.
     [[nodiscard]] FrameHooks::Handle addFrameStartHook(std::function<void()> hook) {
         return frameStartHooks_->add(std::move(hook));
@@ -112,6 +126,7 @@ private:
     void updateComponents();
     void finishFrame();
     void buildScreen(const std::string& name);
+    const DrawList& keepDrawList(std::int64_t lastFrame);
 
     std::unique_ptr<Time> time_;
     std::string dataDirectory_;
@@ -123,9 +138,13 @@ private:
     std::shared_ptr<AudioDevice> audio_;
     std::shared_ptr<Web> web_;
     std::shared_ptr<Midi> midi_;
+    bool settlesWork_ = false;
     FrameRenderer* renderer_ = nullptr;
     std::unique_ptr<UserInterface> ui_;
     DrawList noDrawing_;
+    // The list drawList() hands out, and the last frame it holds for.
+    const DrawList* keptList_ = nullptr;
+    std::int64_t keptUntil_ = -1;
     std::shared_ptr<FrameHooks> frameStartHooks_ = std::make_shared<FrameHooks>();
     std::map<std::string, ScreenBuilder> screens_;
     std::optional<std::string> pendingScreen_;

@@ -114,12 +114,15 @@ Object* Object::find(std::string_view name) const {
     return nullptr;
 }
 
-void Object::sweep() {
-    std::erase_if(components_, [](const auto& component) { return component->isRemoved(); });
-    std::erase_if(children_, [](const auto& child) { return child->destroyed_; });
+bool Object::sweep() {
+    bool removed =
+        std::erase_if(components_, [](const auto& component) { return component->isRemoved(); }) +
+            std::erase_if(children_, [](const auto& child) { return child->destroyed_; }) >
+        0;
     for (const auto& child : children_) {
-        child->sweep();
+        removed = child->sweep() || removed;
     }
+    return removed;
 }
 
 } // namespace ks

@@ -87,7 +87,8 @@ private:
     friend class Engine;
     void attach(std::unique_ptr<Component> component);
     void stopRoutinesBelow();
-    void sweep();
+    // Removes what was destroyed below; true when anything was.
+    bool sweep();
 
     Engine& engine_;
     std::string name_;

@@ -1,12 +1,14 @@
 #include "platform/Settings.h"
 
 #include "platform/Files.h"
+#include "platform/JsonDepth.h"
 #include "platform/Log.h"
 
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 
 namespace ks {
 
@@ -30,24 +32,54 @@ std::optional<int> intValue(const nlohmann::json& value) {
     return std::nullopt;
 }
 
+// The file's object; nesting beyond JsonDepth::limit is refused before the
+// library builds (and later writes out) anything.
+nlohmann::json readObject(const std::string& text) {
+    if (!JsonDepth::withinLimit(text)) {
+        throw std::runtime_error("nested deeper than " + std::to_string(JsonDepth::limit) +
+                                 " levels");
+    }
+    nlohmann::json json = nlohmann::json::parse(text);
+    if (!json.is_object()) {
+        throw std::runtime_error("not a JSON object");
+    }
+    return json;
+}
+
 } // namespace
 
 Settings::Settings(std::string path) : path_(std::move(path)) {
     if (!Files::exists(path_)) {
         return;
     }
+    nlohmann::json json;
     try {
-        const auto json = nlohmann::json::parse(Files::readText(path_));
-        for (const auto& [key, value] : json.items()) {
-            if (const std::optional<int> number = intValue(value)) {
-                values_[key] = *number;
-            } else {
-                Log::error("settings file ", path_, ": \"", key, "\" is not a 32-bit integer (",
-                           value.dump(), "); its default is used");
-            }
-        }
+        json = readObject(Files::readText(path_));
     } catch (const std::exception& error) {
-        Log::error("settings file ", path_, " is damaged and is ignored: ", error.what());
+        setAside(error.what());
+        return;
+    }
+    for (const auto& [key, value] : json.items()) {
+        if (const std::optional<int> number = intValue(value)) {
+            values_[key] = *number;
+        } else {
+            Log::error("settings file ", path_, ": \"", key, "\" is not a 32-bit integer (",
+                       value.dump(), "); its default is used");
+        }
+    }
+}
+
+// Kept for whoever wants to see what went wrong; the next change writes a
+// new file in its place.
+void Settings::setAside(const std::string& problem) const {
+    const std::string kept = path_ + ".damaged";
+    try {
+        Files::rename(path_, kept);
+        Log::error("settings file ", path_, " is damaged and is ignored: ", problem, "; kept as ",
+                   kept);
+    } catch (const std::exception& error) {
+        Log::error("settings file ", path_, " is damaged and is ignored: ", problem, "; ",
+                   error.what());
     }
 }
 

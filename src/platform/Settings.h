@@ -10,8 +10,9 @@ namespace ks {
 // at once (atomically).
 class Settings {
 public:
-    // Reads the file if there is one; a damaged file is reported and left
-    // untouched until the first change.
+    // Reads the file if there is one. A damaged one (not JSON, not an object,
+    // nested deeper than JsonDepth::limit) is reported and moved aside to
+    // "<path>.damaged"; the defaults are used.
     explicit Settings(std::string path);
 
     int getInt(const std::string& key, int fallback) const;
@@ -20,6 +21,7 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    void setAside(const std::string& problem) const;
     void save() const;
     std::string path_;
     std::map<std::string, int> values_;

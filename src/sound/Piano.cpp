@@ -22,7 +22,7 @@ int noteIndexOf(const std::shared_ptr<const AudioClip>& clip) {
     return clip ? KeyList::findNoteIndex(clip->name) : -1;
 }
 
-void removeFirst(std::vector<std::string>& list, const std::string& note) {
+void removeFirst(std::vector<Pitch>& list, Pitch note) {
     if (auto found = std::ranges::find(list, note); found != list.end()) {
         list.erase(found);
     }
@@ -36,15 +36,15 @@ void Piano::awake() {
     if (notes.empty()) {
         Log::error("Piano has no sample clips: its notes make no sound");
     }
-    for (int target = 0; target < KeyList::noteCount; ++target) {
-        const std::string name(KeyList::keynames[target]);
-        auto voice = engine().audio().createVoice(name);
+    for (int target = 0; target < Pitch::count; ++target) {
+        const Pitch pitch = *Pitch::fromIndex(target);
+        auto voice = engine().audio().createVoice(pitch.nameText());
         if (!notes.empty()) {
             const int k = getNearestNoteIndex(target, existingNoteIndexes);
             voice->setClip(notes[k]);
             voice->setPitch(pitchRatio(target, existingNoteIndexes[k]));
         }
-        voices.emplace(name, std::move(voice));
+        voices.emplace(pitch, std::move(voice));
     }
 }
 
@@ -61,20 +61,20 @@ void Piano::update() {
     }
 }
 
-void Piano::onButtonPress(const std::string& note, float velocity) {
+void Piano::onButtonPress(Pitch note, float velocity) {
     pressedButtons.push_back(note);
     removeFirst(unPressedButtons, note);
     play(note, velocity);
 }
 
-void Piano::onButtonUnPress(const std::string& note) {
+void Piano::onButtonUnPress(Pitch note) {
     removeFirst(pressedButtons, note);
     if (voiceOf(note).isPlaying()) {
         unPressedButtons.push_back(note);
     }
 }
 
-void Piano::play(const std::string& note, float velocity) {
+void Piano::play(Pitch note, float velocity) {
     Voice& voice = voiceOf(note);
     if (voice.isPlaying()) {
         voice.stop();
@@ -83,18 +83,31 @@ void Piano::play(const std::string& note, float velocity) {
     voice.play();
 }
 
-bool Piano::isPressed(const std::string& note) const {
+bool Piano::isPressed(Pitch note) const {
     return std::ranges::find(pressedButtons, note) != pressedButtons.end();
+}
+
+void Piano::onButtonPress(const std::string& note, float velocity) {
+    onButtonPress(pitchOf(note), velocity);
+}
+
+void Piano::onButtonUnPress(const std::string& note) {
+    onButtonUnPress(pitchOf(note));
+}
+
+void Piano::play(const std::string& note, float velocity) {
+    play(pitchOf(note), velocity);
+}
+
+bool Piano::isPressed(const std::string& note) const {
+    const auto pitch = Pitch::fromName(note);
+    return pitch && isPressed(*pitch);
 }
 
 void Piano::stop() {
     for (const auto* list : {&pressedButtons, &unPressedButtons}) {
-        for (const std::string& note : *list) {
-            // A failed press of an unknown name stays listed; it must not keep
-            // the other notes sounding.
-            if (const auto found = voices.find(note); found != voices.end()) {
-                found->second->stop();
-            }
+        for (const Pitch note : *list) {
+            voiceOf(note).stop();
         }
     }
 }
@@ -117,10 +130,23 @@ float Piano::pitchRatio(int targetNoteIndex, int sampleNoteIndex) {
     return std::pow(2.0f, static_cast<float>(targetNoteIndex - sampleNoteIndex) / 12.0f);
 }
 
-Voice& Piano::voiceOf(const std::string& note) const {
+const std::unique_ptr<Voice>& Piano::VoiceMap::at(std::string_view name) const {
+    return at(pitchOf(std::string(name)));
+}
+
+Pitch Piano::pitchOf(const std::string& note) {
+    const auto pitch = Pitch::fromName(note);
+    if (!pitch) {
+        throw std::out_of_range("Piano has no note '" + note + "'");
+    }
+    return *pitch;
+}
+
+// Every pitch has its voice once the piano is awake.
+Voice& Piano::voiceOf(Pitch note) const {
     const auto found = voices.find(note);
     if (found == voices.end()) {
-        throw std::out_of_range("Piano has no note '" + note + "'");
+        throw std::logic_error("Piano is not awake: no voice for '" + note.nameText() + "'");
     }
     return *found->second;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Pitch.h"
 #include "platform/Audio.h"
 #include "platform/Component.h"
 
@@ -7,24 +8,34 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace ks {
 
-// The sampled piano: one voice per note name, each playing the nearest
-// recorded clip shifted in equal temperament. Released notes fade out frame by
-// frame.
+// The sampled piano: one voice per note of the table, each playing the
+// nearest recorded clip shifted in equal temperament. Released notes fade out
+// frame by frame. Notes are pitches inside; the operations taking names are
+// the callers' edge and turn the name into its pitch first.
 class Piano : public Component {
 public:
     Piano() = default;
     // For a piano added to a screen that already runs, which wakes it at once.
     explicit Piano(std::vector<std::shared_ptr<const AudioClip>> clips) : notes(std::move(clips)) {}
 
-    std::map<std::string, std::unique_ptr<Voice>> voices;
-    std::vector<std::string> pressedButtons;
+    // The voice of each pitch; by name too, for callers that hold names.
+    class VoiceMap : public std::map<Pitch, std::unique_ptr<Voice>> {
+    public:
+        using map::at;
+        // Throws std::out_of_range, naming it, for a name outside the table.
+        const std::unique_ptr<Voice>& at(std::string_view name) const;
+    };
+
+    VoiceMap voices;
+    std::vector<Pitch> pressedButtons;
     // Released notes whose voices are fading out, in release order.
-    std::vector<std::string> unPressedButtons;
+    std::vector<Pitch> unPressedButtons;
     // The recorded samples, each named after the note it was recorded at.
     std::vector<std::shared_ptr<const AudioClip>> notes;
 
@@ -34,16 +45,20 @@ public:
     // The fade of released notes.
     void update() override;
 
-    // An unknown note name throws std::out_of_range naming it (after the press
-    // has been listed).
-    void onButtonPress(const std::string& note, float velocity);
-    void onButtonUnPress(const std::string& note);
+    void onButtonPress(Pitch note, float velocity);
+    void onButtonUnPress(Pitch note);
     // Restarts the note's voice at the velocity (0 means full volume); the
     // lists stay as they are.
+    void play(Pitch note, float velocity);
+    bool isPressed(Pitch note) const;
+    // The same by name: a name outside the note-name table throws
+    // std::out_of_range naming it, before anything is listed or played.
+    void onButtonPress(const std::string& note, float velocity);
+    void onButtonUnPress(const std::string& note);
     void play(const std::string& note, float velocity);
+    // False for a name outside the table.
     bool isPressed(const std::string& note) const;
-    // Silences every listed note at once (names without a voice are passed
-    // over); the lists stay as they are.
+    // Silences every listed note at once; the lists stay as they are.
     void stop();
 
     // The position in existingNoteIndexes of the value nearest to the target;
@@ -54,7 +69,8 @@ public:
     static float pitchRatio(int targetNoteIndex, int sampleNoteIndex);
 
 private:
-    Voice& voiceOf(const std::string& note) const;
+    static Pitch pitchOf(const std::string& note);
+    Voice& voiceOf(Pitch note) const;
 };
 
 } // namespace ks

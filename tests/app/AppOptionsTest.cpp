@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,27 @@ TEST(AppOptions, TakesDeploymentSettingsFromTheCommandLineThenTheEnvironment) {
               std::nullopt);
     EXPECT_EQ(headless.deployment.catalogueUrl, "http://h:1");
     EXPECT_EQ(headless.deployment.testModePresses, 7);
+}
+
+// The README gave both 7 and 8: the count that changes nothing and the press
+// that switches test mode on. It names the press the learner makes.
+TEST(AppOptions, TheReadmeGivesOneTestModePressCountTheRightOne) {
+    std::ifstream file(KS_SOURCE_DIR "/README.md");
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string readme = text.str();
+    const char* words[] = {"zero", "one",   "two",   "three", "four", "five",
+                           "six",  "seven", "eight", "nine",  "ten"};
+    const int switchingPress = Deployment{}.testModePresses + 1;
+    ASSERT_LT(switchingPress, 11);
+    const std::regex presses(R"((\w+) presses on the library's title)");
+    std::vector<std::string> counts;
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), presses);
+         it != std::sregex_iterator(); ++it) {
+        counts.push_back((*it)[1]);
+    }
+    EXPECT_EQ(counts, std::vector<std::string>{words[switchingPress]});
+    EXPECT_EQ(readme.find("press count"), std::string::npos);
 }
 
 TEST(AppOptions, RefusesACatalogueUrlThatIsNotAWebAddress) {

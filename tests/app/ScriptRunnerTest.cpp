@@ -75,6 +75,17 @@ TEST_F(ScriptRunnerTest, QueriesAndLogLinesInTheirFormats) {
     EXPECT_EQ(clicks, 1);
 }
 
+// The sharp of a note name is no comment; one after a space is.
+TEST_F(ScriptRunnerTest, ACommentStartsAtTheLineStartOrAfterASpace) {
+    Object& piano = *headless.engine().root().find("piano");
+    piano.getComponent<UIPiano>()->keys["C#4"] = piano.find("40")->getComponent<UIPianoKey>();
+    const std::string out = run("  # indented comment\n"
+                                "key C#4 down # pressed\n"
+                                "key C#4 up\t# let go\n",
+                                0);
+    EXPECT_EQ(out, "0.500 I pressed 40\n");
+}
+
 TEST_F(ScriptRunnerTest, CommandsThatCannotBeCarriedOutAreReportedAndFailTheRun) {
     const std::string out = run("text nowhere\n"
                                 "tap hidden\n"

@@ -1,7 +1,9 @@
 #include "data/FileParser.h"
 
 #include "platform/Files.h"
+#include "platform/JsonDepth.h"
 #include "platform/Log.h"
+#include "support/DeepJson.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -224,12 +226,17 @@ TEST_F(FileParserTest, UninterpretedMembersOfAnotherTypeAreReportedAndRead) {
         "name": {"a": 1.5}, "isfree": true, "notes": [{"name": "C4"}]})");
     const MusicData music = FileParser::load(musicPath);
     EXPECT_EQ(music.id, "7");
-    EXPECT_EQ(music.author, R"([1,"x"])");
-    EXPECT_EQ(music.name, R"({"a":1.5})");
+    // An array or an object is not written out as text: it could be any size.
+    EXPECT_EQ(music.author, "");
+    EXPECT_EQ(music.name, "");
     EXPECT_EQ(music.isfree, "true");
     EXPECT_EQ(music.notes.size(), 1u);
-    ASSERT_EQ(log.errors().size(), 4u);
-    EXPECT_EQ(log.errors()[0], musicPath + R"(: member "id" is not a string; read as the text 7)");
+    EXPECT_EQ(log.errors(),
+              (std::vector<std::string>{
+                  musicPath + R"(: member "id" is not a string; read as the text 7)",
+                  musicPath + R"(: member "author" is not a string; ignored)",
+                  musicPath + R"(: member "name" is not a string; ignored)",
+                  musicPath + R"(: member "isfree" is not a string; read as the text true)"}));
 
     log.clear();
     const std::string metaPath =
@@ -320,6 +327,28 @@ TEST_F(FileParserTest, RecoveringLoadSetsADamagedFileAsideAndGoesOn) {
     EXPECT_EQ(FileParser::loadMetaOrRecover(dir.file("new.msm")), MusicMeta{});
     EXPECT_FALSE(Files::anythingAt(dir.file("new.msm")));
     EXPECT_TRUE(log.lines().empty());
+}
+
+// Nesting the library would recurse through long after it parsed (writing a
+// lenient member's text, freeing the tree) is refused before anything is built.
+TEST_F(FileParserTest, NestingBeyondTheLimitIsADamagedFile) {
+    const std::string deep = test::deeplyNested(test::crashingDepth);
+    const std::string limit = test::deeplyNested(JsonDepth::limit - 1);
+    const std::string refused = ": nested deeper than 64 levels";
+    const std::string music = write("deep.msc", R"({"id": )" + deep + R"(, "notes": []})");
+    EXPECT_EQ(failureOf([&] { FileParser::load(music); }), music + refused);
+    const std::string meta = write("deep.msm", R"({"progress": 3, "name": )" + deep + "}");
+    EXPECT_EQ(failureOf([&] { FileParser::loadMeta(meta); }), meta + refused);
+    {
+        LogCapture log;
+        EXPECT_EQ(FileParser::loadMetaOrRecover(meta), MusicMeta{});
+        EXPECT_TRUE(Files::exists(meta + ".damaged"));
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_NE(log.errors()[0].find(refused), std::string::npos) << log.errors()[0];
+    }
+    // The deepest a file may nest (the value one below its object) still reads.
+    const std::string shallow = write("limit.msm", R"({"progress": 3, "name": )" + limit + "}");
+    EXPECT_EQ(FileParser::loadMeta(shallow).progress, 3);
 }
 
 TEST_F(FileParserTest, UnreadableOrNonObjectFilesFailNamingTheFile) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -91,6 +92,71 @@ TEST_F(GameManagerTest, OpensAtTheStoredProgressAndGrowsIntoTheNextSliceAfterARe
     ASSERT_TRUE(scene.waitForTurn());
     EXPECT_EQ(scene.demonstrated, names(10, 18));
     EXPECT_EQ(gm().currentNote, 10);
+}
+
+// What a lesson's start showed, frame by frame, from the screen's first
+// frame to the demonstration's first note.
+struct LessonStart {
+    std::vector<std::string> lines;         // the piece's path as PIECE
+    std::vector<std::int64_t> frames;       // the frame of each line
+    std::vector<std::int64_t> noticeFrames; // frames that showed the loading notice
+    std::int64_t firstNoteFrame = -1;
+};
+
+// The usual piece at a stored progress; made large, when asked, by a member
+// that nothing reads, so that its notes and lines stay the same.
+LessonStart startLesson(bool large) {
+    LessonScene scene;
+    std::string text = FileParser::musicToJson(LessonScene::piece(pieceLength, {10, 20}));
+    if (large) {
+        text.insert(1, "\"padding\": \"" + std::string(GameManager::readAtOnceBytes, '.') + "\",");
+    }
+    Files::writeText(scene.musicPath, text);
+    scene.open(scene.musicPath, scene.storeProgress(17));
+    const Object& notice = *scene.engine().root().find("loadingNotice");
+    LessonStart start;
+    std::size_t seen = 0;
+    for (std::int64_t frame = 0; frame < 200 && start.firstNoteFrame < 0; ++frame) {
+        scene.headless.frames(1);
+        for (; seen < scene.log.lines().size(); ++seen) {
+            std::string line = scene.log.lines()[seen].text;
+            if (const std::size_t at = line.find(scene.musicPath); at != std::string::npos) {
+                line.replace(at, scene.musicPath.size(), "PIECE");
+            }
+            start.lines.push_back(std::move(line));
+            start.frames.push_back(frame);
+        }
+        if (notice.activeInHierarchy()) {
+            start.noticeFrames.push_back(frame);
+        }
+        if (scene.colour("C4") != scene.designed("C4")) {
+            start.firstNoteFrame = frame;
+        }
+    }
+    return start;
+}
+
+// A piece too large to read in a frame is read on a worker while the
+// loading notice shows over the keys; then it starts as a small piece does,
+// the same lines in the same order, later by the frame that waited for the
+// worker (settled, as in a headless run).
+TEST(GameManagerLargePiece, IsReadOffTheFrameBehindTheLoadingNoticeThenStartsAsASmallOne) {
+    const LessonStart small = startLesson(false);
+    const LessonStart large = startLesson(true);
+
+    EXPECT_TRUE(small.noticeFrames.empty());
+    // Three frames after the start, the one that began the read.
+    EXPECT_EQ(large.noticeFrames, std::vector<std::int64_t>{3});
+    ASSERT_FALSE(small.lines.empty());
+    EXPECT_EQ(small.lines.front(), "starting lesson PIECE");
+    EXPECT_EQ(large.lines, small.lines);
+    ASSERT_EQ(large.frames.size(), small.frames.size());
+    for (std::size_t i = 0; i < small.frames.size(); ++i) {
+        const std::int64_t later = i == 0 ? 0 : 1;
+        EXPECT_EQ(large.frames[i], small.frames[i] + later) << small.lines[i];
+    }
+    ASSERT_GE(small.firstNoteFrame, 0);
+    EXPECT_EQ(large.firstNoteFrame, small.firstNoteFrame + 1);
 }
 
 TEST_F(GameManagerTest, NextNoteLabelsShowTheFittedKeyNamesUpToThePartsEnd) {
@@ -510,12 +576,24 @@ TEST_F(GameManagerTest, APieceThatCannotBeLoadedOrFittedLeavesTheScreenUsableAnd
         {"not JSON",
          [](const LessonScene& s) { Files::writeText(s.musicPath, "a tune, not JSON"); }, 5,
          "piece.msc", ""},
+        {"not JSON and read on a worker",
+         [](const LessonScene& s) {
+             Files::writeText(s.musicPath, std::string(GameManager::readAtOnceBytes + 1, 'a'));
+         },
+         5, "piece.msc", ""},
         {"no notes", [](const LessonScene& s) { s.writePiece(LessonScene::piece(0, {})); },
          std::nullopt, fitting, ""},
         {"name outside the table", [&](const LessonScene& s) { s.writePiece(withNote("C7")); }, 5,
-         fitting, "music contain absent notes 'C7'"},
-        {"silent note", [&](const LessonScene& s) { s.writePiece(withNote("")); }, std::nullopt,
-         fitting, "music contain absent notes ''"},
+         R"(Note 6 is "C7")", ""},
+        {"silent notes alone",
+         [](const LessonScene& s) {
+             MusicData music = LessonScene::piece(3, {});
+             for (NoteData& note : music.notes) {
+                 note.name.clear();
+             }
+             s.writePiece(music);
+         },
+         std::nullopt, fitting, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -543,6 +621,7 @@ TEST_F(GameManagerTest, APieceThatCannotBeLoadedOrFittedLeavesTheScreenUsableAnd
         EXPECT_NE(causes[0].find(c.reason), std::string::npos) << causes[0];
         EXPECT_EQ(validated, !c.validationLine.empty());
         EXPECT_EQ(m.learningManager.get(), nullptr);
+        EXPECT_FALSE(m.loadingNotice->activeSelf());
         EXPECT_EQ(m.uiPiano->firstOctaveNum, 1) << "the keyboard keeps its design range";
         EXPECT_TRUE(fresh.lessonLines().empty());
 

@@ -33,8 +33,9 @@
 namespace ks::test {
 
 // The app's lesson screen on the headless engine: silent voices on the
-// engine's clock, a phone-sized screen for the keyboard fitting, and pieces
-// and progress files written to a temporary folder.
+// engine's clock, a phone-sized screen for the keyboard fitting, pieces and
+// progress files written to a temporary folder, and work on other threads
+// settled as in a headless run.
 class LessonScene {
 public:
     // Every wait of the controller and every note time of piece() is a whole
@@ -51,6 +52,7 @@ public:
         engine().screen().widthPixels = 1080;
         engine().screen().heightPixels = 1920;
         engine().screen().dpi = 420.0f;
+        engine().setSettlesWork(true);
         engine().setAudio(std::make_unique<SilentAudioDevice>(engine().time()));
         PianoSamples::Clips samples;
         for (const char* name : {"C3", "C4", "C5"}) {

@@ -247,7 +247,7 @@ TEST(ServerMusicManagerCatalogueFailureTest, ShowsOwnPiecesSaysSoAndTriesAgainOn
         {Reply::refused(), "Connection refused"},
         {{200, "Welcome to nginx"}, "not valid JSON"},
         {{200, R"({"packages": []})"}, "no package"},
-        {{200, R"({"packages": [{"musics": [{"id": 5}]}]})"}, "packages[0].musics[0].id"},
+        {{200, R"({"packages": {"musics": []}})"}, "\"packages\" must be an array"},
     };
     for (const auto& [reply, reason] : cases) {
         SCOPED_TRACE(reason);

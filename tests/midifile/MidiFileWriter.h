@@ -1,15 +1,11 @@
 #pragma once
 
+#include "midifile/SmfHandle.h"
+
 #include <initializer_list>
-#include <memory>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <vector>
-
-// After the C++ headers: smf.h takes in glib inside extern "C", and glib's
-// C++ parts must not be seen for the first time there.
-#include <smf.h>
 
 namespace ks::test {
 
@@ -42,14 +38,17 @@ public:
         return *this;
     }
 
-    // A tempo change on the first track (added when there is none yet).
-    MidiFileWriter& tempo(int pulses, int microsecondsPerBeat) {
-        if (smf_->number_of_tracks == 0) {
-            smf_add_track(smf_.get(), smf_track_new());
-        }
-        add(smf_get_track_by_number(smf_.get(), 1), pulses,
+    // A tempo change on the given track (the first, made when there is none yet).
+    MidiFileWriter& tempo(int pulses, int microsecondsPerBeat, int trackNumber = 1) {
+        add(metaTrack(trackNumber), pulses,
             {0xFF, 0x51, 0x03, (microsecondsPerBeat >> 16) & 0xFF,
              (microsecondsPerBeat >> 8) & 0xFF, microsecondsPerBeat & 0xFF});
+        return *this;
+    }
+
+    // A time signature of four quarters on the first track.
+    MidiFileWriter& timeSignature(int pulses) {
+        add(metaTrack(1), pulses, {0xFF, 0x58, 0x04, 4, 2, 24, 8});
         return *this;
     }
 
@@ -60,9 +59,16 @@ public:
     }
 
 private:
-    struct SmfDelete {
-        void operator()(smf_t* smf) const { smf_delete(smf); }
-    };
+    smf_track_t* metaTrack(int number) {
+        if (number == 1 && smf_->number_of_tracks == 0) {
+            smf_add_track(smf_.get(), smf_track_new());
+        }
+        smf_track_t* track = smf_get_track_by_number(smf_.get(), number);
+        if (!track) {
+            throw std::runtime_error("no track " + std::to_string(number) + " to write to");
+        }
+        return track;
+    }
 
     static void add(smf_track_t* track, int pulses, std::initializer_list<int> values) {
         std::vector<unsigned char> bytes(values.begin(), values.end());
@@ -71,7 +77,7 @@ private:
         smf_track_add_event_pulses(track, event, pulses);
     }
 
-    std::unique_ptr<smf_t, SmfDelete> smf_;
+    midi::Smf smf_;
 };
 
 } // namespace ks::test

@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "support/DeepJson.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,33 @@ TEST(Settings, IntegersPersistAcrossInstances) {
     EXPECT_EQ(again.getInt("isEasyMode", 1), 0);
 }
 
-TEST(Settings, DamagedFileIsReportedAndKeptUntilTheFirstChange) {
-    test::TempDir dir;
-    const std::string path = dir.file("settings.json");
-    Files::writeText(path, "{ not json");
-    LogCapture log;
-    Settings settings(path);
-    EXPECT_EQ(log.errors().size(), 1u);
-    EXPECT_EQ(settings.getInt("isEasyMode", 1), 1);
-    EXPECT_EQ(Files::readText(path), "{ not json");
+TEST(Settings, DamagedFileIsKeptAsideAndTheDefaultsAreUsed) {
+    const struct {
+        std::string text;
+        const char* problem;
+    } cases[] = {
+        {"{ not json", "parse error"},
+        {"[1, 2]", "not a JSON object"},
+        // Crashed the app at every start.
+        {test::deeplyNested(test::crashingDepth), "nested deeper than 64 levels"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const std::string path = dir.file("settings.json");
+        Files::writeText(path, c.text);
+        LogCapture log;
+        Settings settings(path);
+        EXPECT_EQ(settings.getInt("isEasyMode", 1), 1);
+        EXPECT_FALSE(Files::exists(path));
+        EXPECT_EQ(Files::readText(path + ".damaged"), c.text);
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_NE(log.errors()[0].find(c.problem), std::string::npos) << log.errors()[0];
+        EXPECT_NE(log.errors()[0].find("; kept as " + path + ".damaged"), std::string::npos);
+
+        settings.setInt("isEasyMode", 0);
+        EXPECT_EQ(Settings(path).getInt("isEasyMode", 1), 0);
+        EXPECT_EQ(Files::readText(path + ".damaged"), c.text);
+    }
 }
 
 TEST(Settings, ValueThatIsNotA32BitIntegerIsReportedAndGivesTheDefault) {

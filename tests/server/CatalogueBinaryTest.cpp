@@ -75,11 +75,11 @@ TEST_F(CatalogueBinaryTest, ServesLogsEachRequestAndStopsCleanlyOnASignal) {
         binary.signal(stopSignal);
         EXPECT_EQ(binary.wait(), 0) << binary.output();
         const std::string output = binary.output();
-        EXPECT_NE(
-            output.find("\nGET /packages.json 200 " + std::to_string(catalogue->body.size()) + " "),
-            std::string::npos)
+        EXPECT_NE(output.find(" 127.0.0.1 GET /packages.json 200 " +
+                              std::to_string(catalogue->body.size()) + " "),
+                  std::string::npos)
             << output;
-        EXPECT_NE(output.find("\nGET /absent.msc 404 0 "), std::string::npos) << output;
+        EXPECT_NE(output.find(" 127.0.0.1 GET /absent.msc 404 0 "), std::string::npos) << output;
     }
 }
 

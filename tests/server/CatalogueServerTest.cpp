@@ -201,11 +201,12 @@ TEST_F(CatalogueServerTest, LogsEachRequestOnceWithItsOutcome) {
     EXPECT_EQ(records[1].method, "HEAD");
     EXPECT_EQ(records[1].bytes, 0u);
     EXPECT_EQ(records[2].status, 404);
-    EXPECT_EQ(records[2].line().substr(0, 29), "GET /missing%20piece.msc 404 ");
+    EXPECT_NE(records[2].line().find(" 127.0.0.1 GET /missing%20piece.msc 404 "), std::string::npos)
+        << records[2].line();
     EXPECT_EQ(records[3].status, 405);
 }
 
-TEST(AccessRecord, OneRequestIsOneLineOfFiveFields) {
+TEST(AccessRecord, OneRequestIsOneLineOfSevenFieldsOrOneJsonObject) {
     const struct {
         const char* path;
         const char* logged;
@@ -217,9 +218,18 @@ TEST(AccessRecord, OneRequestIsOneLineOfFiveFields) {
         {"/\xc3\xa9", "/%C3%A9"},
     };
     for (const auto& c : cases) {
-        const AccessRecord record{"GET", c.path, 200, 12, 1.26};
-        EXPECT_EQ(record.line(), std::string("GET ") + c.logged + " 200 12 1.3ms") << c.path;
+        const AccessRecord record{1766511901, "127.0.0.1", "GET", c.path, 200, 12, 1.26, ""};
+        EXPECT_EQ(record.line(),
+                  std::string("2025-12-23T17:45:01Z 127.0.0.1 GET ") + c.logged + " 200 12 1.3ms")
+            << c.path;
+        const auto json = nlohmann::json::parse(record.json());
+        EXPECT_EQ(record.json().find('\n'), std::string::npos) << c.path;
+        EXPECT_EQ(json["status"], 200);
+        EXPECT_EQ(json["address"], "127.0.0.1");
     }
+    const AccessRecord failed{0, "::1", "POST", "/test.php", 500, 30, 2, "disk\nfull"};
+    EXPECT_TRUE(failed.line().ends_with(" 500 30 2.0ms -- disk%0Afull")) << failed.line();
+    EXPECT_EQ(nlohmann::json::parse(failed.json())["problem"], "disk\nfull");
 }
 
 TEST_F(CatalogueServerTest, ABrokenCatalogueIsAServerError) {

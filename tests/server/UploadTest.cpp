@@ -31,7 +31,7 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-// The names in the inbox, temporaries included.
+// The names in the inbox, temporaries included, its index left out.
 std::set<std::string> inboxNames(const fs::path& folder) {
     std::set<std::string> names;
     if (fs::exists(folder / "inbox")) {
@@ -39,6 +39,7 @@ std::set<std::string> inboxNames(const fs::path& folder) {
             names.insert(entry.path().filename().string());
         }
     }
+    names.erase(Inbox::indexName);
     return names;
 }
 
@@ -90,7 +91,8 @@ TEST_F(UploadTest, AStoredUploadIsATestEntryOfTheTestCatalogueOnly) {
     EXPECT_NE(http.Get("/packages.json.test")->get_header_value("ETag"), tagBefore);
 
     // Without a title the id names the piece.
-    ASSERT_EQ(upload(http, R"({"notes": []})")->status, 201);
+    ASSERT_EQ(upload(http, R"({"notes": [{"name": "D4", "time": 0, "duration": 1}]})")->status,
+              201);
     const auto untitled = musics("/packages.json.test")[2];
     EXPECT_EQ(untitled["name"], untitled["id"]);
     EXPECT_EQ(untitled["author"], "");
@@ -131,6 +133,17 @@ TEST_F(UploadTest, RefusesWhatIsNoMusicFileAndStoresNothing) {
         {"not an object", "[1, 2]", 400, "musicFile: not a JSON object"},
         {"notes of another type", R"({"notes": 3})", 400, "\"notes\" must be an array"},
         {"a note without its number", R"({"notes": [{"time": "soon"}]})", 400, "\"time\""},
+        // What the catalogue check refuses, the inbox refuses.
+        {"no notes at all", "{}", 400, "no notes"},
+        {"an empty note list", R"({"notes": []})", 400, "no notes"},
+        {"a note that is no key", R"({"notes": [{"name": "Q9", "duration": 1}]})", 400,
+         "no key from C1 to B6"},
+        {"a negative duration", R"({"notes": [{"name": "C4", "duration": -1}]})", 400,
+         "negative duration"},
+        {"nested beyond the limit",
+         R"({"notes": [{"name": "C4"}], "x": )" + std::string(100000, '[') +
+             std::string(100000, ']') + "}",
+         400, "nested deeper than 64"},
         {"one byte beyond the limit", exactlyAtTheLimit + " ", 413, "larger than"},
         {"far beyond the limit", std::string(3 * Inbox::maxSize, ' '), 413, ""},
     };

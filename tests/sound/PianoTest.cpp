@@ -199,7 +199,7 @@ TEST_F(PianoTest, StopSilencesEveryListedNoteAndKeepsTheLists) {
     EXPECT_FLOAT_EQ(voice("E3").volume(), 0.7f);
 }
 
-TEST_F(PianoTest, AnUnknownNoteThrowsNamingItAfterThePressIsListed) {
+TEST_F(PianoTest, AnUnknownNoteThrowsNamingItAndIsNotListed) {
     buildC2C3C4();
     piano->onButtonPress("C3", 1.0f);
     trace.clear();
@@ -210,15 +210,13 @@ TEST_F(PianoTest, AnUnknownNoteThrowsNamingItAfterThePressIsListed) {
         } catch (const std::out_of_range& error) {
             EXPECT_THAT(error.what(), HasSubstr("'" + note + "'"));
         }
-        EXPECT_EQ(piano->pressedButtons.back(), note);
+        EXPECT_THAT(piano->pressedButtons, ElementsAre("C3"));
         EXPECT_THROW(piano->onButtonUnPress(note), std::out_of_range);
         EXPECT_THROW(piano->play(note, 1.0f), std::out_of_range);
     }
     EXPECT_TRUE(trace.empty());
 
-    // A failed press stays listed, and stop still silences the real note.
-    EXPECT_THROW(piano->onButtonPress("H2", 1.0f), std::out_of_range);
-    ASSERT_THAT(piano->pressedButtons, ElementsAre("C3", "H2"));
+    // Stop still silences the real note.
     piano->stop();
     EXPECT_FALSE(voice("C3").isPlaying());
 }

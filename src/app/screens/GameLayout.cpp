@@ -3,6 +3,7 @@
 #include "app/screens/DesignKit.h"
 #include "app/screens/PracticeDialog.h"
 #include "app/screens/UnitLayout.h"
+#include "keyboard/UIEdgeMarker.h"
 #include "platform/Object.h"
 #include "platform/ui/Text.h"
 
@@ -43,9 +44,12 @@ void GameLayout::apply(const ScreenMetrics& screen) const {
     const float upper = u.height() - keyboardHeight;
     const Rect doneRoom = u.portrait() ? arrangePortrait(u, upper) : arrangeLandscape(u, upper);
     sizeKeyboardArea(*keyboardArea, screen);
+    placeEdgeMarkers(u);
     placeCountdown(u, keyboardHeight);
+    placeLoadingNotice(u, keyboardHeight);
     placeReadyDialog(u, keyboardHeight, percent);
-    placeDoneDialog(u, doneRoom);
+    placeMessageCard(u, *doneDialog, doneRoom);
+    placeMessageCard(u, *pieceProblem, doneRoom);
     // The practice card covers all above the keys, which stay in reach.
     PracticeDialog::place(u, *practiceDialog, {0.0f, 0.0f, u.width(), upper});
 }
@@ -68,6 +72,18 @@ void GameLayout::placeMidiIndicator(const UnitLayout& u, Vec2 anchor, Vec2 posit
     u.place(*midiIndicator, anchor, size, position);
     u.corners(*midiIndicator, size.y / 2.0f);
     u.font(DesignKit::textOf(*midiIndicator->find("text")), theme::minFontSize * size.y / 28.0f);
+}
+
+void GameLayout::placeEdgeMarkers(const UnitLayout& u) const {
+    const float k = midiBadgeSize(u).y / 28.0f;
+    const Vec2 size{100.0f * k, 40.0f * k};
+    for (UIEdgeMarker* marker : edgeMarkers) {
+        const bool low = marker->side == UIEdgeMarker::Side::Low;
+        u.place(marker->object(), {low ? 0.0f : 1.0f, 0.0f}, size,
+                {(low ? 6.0f : -6.0f) * k, 10.0f * k});
+        u.corners(marker->object(), 8.0f * k);
+        u.font(*marker->label, theme::minFontSize * 1.4f * k);
+    }
 }
 
 void GameLayout::placeBarButtons(const UnitLayout& u, Scale s, float rowHeight) const {
@@ -257,6 +273,15 @@ void GameLayout::placeCountdown(const UnitLayout& u, float height) const {
     u.font(DesignKit::textOf(child(*countdown, "text")), theme::fontOf(120.0f * k));
 }
 
+// Where the countdown shows, one line of caption text.
+void GameLayout::placeLoadingNotice(const UnitLayout& u, float height) const {
+    const float k = std::min({1.0f, height * 0.8f / 200.0f, u.width() * 0.8f / 420.0f});
+    const float font = theme::fontOf(captionFont * k);
+    u.place(*loadingNotice, {0.5f, 0.78f}, {std::max(420.0f * k, 12.0f * font), 2.4f * font});
+    u.corners(*loadingNotice, theme::cornerRadius * k);
+    u.font(DesignKit::textOf(child(*loadingNotice, "text")), font);
+}
+
 void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const {
     // The shade covers the keyboard only: the keys wait for the button, and
     // the buttons above stay in reach.
@@ -303,11 +328,12 @@ void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int
     u.corners(card, 1.5f * theme::cornerRadius * r);
 }
 
-void GameLayout::placeDoneDialog(const UnitLayout& u, const Rect& room) const {
-    Object& title = child(*doneDialog, "title");
-    Object& message = child(*doneDialog, "message");
-    Object& back = child(*doneDialog, "toMenu");
-    Object& again = child(*doneDialog, "practiseAgain");
+void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect& room) {
+    Object& title = child(card, "title");
+    Object& message = child(card, "message");
+    Object& back = child(card, "toMenu");
+    Object* again = card.find("practiseAgain");
+    const float count = again ? 2.0f : 1.0f;
     const float r = std::min({1.0f, room.width / 760.0f, room.height / 240.0f});
     const float t = theme::textScale(r, captionFont);
     const float pad = std::max(6.0f, 24.0f * r);
@@ -321,16 +347,16 @@ void GameLayout::placeDoneDialog(const UnitLayout& u, const Rect& room) const {
     // The texts on the left and the buttons on the right, one over the other
     // where the room is high enough; on a narrow screen the texts above the
     // buttons.
-    const bool stacked = 2.0f * button.y + 3.0f * pad <= room.height;
-    const Vec2 buttons =
-        stacked ? Vec2{button.x, 2.0f * button.y + pad} : Vec2{2.0f * button.x + pad, button.y};
+    const bool stacked = count * button.y + (count + 1.0f) * pad <= room.height;
+    const Vec2 buttons = stacked ? Vec2{button.x, count * button.y + (count - 1.0f) * pad}
+                                 : Vec2{count * button.x + (count - 1.0f) * pad, button.y};
     float textWidth = std::min(room.width - buttons.x - 3.0f * pad, 440.0f * t);
     const bool beside = textWidth >= 240.0f * t;
     Vec2 size{textWidth + buttons.x + 3.0f * pad, std::max(buttons.y, textsHeight) + 2.0f * pad};
     Vec2 textsAt{pad, (size.y - textsHeight) / 2.0f};
     Vec2 buttonsAt{2.0f * pad + textWidth, (size.y - buttons.y) / 2.0f};
     if (!beside) {
-        const Vec2 row{2.0f * button.x + pad, button.y};
+        const Vec2 row{count * button.x + (count - 1.0f) * pad, button.y};
         // The gaps give way first on a low screen.
         const float gap = std::clamp((room.height - textsHeight - row.y) / 3.0f, 4.0f, pad);
         size = {std::min(room.width, row.x + 2.0f * pad), textsHeight + row.y + 3.0f * gap};
@@ -339,18 +365,21 @@ void GameLayout::placeDoneDialog(const UnitLayout& u, const Rect& room) const {
         buttonsAt = {(size.x - row.x) / 2.0f, 2.0f * gap + textsHeight};
     }
     // Low in its room, so that a tall room leaves the title in sight.
-    u.placeTopLeft(*doneDialog, size,
+    u.placeTopLeft(card, size,
                    {room.x + (room.width - size.x) / 2.0f, room.y + room.height - size.y});
-    u.corners(*doneDialog, 1.5f * theme::cornerRadius * r);
+    u.corners(card, 1.5f * theme::cornerRadius * r);
     u.placeTopLeft(title, {textWidth, titleHeight}, textsAt);
     u.placeTopLeft(message, {textWidth, textsHeight - titleHeight},
                    {textsAt.x, textsAt.y + titleHeight});
     u.font(DesignKit::textOf(title), titleFont);
     u.font(DesignKit::textOf(message), messageFont);
     u.placeButton(back, {0.0f, 0.0f}, button, buttonsAt, captionFont * t);
-    const Vec2 next = beside && stacked ? Vec2{0.0f, button.y + pad} : Vec2{button.x + pad, 0.0f};
-    u.placeButton(again, {0.0f, 0.0f}, button, {buttonsAt.x + next.x, buttonsAt.y + next.y},
-                  captionFont * t);
+    if (again) {
+        const Vec2 next =
+            beside && stacked ? Vec2{0.0f, button.y + pad} : Vec2{button.x + pad, 0.0f};
+        u.placeButton(*again, {0.0f, 0.0f}, button, {buttonsAt.x + next.x, buttonsAt.y + next.y},
+                      captionFont * t);
+    }
 }
 
 } // namespace ks

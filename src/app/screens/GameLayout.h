@@ -8,6 +8,7 @@
 namespace ks {
 
 class Object;
+class UIEdgeMarker;
 class UnitLayout;
 
 // The arrangements of the lesson screen: a landscape one (controls under a
@@ -40,10 +41,14 @@ public:
     Object* practiceButton = nullptr;
     Object* keyboardArea = nullptr;
     Object* countdown = nullptr;
+    Object* loadingNotice = nullptr;
     Object* readyDialog = nullptr;
     Object* doneDialog = nullptr;
+    Object* pieceProblem = nullptr;
     Object* practiceDialog = nullptr;
     Object* midiIndicator = nullptr;
+    // The keyboard's low and high edge markers.
+    std::array<UIEdgeMarker*, 2> edgeMarkers{};
 
     void apply(const ScreenMetrics& screen) const;
     // The keyboard's area spans the screen's width in whole pixels, at the
@@ -69,13 +74,19 @@ private:
     void placeHand(const UnitLayout& u, float scale, float right, float top) const;
     void placeControls(const UnitLayout& u, Scale s, float width, float gap, bool stacked) const;
     void placeCountdown(const UnitLayout& u, float keyboardHeight) const;
+    void placeLoadingNotice(const UnitLayout& u, float keyboardHeight) const;
     void placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const;
-    void placeDoneDialog(const UnitLayout& u, const Rect& room) const;
+    // A card of a title, a message of up to two lines and one or two buttons
+    // ("toMenu", "practiseAgain"), low in its room.
+    static void placeMessageCard(const UnitLayout& u, Object& card, const Rect& room);
     static Vec2 midiBadgeSize(const UnitLayout& u);
     // In portrait the band's parts leave a strip of this height free above
     // the keys for the badge.
     static float midiBadgeStrip(const UnitLayout& u);
     void placeMidiIndicator(const UnitLayout& u, Vec2 anchor, Vec2 position) const;
+    // Over the keyboard area's top corners, below its rail, as large as the
+    // MIDI badge grows.
+    void placeEdgeMarkers(const UnitLayout& u) const;
 };
 
 } // namespace ks

@@ -136,6 +136,19 @@ void buildProgressNotice(Object& root, GameManager& manager, GameLayout& layout)
     layout.progressNotice = &notice.object();
 }
 
+// Over the keys while a large piece is read; it takes no input.
+void buildLoadingNotice(Object& root, GameManager& manager, GameLayout& layout) {
+    Object& notice = root.createChild("loadingNotice");
+    DesignKit::panel(notice, theme::card).raycastTarget = false;
+    DesignKit::label(notice, "text", "Loading the piece\u2026", theme::ink, HorizontalAlign::Center,
+                     true)
+        .object()
+        .rect = RectTransform::fill();
+    notice.setActive(false);
+    manager.loadingNotice = &notice;
+    layout.loadingNotice = &notice;
+}
+
 void buildKeyboard(Object& root, GameManager& manager, GameLayout& layout) {
     Object& area = root.createChild("keyboardArea");
     DesignKit::panel(area, KeyboardBuilder::backgroundColor);
@@ -143,6 +156,8 @@ void buildKeyboard(Object& root, GameManager& manager, GameLayout& layout) {
     // The keys are built to fill the area's explicit size.
     GameLayout::sizeKeyboardArea(area, root.engine().screen());
     manager.uiPiano = &KeyboardBuilder::buildKeyboard(area, keyboardOctaves);
+    KeyboardBuilder::buildEdgeMarkers(area, *manager.uiPiano);
+    layout.edgeMarkers = {manager.uiPiano->lowEdgeMarker, manager.uiPiano->highEdgeMarker};
 
     Object& countdown = root.createChild("uiCountdown");
     DesignKit::panel(countdown, theme::card);
@@ -203,6 +218,19 @@ void buildDoneDialog(Object& root, GameManager& manager, GameLayout& layout) {
     layout.doneDialog = &dialog;
 }
 
+// In place of a lesson when the piece has a note the keyboard has no key for:
+// it says which, and leads back.
+void buildPieceProblem(Object& root, GameManager& manager, GameLayout& layout) {
+    Object& card = DesignKit::card(root, "pieceProblem");
+    DesignKit::label(card, "title", "Unknown note", theme::ink, HorizontalAlign::Left, true);
+    Text& message = DesignKit::label(card, "message", "", theme::ink, HorizontalAlign::Left);
+    DesignKit::button(card, "toMenu", "Back to library", theme::accentSoft, theme::ink,
+                      [&manager] { manager.toMenu(); });
+    manager.pieceProblem = &card;
+    manager.pieceProblemText = &message;
+    layout.pieceProblem = &card;
+}
+
 void buildSound(Object& root, GameManager& manager, const ScreenContext& context) {
     Object& sound = root.createChild("piano");
     auto& piano = sound.addComponent<Piano>();
@@ -231,9 +259,11 @@ void GameScreen::build(Object& root, const ScreenContext& context, bool freePlay
     buildProgressNotice(root, manager, layout);
     buildKeyboard(root, manager, layout);
     buildInstruments(*layout.keyboardArea, manager, layout);
+    buildLoadingNotice(root, manager, layout);
     buildSound(root, manager, context);
     buildReadyDialog(root, manager, layout);
     buildDoneDialog(root, manager, layout);
+    buildPieceProblem(root, manager, layout);
     layout.practiceDialog = &PracticeDialog::build(root, practice);
     root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
         layout.apply(screen);
