@@ -1,6 +1,6 @@
 // A standard MIDI file imported into a piece, the whole of it in process:
 // reading the file, the tempo map, the melody line and the slices.
-// Arguments: the melody's notes, then 1 for a tempo change every 50 beats
+// Arguments: the file's notes, then 1 for a tempo change every 50 beats
 // or 0 for one tempo throughout (the reference row).
 
 #include "midifile/MidiImporter.h"
@@ -19,24 +19,33 @@ namespace {
 constexpr int beat = 96;
 constexpr int beatsPerTempo = 50;
 
-// A long melody the way real files come: phrases of eight notes with a rest
-// after each, and an accompaniment track below the tune that the importer has
-// to look past; the tempo map on a track of its own, as sequencers write it.
+// A long piece the way real files come: a melody in phrases of eight notes
+// with a rest after each, and below it an accompaniment the importer has to
+// look past, four voices on tracks of their own that hold four notes in five
+// of the file (so that the largest file's melody is the longest a lesson
+// takes); the tempo map on a track of its own, as sequencers write it.
+constexpr int voices = 4;
+
 std::string writeLongFile(int noteCount, bool tempoChanges) {
     std::vector<ks::test::MidiFileWriter::Note> melody;
-    std::vector<ks::test::MidiFileWriter::Note> bass;
+    std::vector<std::vector<ks::test::MidiFileWriter::Note>> accompaniment(voices);
     ks::test::MidiFileWriter file(beat);
     int pulses = 0;
-    for (int i = 0; i < noteCount; ++i) {
+    const int melodyNotes = noteCount / (voices + 1);
+    for (int i = 0; i < melodyNotes; ++i) {
         melody.push_back({60 + (i * 5) % 12, pulses, beat / 2 - 4, 60 + i % 40});
-        if (i % 4 == 0) {
-            bass.push_back({36 + i % 7, pulses, beat * 2 - 8, 70});
+        for (int voice = 0; voice < voices; ++voice) {
+            accompaniment[voice].push_back(
+                {36 + (i * 7) % 12 + 4 * voice, pulses, beat / 2 - 8, 70});
         }
         pulses += beat / 2 + (i % 8 == 7 ? beat : 0);
     }
     // The tempo track is filled last: libsmf's writer looks every event's
     // time up in the tempo map known so far, and an empty one keeps the set-up short.
-    file.track({}).track(melody).track(bass);
+    file.track({}).track(melody);
+    for (const auto& voice : accompaniment) {
+        file.track(voice);
+    }
     const int tempoSpacing = tempoChanges ? beatsPerTempo * beat : pulses + 1;
     for (int at = 0; at < pulses; at += tempoSpacing) {
         file.tempo(at, 400000 + at % 200000);
@@ -64,7 +73,7 @@ void BM_Import(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
     state.counters["notes"] = static_cast<double>(notes);
-    if (notes != static_cast<std::size_t>(noteCount)) {
+    if (notes != static_cast<std::size_t>(noteCount / (voices + 1))) {
         state.SkipWithError("the import lost notes");
     }
 }

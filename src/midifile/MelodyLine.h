@@ -7,17 +7,34 @@
 namespace ks::midi {
 
 // The track that carries the melody: the requested track number, or with -1
-// the highest of the busy tracks: among the tracks with at least half as many
-// notes as the busiest, the one with the highest mean pitch (the first in the
-// file on a tie). Throws MidiImportError when there is no such track or it
-// holds no notes.
+// the track that reads most like a melody (see VoiceTexture): mostly one note
+// at a time, moving by steps more than by leaps, in a singable range; a track
+// with under an eighth of the busiest track's onsets is no candidate. The
+// first in the file wins a tie. Throws MidiImportError when there is no such
+// track or it holds no notes.
 const MidiTrack& melodyTrack(const MidiSong& song, int requestedTrack);
 
-// One note at a time, the top note winning: of notes struck together (within
-// chordWindow seconds) the highest stays; a note that starts while a lower
-// one sounds cuts that one short; a note that starts under a higher one that
-// still sounds is dropped. The notes come in the order they start.
-std::vector<MidiNote> topLine(const std::vector<MidiNote>& notes);
+// One note at a time from a track's notes, in the order they start. Of notes
+// struck together (within chordWindow seconds) the highest stays. In a
+// melodic track (see isMelodic) every later note ends the one before it, so a
+// line played legato keeps all its notes; in a track of chords and voices the
+// top note wins: a note that starts under a higher one that still sounds is
+// dropped.
+std::vector<MidiNote> melodyLine(const std::vector<MidiNote>& notes);
+
+// How a run of notes sounds, in shares of its onsets (notes struck together
+// count as one onset).
+struct VoiceTexture {
+    int onsets = 0;
+    double chordShare = 0;   // onsets of more than one note
+    double overlapShare = 0; // onsets under a still sounding note, beyond a legato overlap
+    double stepShare = 0;    // moves of at most a whole tone, repeated notes included
+    double meanPitch = 0;    // of the onsets' top notes
+};
+VoiceTexture textureOf(const std::vector<MidiNote>& notes);
+
+// Mostly one note at a time: few chords, few notes held under the next.
+bool isMelodic(const VoiceTexture& texture);
 
 // Notes whose starts lie closer than this are one chord to the melody.
 inline constexpr double chordWindow = 0.03;

@@ -4,6 +4,7 @@
 #include "midifile/MelodyLine.h"
 #include "midifile/MidiReader.h"
 #include "midifile/PhraseBreaks.h"
+#include "platform/Log.h"
 
 #include <algorithm>
 #include <array>
@@ -46,12 +47,28 @@ int octaveShift(int low, int high) {
     return 0;
 }
 
-int semitoneShift(const std::vector<midi::MidiNote>& line, const std::optional<int>& transpose) {
+// The melody's body: its keys without the highest and the lowest tenth, so
+// that one stray note does not move the whole piece.
+std::pair<int, int> bodyRange(const std::vector<midi::MidiNote>& line) {
+    std::vector<int> keys;
+    keys.reserve(line.size());
+    for (const midi::MidiNote& note : line) {
+        keys.push_back(note.pitch);
+    }
+    std::sort(keys.begin(), keys.end());
+    const std::size_t strays = keys.size() / 10;
+    return {keys[strays], keys[keys.size() - 1 - strays]};
+}
+
+std::pair<int, int> fullRange(const std::vector<midi::MidiNote>& line) {
     const auto [lowest, highest] = std::minmax_element(
         line.begin(), line.end(),
         [](const midi::MidiNote& a, const midi::MidiNote& b) { return a.pitch < b.pitch; });
-    const int low = lowest->pitch;
-    const int high = highest->pitch;
+    return {lowest->pitch, highest->pitch};
+}
+
+int semitoneShift(const std::vector<midi::MidiNote>& line, const std::optional<int>& transpose) {
+    const auto [low, high] = fullRange(line);
     if (transpose) {
         const int shift = *transpose;
         if (!fits(low + static_cast<long long>(shift), high + static_cast<long long>(shift))) {
@@ -61,13 +78,25 @@ int semitoneShift(const std::vector<midi::MidiNote>& line, const std::optional<i
         }
         return shift;
     }
-    const int shift = octaveShift(low, high);
-    if (!fits(low + shift, high + shift)) {
+    const auto [bodyLow, bodyHigh] = bodyRange(line);
+    const int shift = octaveShift(bodyLow, bodyHigh);
+    if (!fits(bodyLow + shift, bodyHigh + shift)) {
         throw MidiImportError("The melody runs from " + rangeText(low, high) +
                               " and does not fit the keyboard's C1 to B6 even when moved by "
                               "octaves; give a transposition in semitones or pick another track.");
     }
     return shift;
+}
+
+// A stray note beyond the keyboard comes in by whole octaves.
+int intoKeyboard(int key) {
+    while (key < firstKey) {
+        key += octave;
+    }
+    while (key > lastKey) {
+        key -= octave;
+    }
+    return key;
 }
 
 } // namespace
@@ -77,7 +106,12 @@ MidiImporter::MidiImporter(Options options) : options_(std::move(options)) {}
 MusicData MidiImporter::importFile(const std::string& path) const {
     const midi::MidiSong song = midi::readSong(path);
     const std::vector<midi::MidiNote> line =
-        midi::topLine(midi::melodyTrack(song, options_.track).notes);
+        midi::melodyLine(midi::melodyTrack(song, options_.track).notes);
+    if (line.size() > maxNotes) {
+        throw MidiImportError("The melody has " + std::to_string(line.size()) +
+                              " notes, more than the " + std::to_string(maxNotes) +
+                              " a lesson can hold; pick a shorter piece or another track.");
+    }
     const int shift = semitoneShift(line, options_.transpose);
     const std::vector<std::size_t> breaks = midi::phraseStarts(line, song.pulsesPerBeat);
 
@@ -85,13 +119,20 @@ MusicData MidiImporter::importFile(const std::string& path) const {
     const double origin = line.front().start;
     MusicData music;
     music.notes.reserve(line.size());
+    int strays = 0;
     for (const midi::MidiNote& source : line) {
+        const int key = intoKeyboard(source.pitch + shift);
+        strays += key != source.pitch + shift;
         NoteData note;
-        note.name = std::string(KeyList::keynames[source.pitch + shift - firstKey]);
+        note.name = std::string(KeyList::keynames[key - firstKey]);
         note.duration = static_cast<float>(source.end - source.start);
         note.time = static_cast<float>(source.start - origin);
         note.velocity = static_cast<float>(source.velocity) / maxVelocity;
         music.notes.push_back(std::move(note));
+    }
+    if (strays > 0) {
+        Log::info("MIDI import: ", strays,
+                  " notes beyond the keyboard's C1 to B6 moved by octaves");
     }
     for (const std::size_t start : breaks) {
         music.notes[start].isBreak = 1;

@@ -2,6 +2,7 @@
 
 #include "data/MusicData.h"
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,10 @@ struct MidiImportOptions {
 class MidiImporter {
 public:
     using Options = MidiImportOptions;
+
+    // A melody longer than this is refused: a lesson of it would take weeks,
+    // and its files would weigh megabytes on a phone.
+    static constexpr std::size_t maxNotes = 20000;
 
     explicit MidiImporter(Options options = {});
 

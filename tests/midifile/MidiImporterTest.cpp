@@ -1,4 +1,5 @@
 #include "midifile/MidiImporter.h"
+#include "midifile/PhraseBreaks.h"
 
 #include "data/FileParser.h"
 #include "data/KeyList.h"
@@ -116,7 +117,20 @@ TEST_F(MidiImporterTest, TimesFollowTheTempoMapAndTheFirstNoteStartsThePiece) {
 TEST_F(MidiImporterTest, PicksTheMelodyTrack) {
     const Notes bass = quarters({36, 38, 40, 41, 43, 45, 47, 48});
     const Notes melody = quarters({72, 74, 76, 77});
-    const Notes fewHigh = quarters({84, 86, 88});
+    const Notes fewHigh = quarters({84, 86});
+    const Notes manyLow =
+        quarters({36, 38, 40, 41, 43, 41, 40, 38, 36, 38, 40, 41, 43, 45, 47, 48, 47, 45, 43, 41});
+    Notes chords;
+    for (int i = 0; i < 12; ++i) {
+        for (const int pitch : {48, 52, 55}) {
+            chords.push_back({pitch + (i % 3) * 2, i * beat / 3, beat / 3});
+        }
+    }
+    const Notes melodyUnderChords = quarters({48, 50, 52, 53});
+    Notes chordsAbove = chords;
+    for (auto& note : chordsAbove) {
+        note.pitch += 24;
+    }
     const Notes drums = quarters({80, 81, 82, 83, 84, 85, 86, 87, 88, 89}, 9);
     struct Case {
         const char* what;
@@ -125,7 +139,9 @@ TEST_F(MidiImporterTest, PicksTheMelodyTrack) {
         const char* first;
     } cases[] = {
         {"the higher of two busy tracks", {bass, melody}, -1, "C5"},
-        {"a high track of less than half the notes loses", {bass, fewHigh}, -1, "C2"},
+        {"a track of a few notes beside a busy one is no melody", {manyLow, fewHigh}, -1, "C2"},
+        {"a chord track of many times the melody's notes loses", {chords, melody}, -1, "C5"},
+        {"a melody below the chords wins", {chordsAbove, melodyUnderChords}, -1, "C3"},
         {"drums are never the melody", {drums, bass}, -1, "C2"},
         {"drums in a melodic track are left out", {{drums[0], bass[0]}}, -1, "C2"},
         {"the requested track", {bass, melody}, 1, "C2"},
@@ -141,7 +157,7 @@ TEST_F(MidiImporterTest, PicksTheMelodyTrack) {
     }
 }
 
-TEST_F(MidiImporterTest, KeepsOneNoteAtATimeTheTopNoteWinning) {
+TEST_F(MidiImporterTest, KeepsOneNoteAtATime) {
     struct Case {
         const char* what;
         Notes notes;
@@ -157,9 +173,17 @@ TEST_F(MidiImporterTest, KeepsOneNoteAtATimeTheTopNoteWinning) {
          {{60, 0, 2 * beat}, {67, beat, beat}},
          {"C4", "G4"},
          {0.5f, 0.5f}},
-        {"a lower note under a sounding one is dropped",
+        {"in a melodic line a lower note ends the sounding one",
          {{67, 0, 2 * beat}, {60, beat, 2 * beat}, {62, 3 * beat, beat}},
-         {"G4", "D4"},
+         {"G4", "C4", "D4"},
+         {0.5f, 1.0f, 0.5f}},
+        {"among chords a lower note under a sounding one is dropped",
+         {{67, 0, 2 * beat},
+          {64, 0, 2 * beat},
+          {60, beat, 2 * beat},
+          {65, 3 * beat, beat},
+          {62, 3 * beat, beat}},
+         {"G4", "F4"},
          {1.0f, 0.5f}},
         {"the same key struck again",
          {{60, 0, 2 * beat}, {60, beat, beat}},
@@ -191,6 +215,10 @@ TEST_F(MidiImporterTest, MovesThePieceIntoTheKeyboard) {
         {"too high moves down two octaves", {100, 115}, std::nullopt, {"E5", "G6"}},
         {"given semitones", {60, 64}, 3, {"D#4", "G4"}},
         {"semitones fit where octaves cannot", {22, 92}, 2, {"C1", "A#6"}},
+        {"a stray note moves by octaves, not the tune",
+         {60, 62, 64, 65, 67, 65, 64, 62, 60, 96, 64},
+         std::nullopt,
+         {"C4", "D4", "E4", "F4", "G4", "F4", "E4", "D4", "C4", "C6", "E4"}},
     };
     for (const Case& c : cases) {
         MidiFileWriter file(beat);
@@ -215,6 +243,10 @@ TEST_F(MidiImporterTest, RefusesWhatCannotBecomeAPiece) {
          {{}, quarters({60})},
          {1, std::nullopt},
          "Track 1 holds no notes"},
+        {"a melody over the notes a lesson can hold",
+         {quarters(std::vector<int>(MidiImporter::maxNotes + 1, 60))},
+         {},
+         "more than the 20000"},
     };
     for (const Case& c : cases) {
         MidiFileWriter file(beat);
@@ -323,6 +355,10 @@ TEST_F(MidiImporterTest, StartsSlicesAtPhrases) {
     for (std::size_t i = 12; i < longNote.size(); ++i) {
         longNote[i].start += 2;
     }
+    // The longest note comes just before a phrase's last note, which a half
+    // beat's rest follows.
+    std::vector<Span> shortRest = longNote;
+    shortRest[12].length = 1;
     struct Case {
         const char* what;
         std::vector<Span> spans;
@@ -335,6 +371,7 @@ TEST_F(MidiImporterTest, StartsSlicesAtPhrases) {
         {"a rest after fewer than four notes", {{0, 2}, {2, 2}, {4, 2}, {8, 2}, {10, 2}}, {}},
         {"an even run is cut every eight notes", evenRun(25), {8, 16}},
         {"a run is cut after its longest note", longNote, {12}},
+        {"a run is cut after a short rest, not at its phrase's last note", shortRest, {13}},
     };
     for (const Case& c : cases) {
         Notes notes;
@@ -350,3 +387,22 @@ TEST_F(MidiImporterTest, StartsSlicesAtPhrases) {
 
 } // namespace
 } // namespace ks
+
+namespace ks::midi {
+namespace {
+
+// Seconds come through the tempo map with its rounding: gaps that differ by
+// a nanosecond are equal, and the first of them is the cut.
+TEST(PhraseBreaks, GapsEqualButForRoundingCutAtTheFirst) {
+    std::vector<MidiNote> line;
+    double start = 0;
+    for (int i = 0; i < 17; ++i) {
+        const double gap = i == 10 || i == 13 ? 0.5 + 1e-9 : 0.5;
+        start += i ? gap : 0;
+        line.push_back({60, 100, i * 48, i * 48 + 48, start, start + gap});
+    }
+    EXPECT_EQ(phraseStarts(line, 48), (std::vector<std::size_t>{8}));
+}
+
+} // namespace
+} // namespace ks::midi
