@@ -101,6 +101,8 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
         ->needs(headless);
     app.add_flag("--trace-voices", options.traceVoices, "Print every voice start and stop")
         ->needs(headless);
+    app.add_option("--detect", options.detectPath,
+                   "Print the notes heard in a recording (SECONDS NOTE), then exit");
     try {
         app.parse(argc, argv);
         if (!size.empty()) {

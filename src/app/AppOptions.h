@@ -27,6 +27,8 @@ struct AppOptions {
     double frameStep = 1.0 / 60.0;
     std::optional<std::string> recordPath;
     bool traceVoices = false;
+    // A recording whose notes to print, instead of opening the app.
+    std::optional<std::string> detectPath;
 
     // Parses the arguments, and the environment for what they leave out; on --help or an error
     // returns the exit code to leave with, after printing what CLI11 has to say.

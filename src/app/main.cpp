@@ -1,4 +1,5 @@
 #include "app/AppOptions.h"
+#include "app/FileDetection.h"
 #include "app/HeadlessApp.h"
 #include "app/WindowApp.h"
 #include "platform/Log.h"
@@ -10,6 +11,9 @@ int main(int argc, char** argv) {
     ks::AppOptions options;
     if (const auto exitCode = ks::AppOptions::parse(argc, argv, options)) {
         return *exitCode;
+    }
+    if (options.detectPath) {
+        return ks::detectFile(*options.detectPath, std::cout, std::cerr);
     }
     try {
         return options.headless ? ks::HeadlessApp(options).run() : ks::WindowApp(options).run();

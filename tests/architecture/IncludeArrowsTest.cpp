@@ -30,6 +30,7 @@ const std::map<std::string, std::set<std::string>> kArrows = {
     {"sound", {"data", "platform", "platform/ui"}},
     {"keyboard", {"data", "platform", "platform/ui"}},
     {"widgets", {"data", "platform", "platform/ui"}},
+    {"listen", {"keyboard", "data", "platform", "platform/ui"}},
     {"lesson", {"sound", "keyboard", "widgets", "data", "platform", "platform/ui"}},
     {"editor", {"sound", "keyboard", "data", "platform", "platform/ui"}},
     {"library", {"lesson", "editor", "sound", "widgets", "data", "platform", "platform/ui"}},
