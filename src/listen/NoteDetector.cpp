@@ -13,11 +13,16 @@ namespace ks {
 namespace {
 
 constexpr uint_t onsetWindow = 1024;
-constexpr uint_t pitchWindow = 2048;
+constexpr uint_t pitchWindow = 1024;
 // Quieter than this is silence to both.
 constexpr smpl_t silenceDb = -50.0f;
 // Readings further apart than this are not one note.
 constexpr double maximumSpread = 0.5;
+// A struck string holds its pitch; a voice glides more than this (semitones)
+// over the hops read.
+constexpr double maximumGlide = 0.15;
+// Further than this from the instrument's semitones is not a note of it.
+constexpr double maximumCents = 40.0;
 
 // From -50 dB (just above 0) to full scale (1).
 float velocityOf(float peak) {
@@ -36,7 +41,7 @@ struct NoteDetector::Aubio {
 
     explicit Aubio(int sampleRate) {
         const auto rate = static_cast<uint_t>(sampleRate);
-        onset = new_aubio_onset("hfc", onsetWindow, hopSize, rate);
+        onset = new_aubio_onset("specflux", onsetWindow, hopSize, rate);
         pitch = new_aubio_pitch("yinfft", pitchWindow, hopSize, rate);
         input = new_fvec(hopSize);
         onsetOut = new_fvec(1);
@@ -46,7 +51,7 @@ struct NoteDetector::Aubio {
             throw std::runtime_error("cannot set up the note detector");
         }
         aubio_onset_set_silence(onset, silenceDb);
-        aubio_onset_set_minioi_ms(onset, 60.0f);
+        aubio_onset_set_minioi_ms(onset, 90.0f);
         aubio_pitch_set_unit(pitch, "midi");
         aubio_pitch_set_silence(pitch, silenceDb);
     }
@@ -123,7 +128,7 @@ void NoteDetector::processHop(std::vector<DetectedNote>& notes) {
 void NoteDetector::decide(std::vector<DetectedNote>& notes) {
     hasPending_ = false;
     std::vector<double>& pitches = pending_.pitches;
-    if (pitches.size() < 2) {
+    if (pitches.size() < 2 || std::abs(pitches.back() - pitches.front()) > maximumGlide) {
         return;
     }
     std::sort(pitches.begin(), pitches.end());
@@ -133,6 +138,9 @@ void NoteDetector::decide(std::vector<DetectedNote>& notes) {
             return std::abs(p - median) <= maximumSpread;
         }));
     if (near * 2 <= pitches.size()) {
+        return;
+    }
+    if (std::abs(tuning_.centsFromNote(median)) > maximumCents) {
         return;
     }
     const int note = tuning_.noteOf(median);

@@ -5,6 +5,11 @@
 
 namespace ks {
 
+double TuningOffset::centsFromNote(double midiPitch) const {
+    const double tuned = midiPitch - cents_ / 100.0;
+    return (tuned - std::round(tuned)) * 100.0;
+}
+
 int TuningOffset::noteOf(double midiPitch) {
     const int note = static_cast<int>(std::lround(midiPitch - cents_ / 100.0));
     if (!isLearnt()) {

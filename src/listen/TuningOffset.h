@@ -17,6 +17,8 @@ public:
     // A pitch heard, in MIDI notes with cents as the fraction; the note it is
     // after the offset.
     int noteOf(double midiPitch);
+    // How far a pitch is from the nearest note, after the offset.
+    double centsFromNote(double midiPitch) const;
     double cents() const { return cents_; }
     bool isLearnt() const { return static_cast<int>(heard_.size()) >= learntFrom; }
 
