@@ -28,6 +28,8 @@ public:
     // Loads the screen context and registers the screens by name; the first
     // one is for the app to open.
     void registerScreens();
+    // Before registerScreens(); it must outlive the screens.
+    void setMicrophone(Microphone& microphone) { context_.microphone = &microphone; }
 
 private:
     // Declared first: it serves until the last request of the screens is over.

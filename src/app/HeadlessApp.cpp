@@ -3,12 +3,15 @@
 #include "app/AppPaths.h"
 #include "app/AppSession.h"
 #include "app/ScriptRunner.h"
+#include "listen/Microphone.h"
+#include "listen/SoundingNotes.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TracingAudioDevice.h"
 #include "platform/WavWriter.h"
 #include "platform/null/FixedStepTime.h"
+#include "platform/null/NullAudioInput.h"
 #include "platform/null/NullMidi.h"
 #include "platform/openal/LoopbackAudioDevice.h"
 #include "platform/openal/LoopbackClock.h"
@@ -46,6 +49,13 @@ int HeadlessApp::run() {
     LoopbackClock mix(engine, std::make_unique<LoopbackAudioDevice>(),
                       options_.recordPath ? LoopbackClock::Keep::Audio
                                           : LoopbackClock::Keep::Nothing);
+    // The script's `mic` recordings reach it in frame time; the tracer,
+    // wrapped around it, still reports a note it keeps silent.
+    auto input = std::make_shared<NullAudioInput>();
+    Microphone microphone{input, &SoundingNotes::install(engine), MicrophoneListener::Pace::Frames};
+    const FrameHooks::Handle feed =
+        engine.addFrameStartHook([&] { input->advance(engine.time().deltaTime()); });
+    session.setMicrophone(microphone);
     if (options_.traceVoices) {
         engine.wrapAudio([&runner](std::shared_ptr<AudioDevice> output) {
             return std::make_shared<TracingAudioDevice>(
@@ -60,7 +70,8 @@ int HeadlessApp::run() {
         canvas.render(engine.makeDrawList());
         canvas.savePng(path);
     };
-    ScriptRunner scriptRunner(engine, std::cout, {screenshot, midi.get()}, {options_.frameStep});
+    ScriptRunner scriptRunner(engine, std::cout, {screenshot, midi.get(), input.get()},
+                              {options_.frameStep});
     runner = &scriptRunner;
     session.registerScreens();
     const int status = scriptRunner.run(script);

@@ -4,9 +4,12 @@
 #include "app/AppScreens.h"
 #include "app/AppSession.h"
 #include "app/SoundOutput.h"
+#include "listen/Microphone.h"
+#include "listen/SoundingNotes.h"
 #include "platform/Engine.h"
 #include "platform/SystemTime.h"
 #include "platform/midi/RtMidiInput.h"
+#include "platform/openal/OpenAlCapture.h"
 #include "platform/sdl/SdlWindow.h"
 #include "widgets/OnResizeListener.h"
 
@@ -28,6 +31,8 @@ int WindowApp::run() {
     engine.setRenderer(&window);
     engine.setAudio(SoundOutput::soundCardOrSilence(engine.time()));
     engine.setMidi(std::make_shared<RtMidiInput>());
+    Microphone microphone{std::make_shared<OpenAlCapture>(), &SoundingNotes::install(engine)};
+    session.setMicrophone(microphone);
 
     session.registerScreens();
     AppScreens::openFirst(engine, options_);

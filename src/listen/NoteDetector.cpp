@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint_t onsetWindow = 1024;
 constexpr uint_t pitchWindow = 1024;
+// Hops kept: more than the onset detector's lag.
+constexpr std::size_t recentHops = 16;
 // Quieter than this is silence to both.
 constexpr smpl_t silenceDb = -50.0f;
 // Readings further apart than this are not one note.
@@ -102,26 +104,45 @@ void NoteDetector::processHop(std::vector<DetectedNote>& notes) {
     std::copy(hop_.begin(), hop_.end(), aubio_->input->data);
     aubio_onset_do(aubio_->onset, aubio_->input, aubio_->onsetOut);
     aubio_pitch_do(aubio_->pitch, aubio_->input, aubio_->pitchOut);
+    samplesDone_ += hopSize;
+    Reading reading{samplesDone_, aubio_->pitchOut->data[0], 0.0f};
+    for (const float sample : hop_) {
+        reading.peak = std::max(reading.peak, std::abs(sample));
+    }
+    if (recent_.size() == recentHops) {
+        recent_.erase(recent_.begin());
+    }
+    recent_.push_back(reading);
     if (aubio_->onsetOut->data[0] > 0.0f) {
         if (hasPending_) {
             decide(notes);
         }
-        pending_ = {aubio_onset_get_last_s(aubio_->onset), pitchHops + 1, 0.0f, {}};
+        pending_ = {aubio_onset_get_last_s(aubio_->onset),
+                    static_cast<long long>(aubio_onset_get_last(aubio_->onset)),
+                    0.0f,
+                    {}};
         hasPending_ = true;
+        for (const Reading& earlier : recent_) {
+            take(earlier);
+        }
+    } else if (hasPending_) {
+        take(reading);
     }
-    if (!hasPending_) {
+    if (hasPending_ && static_cast<int>(pending_.pitches.size()) >= pitchHops) {
+        decide(notes);
+    }
+}
+
+// A reading whose window still holds some of the sound before the onset
+// reads it too: only those from after it count.
+void NoteDetector::take(const Reading& reading) {
+    if (reading.endSample < pending_.onsetSample + hopSize) {
         return;
     }
-    for (const float sample : hop_) {
-        pending_.peak = std::max(pending_.peak, std::abs(sample));
-    }
-    // The onset's own hop still reads mostly the sound before it.
-    const smpl_t pitch = aubio_->pitchOut->data[0];
-    if (pitch > 0.0f && pending_.hopsLeft <= pitchHops) {
-        pending_.pitches.push_back(pitch);
-    }
-    if (--pending_.hopsLeft <= 0) {
-        decide(notes);
+    pending_.peak = std::max(pending_.peak, reading.peak);
+    if (reading.endSample >= pending_.onsetSample + static_cast<long long>(pitchWindow) &&
+        reading.pitch > 0.0 && static_cast<int>(pending_.pitches.size()) < pitchHops) {
+        pending_.pitches.push_back(reading.pitch);
     }
 }
 

@@ -16,7 +16,7 @@ namespace ks {
 class NoteDetector {
 public:
     static constexpr int hopSize = 256;
-    // Hops of pitch read after an onset before the note is decided.
+    // Pitch readings taken after an onset before the note is decided.
     static constexpr int pitchHops = 3;
 
     explicit NoteDetector(int sampleRate);
@@ -35,16 +35,25 @@ private:
     struct Aubio;
     struct Pending {
         double onsetSeconds = 0.0;
-        int hopsLeft = 0;
+        long long onsetSample = 0;
         float peak = 0.0f;
         std::vector<double> pitches;
     };
+    // What one hop read; kept for a while, as onsets are found a few hops late.
+    struct Reading {
+        long long endSample = 0;
+        double pitch = 0.0;
+        float peak = 0.0f;
+    };
     void processHop(std::vector<DetectedNote>& notes);
+    void take(const Reading& reading);
     void decide(std::vector<DetectedNote>& notes);
 
     int sampleRate_;
     std::unique_ptr<Aubio> aubio_;
     std::vector<float> hop_;
+    long long samplesDone_ = 0;
+    std::vector<Reading> recent_;
     Pending pending_;
     bool hasPending_ = false;
     TuningOffset tuning_;

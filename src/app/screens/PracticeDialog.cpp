@@ -63,28 +63,31 @@ struct Metrics {
     bool beside;
 };
 
+// The title's row and three rows of choices.
+constexpr float choiceRows = 3.0f;
+
 float rowsHeight(const Metrics& m) {
-    return 3.0f * m.row + 2.0f * m.captionRow;
+    return (choiceRows + 1.0f) * m.row + choiceRows * m.captionRow;
 }
 
 Metrics measure(const Rect& room) {
     Metrics m{};
     // As far as the screen's other parts grow on a large screen.
     m.r = std::min({1.5f, room.width / (2.0f * pad + captionWidth + gap + choicesWidth),
-                    room.height / (5.0f * pad + 3.0f * designRow)});
+                    room.height / ((choiceRows + 3.0f) * pad + (choiceRows + 1.0f) * designRow)});
     m.t = theme::textScale(m.r, captionFont);
     m.beside = 2.0f * pad * m.r + (captionWidth + choicesWidth) * m.t + gap * m.r <= room.width;
     m.row = theme::touch(designRow * m.r);
     m.captionRow = m.beside ? 0.0f : 1.3f * captionFont * m.t;
     // Rows no lower than a finger needs: the gaps give way first.
-    m.space = std::clamp((room.height - rowsHeight(m)) / 4.0f, 4.0f, pad * m.r);
+    m.space = std::clamp((room.height - rowsHeight(m)) / (choiceRows + 2.0f), 4.0f, pad * m.r);
     return m;
 }
 
 Vec2 cardSize(const Metrics& m, const Rect& room) {
     const float captions = m.beside ? captionWidth * m.t + gap * m.r : 0.0f;
     return {std::min(room.width, 2.0f * m.space + choicesWidth * m.t + captions),
-            rowsHeight(m) + 4.0f * m.space};
+            rowsHeight(m) + (choiceRows + 2.0f) * m.space};
 }
 
 void placeTitleRow(const UnitLayout& u, Object& card, const Metrics& m, float width) {
@@ -137,6 +140,17 @@ Object& PracticeDialog::build(Object& parent, PracticeOptions& options) {
                 [&options] { options.setKeyNames(UIPiano::KeyNames::Numbers); }),
         &choice(card, "setKeyNamesLetters", "Note names",
                 [&options] { options.setKeyNames(UIPiano::KeyNames::Letters); })};
+    // Greyed, with the reason as its caption, where the app cannot listen.
+    const bool canListen = options.listenUnavailable.empty();
+    DesignKit::label(card, "listenCaption", canListen ? "Piano" : "No microphone", theme::mutedInk,
+                     HorizontalAlign::Left);
+    Object& listen = choice(card, "setListening", "Listen to my piano",
+                            [&options] { options.setListening(!options.listening); });
+    if (!canListen) {
+        listen.getComponent<Button>()->interactable = false;
+        listen.find("caption")->getComponent<Text>()->color = theme::mutedInk;
+    }
+    options.listenButton = &listen;
     options.dialog = &dialog;
     options.showChosen = showChosen;
     return dialog;
@@ -165,8 +179,10 @@ void PracticeDialog::place(const UnitLayout& u, Object& dialog, const Rect& shad
     }
     const float keyNamesTop =
         placeChoices(u, card, m, "tempoCaption", tempos, tempoWidth, 2.0f * m.space + m.row);
-    placeChoices(u, card, m, "keyNamesCaption", {"setKeyNamesNumbers", "setKeyNamesLetters"},
-                 keyNamesWidth, keyNamesTop);
+    const float listenTop =
+        placeChoices(u, card, m, "keyNamesCaption", {"setKeyNamesNumbers", "setKeyNamesLetters"},
+                     keyNamesWidth, keyNamesTop);
+    placeChoices(u, card, m, "listenCaption", {"setListening"}, choicesWidth, listenTop);
 }
 
 } // namespace ks

@@ -6,6 +6,8 @@
 
 namespace ks {
 
+struct Microphone;
+
 // What the app hands every screen builder: resources loaded once for the
 // whole run.
 struct ScreenContext {
@@ -15,6 +17,8 @@ struct ScreenContext {
     Deployment deployment;
     // Where selected text is copied to; none: copying is refused with a log line.
     Clipboard* clipboard = nullptr;
+    // Where a real piano is heard; none: the app cannot listen.
+    Microphone* microphone = nullptr;
 };
 
 } // namespace ks
