@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ks {
@@ -14,12 +15,13 @@ void NullAudioInput::play(const std::vector<float>& samples, int sampleRate) {
     // Linear interpolation is enough for a test signal.
     const double step = static_cast<double>(sampleRate) / openRate_;
     const auto count = static_cast<std::size_t>(static_cast<double>(samples.size()) / step);
+    queued_.resize(std::max(queued_.size(), due_ + count), 0.0f);
     for (std::size_t i = 0; i < count; ++i) {
         const double at = static_cast<double>(i) * step;
         const auto index = static_cast<std::size_t>(at);
         const float next = index + 1 < samples.size() ? samples[index + 1] : samples[index];
         const auto weight = static_cast<float>(at - static_cast<double>(index));
-        queued_.push_back(samples[index] + (next - samples[index]) * weight);
+        queued_[due_ + i] += samples[index] + (next - samples[index]) * weight;
     }
 }
 

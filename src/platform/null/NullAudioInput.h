@@ -15,8 +15,9 @@ class NullAudioInput final : public AudioInput {
 public:
     static constexpr const char* deviceName = "Null capture";
 
-    // Plays the samples (mono, at their rate) in from now on, after what is
-    // still playing; they are resampled to the open rate.
+    // Plays the samples (mono, at their rate) in from now on, mixed with what
+    // is still playing; they are resampled to the open rate. Ignored while
+    // closed.
     void play(const std::vector<float>& samples, int sampleRate);
     // On the frame loop: the time passed since the last call.
     void advance(double seconds);
