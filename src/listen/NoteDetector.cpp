@@ -23,6 +23,9 @@ constexpr double maximumSpread = 0.5;
 // A struck string holds its pitch; a voice glides more than this (semitones)
 // over the hops read.
 constexpr double maximumGlide = 0.15;
+// A key struck again makes the sound louder by this factor at least
+// (1.2 dB); an onset found in a held note's ringing does not.
+constexpr float leastRise = 1.15f;
 // Further than this from the instrument's semitones is not a note of it.
 constexpr double maximumCents = 40.0;
 
@@ -120,6 +123,7 @@ void NoteDetector::processHop(std::vector<DetectedNote>& notes) {
         pending_ = {aubio_onset_get_last_s(aubio_->onset),
                     static_cast<long long>(aubio_onset_get_last(aubio_->onset)),
                     0.0f,
+                    0.0f,
                     {}};
         hasPending_ = true;
         for (const Reading& earlier : recent_) {
@@ -136,6 +140,12 @@ void NoteDetector::processHop(std::vector<DetectedNote>& notes) {
 // A reading whose window still holds some of the sound before the onset
 // reads it too: only those from after it count.
 void NoteDetector::take(const Reading& reading) {
+    if (reading.endSample <= pending_.onsetSample) {
+        if (reading.endSample > pending_.onsetSample - 2 * hopSize) {
+            pending_.before = std::max(pending_.before, reading.peak);
+        }
+        return;
+    }
     if (reading.endSample < pending_.onsetSample + hopSize) {
         return;
     }
@@ -165,6 +175,11 @@ void NoteDetector::decide(std::vector<DetectedNote>& notes) {
         return;
     }
     const int note = tuning_.noteOf(median);
+    // The same key again is a re-strike only when the sound grows.
+    if (note == lastNote_ && pending_.peak < leastRise * pending_.before) {
+        return;
+    }
+    lastNote_ = note;
     if (note < KeyList::firstMidiNote || note > KeyList::lastMidiNote) {
         return;
     }

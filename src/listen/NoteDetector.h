@@ -37,6 +37,8 @@ private:
         double onsetSeconds = 0.0;
         long long onsetSample = 0;
         float peak = 0.0f;
+        // The loudest of the hops just before the onset.
+        float before = 0.0f;
         std::vector<double> pitches;
     };
     // What one hop read; kept for a while, as onsets are found a few hops late.
@@ -57,6 +59,8 @@ private:
     Pending pending_;
     bool hasPending_ = false;
     TuningOffset tuning_;
+    // The last note decided, or 0.
+    int lastNote_ = 0;
 };
 
 } // namespace ks
