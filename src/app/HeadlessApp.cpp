@@ -52,10 +52,10 @@ int HeadlessApp::run() {
     // The script's `mic` recordings reach it in frame time; the tracer,
     // wrapped around it, still reports a note it keeps silent.
     auto input = std::make_shared<NullAudioInput>();
-    Microphone microphone{input, &SoundingNotes::install(engine), MicrophoneListener::Pace::Frames};
     const FrameHooks::Handle feed =
         engine.addFrameStartHook([&] { input->advance(engine.time().deltaTime()); });
-    session.setMicrophone(microphone);
+    session.setMicrophone(
+        {input, &SoundingNotes::install(engine), MicrophoneListener::Pace::Frames});
     if (options_.traceVoices) {
         engine.wrapAudio([&runner](std::shared_ptr<AudioDevice> output) {
             return std::make_shared<TracingAudioDevice>(

@@ -31,8 +31,7 @@ int WindowApp::run() {
     engine.setRenderer(&window);
     engine.setAudio(SoundOutput::soundCardOrSilence(engine.time()));
     engine.setMidi(std::make_shared<RtMidiInput>());
-    Microphone microphone{std::make_shared<OpenAlCapture>(), &SoundingNotes::install(engine)};
-    session.setMicrophone(microphone);
+    session.setMicrophone({std::make_shared<OpenAlCapture>(), &SoundingNotes::install(engine)});
 
     session.registerScreens();
     AppScreens::openFirst(engine, options_);
