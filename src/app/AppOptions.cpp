@@ -160,6 +160,8 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
                    "MIDI ports, in real time)")
         ->check(CLI::IsMember({"script", "device"}))
         ->needs(headless);
+    app.add_option("--detect", options.detectPath,
+                   "Print the notes heard in a recording (SECONDS NOTE), then exit");
     try {
         app.parse(argc, argv);
         options.dpiGiven = dpi->count() > 0;

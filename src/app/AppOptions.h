@@ -42,6 +42,8 @@ struct AppOptions {
     // "device": notes from the MIDI ports, in place of the script's (frames
     // then keep to real time too).
     std::string midiIn = "script";
+    // A recording whose notes to print, instead of opening the app.
+    std::optional<std::string> detectPath;
 
     // The version, the folders the app uses and the data folders' environment variables, for
     // --help's footer; set before parse() to show them.

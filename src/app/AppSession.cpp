@@ -4,6 +4,7 @@
 #include "app/AppScreens.h"
 #include "app/SettledWeb.h"
 #include "app/screens/MyMusicImport.h"
+#include "listen/Microphone.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/curl/CurlWeb.h"
@@ -61,6 +62,11 @@ AppSession::AppSession(const AppOptions& options, std::unique_ptr<Time> time)
 }
 
 AppSession::~AppSession() = default;
+
+void AppSession::setMicrophone(Microphone microphone) {
+    microphone_ = std::make_unique<Microphone>(std::move(microphone));
+    context_.microphone = microphone_.get();
+}
 
 void AppSession::registerScreens() {
     AppScreens::registerAll(engine_, context_);

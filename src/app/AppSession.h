@@ -9,6 +9,7 @@
 namespace ks {
 
 class CatalogueServer;
+struct Microphone;
 
 // What the window app and the headless app set up alike: the engine on the
 // data directory, its event system, the catalogue server when none is
@@ -28,13 +29,16 @@ public:
     // Loads the screen context and registers the screens by name; the first
     // one is for the app to open.
     void registerScreens();
+    // Before registerScreens(): what the screens listen with.
+    void setMicrophone(Microphone microphone);
 
 private:
     // Declared first: it serves until the last request of the screens is over.
     std::unique_ptr<CatalogueServer> catalogueServer_;
     // The system's in a window, one in memory headless.
     std::unique_ptr<Clipboard> clipboard_;
-    // The screens, which use it, end with the engine.
+    // The screens, which use them, end with the engine.
+    std::unique_ptr<Microphone> microphone_;
     ScreenContext context_;
     Engine engine_;
 };

@@ -6,12 +6,15 @@
 #include "app/RealTimePacer.h"
 #include "app/ScriptRunner.h"
 #include "app/SoundOutput.h"
+#include "listen/Microphone.h"
+#include "listen/SoundingNotes.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TracingAudioDevice.h"
 #include "platform/midi/RtMidiInput.h"
 #include "platform/null/FixedStepTime.h"
+#include "platform/null/NullAudioInput.h"
 #include "platform/null/NullMidi.h"
 #include "platform/openal/LoopbackAudioDevice.h"
 #include "platform/openal/LoopbackClock.h"
@@ -66,6 +69,13 @@ int HeadlessApp::run() {
                     options_.recordPath ? LoopbackClock::Keep::Audio
                                         : LoopbackClock::Keep::Nothing);
     }
+    // The script's `mic` recordings reach it in frame time; the tracer,
+    // wrapped around it, still reports a note it keeps silent.
+    auto input = std::make_shared<NullAudioInput>();
+    const FrameHooks::Handle feed =
+        engine.addFrameStartHook([&] { input->advance(engine.time().deltaTime()); });
+    session.setMicrophone(
+        {input, &SoundingNotes::install(engine), MicrophoneListener::Pace::Frames});
     if (options_.traceVoices) {
         engine.wrapAudio([&runner](std::shared_ptr<AudioDevice> output) {
             return std::make_shared<TracingAudioDevice>(
@@ -80,7 +90,8 @@ int HeadlessApp::run() {
         canvas.render(engine.makeDrawList());
         canvas.savePng(path);
     };
-    ScriptRunner scriptRunner(engine, std::cout, {screenshot, midi.get()}, {options_.frameStep});
+    ScriptRunner scriptRunner(engine, std::cout, {screenshot, midi.get(), input.get()},
+                              {options_.frameStep});
     runner = &scriptRunner;
     session.registerScreens();
     // As in the window, the file goes to My musics on the library, which is

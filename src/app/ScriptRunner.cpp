@@ -10,7 +10,9 @@
 #include "library/LessonRequest.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/null/NullAudioInput.h"
 #include "platform/null/NullMidi.h"
+#include "platform/sndfile/AudioClipLoader.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
@@ -152,6 +154,7 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
         {"keyup K", &ScriptRunner::keyup},
         {"midi NOTE on|off [VELOCITY]", &ScriptRunner::midi},
         {"midi-device NAME on|off", &ScriptRunner::midiDevice},
+        {"mic FILE.wav", &ScriptRunner::mic},
         {"drop FILE", &ScriptRunner::drop},
         {"text PATH", &ScriptRunner::text},
         {"active PATH", &ScriptRunner::active},
@@ -412,6 +415,18 @@ void ScriptRunner::midi(const Words& words) {
         throw std::invalid_argument("expected on or off, not " + words[2]);
     }
     step();
+}
+
+// As a microphone would hear it: from the next frame on, in frame time.
+void ScriptRunner::mic(const Words& words) {
+    if (!services_.microphone) {
+        throw std::runtime_error("no microphone in this run");
+    }
+    if (!services_.microphone->isOpen()) {
+        throw std::runtime_error("the app is not listening to the microphone");
+    }
+    const auto clip = AudioClipLoader::load(words[1]);
+    services_.microphone->play(clip->samples, clip->sampleRate);
 }
 
 void ScriptRunner::midiDevice(const Words& words) {

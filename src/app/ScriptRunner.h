@@ -12,6 +12,7 @@
 namespace ks {
 
 class Engine;
+class NullAudioInput;
 class NullMidi;
 class Object;
 
@@ -24,6 +25,8 @@ public:
         std::function<void(const std::string& path)> screenshot;
         // Where the `midi` commands play; they are refused without it.
         NullMidi* midi = nullptr;
+        // Where the `mic` recordings play; refused without it.
+        NullAudioInput* microphone = nullptr;
     };
 
     struct Limits {
@@ -88,6 +91,7 @@ private:
     void midi(const Words& words);
     void midiDevice(const Words& words);
     NullMidi& midiInput() const;
+    void mic(const Words& words);
     void drop(const Words& words);
     void text(const Words& words);
     void active(const Words& words);

@@ -4,10 +4,13 @@
 #include "app/AppScreens.h"
 #include "app/AppSession.h"
 #include "app/SoundOutput.h"
+#include "listen/Microphone.h"
+#include "listen/SoundingNotes.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/SystemTime.h"
 #include "platform/midi/RtMidiInput.h"
+#include "platform/openal/OpenAlCapture.h"
 #include "platform/sdl/SdlWindow.h"
 #include "widgets/OnResizeListener.h"
 
@@ -53,6 +56,7 @@ int WindowApp::run() {
     auto midi = std::make_shared<RtMidiInput>();
     midi->setWakeUp(&SdlWindow::wakeUp);
     engine.setMidi(midi);
+    session.setMicrophone({std::make_shared<OpenAlCapture>(), &SoundingNotes::install(engine)});
 
     session.registerScreens();
     AppScreens::openFirst(engine, options_);

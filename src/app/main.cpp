@@ -1,5 +1,6 @@
 #include "app/AppOptions.h"
 #include "app/AppPaths.h"
+#include "app/FileDetection.h"
 #include "app/HeadlessApp.h"
 #include "app/WindowApp.h"
 #include "platform/Log.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     options.helpFooter = ks::AppPaths::helpFooter();
     if (const auto exitCode = ks::AppOptions::parse(argc, argv, options)) {
         return *exitCode;
+    }
+    if (options.detectPath) {
+        return ks::detectFile(*options.detectPath, std::cout, std::cerr);
     }
     if (!ks::AppPaths::findShareDirectory()) {
         std::cerr << ks::AppPaths::missingShareDirectoryLine() << '\n';

@@ -2,6 +2,7 @@
 
 #include "lesson/GameManager.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Object.h"
 #include "sound/PianoPlayer.h"
 
@@ -31,8 +32,10 @@ void PracticeOptions::awake() {
     tempo = storedTempo(settings.getInt(tempoKey, fullSpeed));
     keyNames = settings.getInt(keyNamesKey, 0) == 1 ? UIPiano::KeyNames::Letters
                                                     : UIPiano::KeyNames::Numbers;
+    listening = listenUnavailable.empty() && settings.getInt(listenKey, 0) == 1;
     applyTempo();
     applyKeyNames();
+    applyListening();
     showChoices();
 }
 
@@ -48,6 +51,23 @@ void PracticeOptions::applyKeyNames() {
     if (UIPiano* keyboard = manager().uiPiano) {
         keyboard->setKeyNames(keyNames);
     }
+}
+
+void PracticeOptions::applyListening() {
+    if (onListenChanged) {
+        onListenChanged(listening);
+    }
+}
+
+void PracticeOptions::setListening(bool listen) {
+    if (!listenUnavailable.empty()) {
+        Log::info("cannot listen to the piano: ", listenUnavailable);
+        return;
+    }
+    listening = listen;
+    engine().settings().setInt(listenKey, listen ? 1 : 0);
+    applyListening();
+    showChoices();
 }
 
 void PracticeOptions::showPracticeDialog() {
@@ -92,6 +112,9 @@ void PracticeOptions::showChoices() {
         if (keyNamesButtons[i]) {
             showChosen(*keyNamesButtons[i], i == chosenNames);
         }
+    }
+    if (listenButton && listenUnavailable.empty()) {
+        showChosen(*listenButton, listening);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 namespace ks {
 
@@ -12,12 +13,14 @@ class GameManager;
 class Object;
 
 // The lesson screen's practice choices, kept in the settings store: the
-// demonstration's speed and how the keys are labelled. Until the learner
-// chooses, the lesson plays at full speed with numbered keys.
+// demonstration's speed, how the keys are labelled and whether the app
+// listens to a real piano. Until the learner chooses, the lesson plays at
+// full speed with numbered keys and does not listen.
 class PracticeOptions : public Component {
 public:
     static constexpr const char* tempoKey = "practiceTempo";
     static constexpr const char* keyNamesKey = "keyNames";
+    static constexpr const char* listenKey = "listenToPiano";
     // The speeds offered, in percent of the piece's own.
     static constexpr std::array<int, 3> tempos = {50, 75, 100};
 
@@ -27,11 +30,17 @@ public:
     Object* dialog = nullptr;
     std::array<Object*, tempos.size()> tempoButtons{};
     std::array<Object*, 2> keyNamesButtons{};
+    Object* listenButton = nullptr;
+    // Starts or stops listening to the microphone; may be empty.
+    std::function<void(bool listen)> onListenChanged;
+    // Why the app cannot listen here; empty when it can.
+    std::string listenUnavailable;
     // Shows a choice's button as the one chosen or not.
     std::function<void(Object& button, bool chosen)> showChosen;
 
     int tempo = 100;
     UIPiano::KeyNames keyNames = UIPiano::KeyNames::Numbers;
+    bool listening = false;
 
     // Reads the stored choices and gives them to the player and the keyboard.
     void awake() override;
@@ -43,6 +52,9 @@ public:
     void setTempo(int percent);
     // Stores the style and labels the keys and the upcoming notes with it.
     void setKeyNames(UIPiano::KeyNames names);
+    // Stores the choice and starts or stops listening; refused, with a log
+    // line, where the app cannot listen.
+    void setListening(bool listen);
 
     // A stored speed that is not offered reads as full speed.
     static int storedTempo(int stored);
@@ -51,6 +63,7 @@ private:
     GameManager& manager() const { return required(gameManager, "gameManager"); }
     void applyTempo();
     void applyKeyNames();
+    void applyListening();
     void showChoices();
 };
 

@@ -32,6 +32,7 @@ const std::map<std::string, std::set<std::string>> kArrows = {
     {"sound", {"data", "platform"}},
     {"keyboard", {"data", "platform", "platform/ui"}},
     {"widgets", {"platform", "platform/ui"}},
+    {"listen", {"keyboard", "data", "platform"}},
     {"lesson", {"sound", "keyboard", "widgets", "data", "platform", "platform/ui"}},
     {"editor", {"sound", "keyboard", "data", "platform", "platform/ui"}},
     {"library", {"editor", "sound", "data", "platform", "platform/ui"}},

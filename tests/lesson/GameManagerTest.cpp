@@ -115,7 +115,8 @@ LessonStart startLesson(bool large) {
     scene.open(scene.musicPath, scene.storeProgress(17));
     const Object& notice = *scene.engine().root().find("loadingNotice");
     LessonStart start;
-    std::size_t seen = 0;
+    // From the first frame on: what the screen's building wrote is not the start.
+    std::size_t seen = scene.log.lines().size();
     for (std::int64_t frame = 0; frame < 200 && start.firstNoteFrame < 0; ++frame) {
         scene.headless.frames(1);
         for (; seen < scene.log.lines().size(); ++seen) {

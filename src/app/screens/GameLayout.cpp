@@ -72,6 +72,13 @@ void GameLayout::placeMidiIndicator(const UnitLayout& u, Vec2 anchor, Vec2 posit
     u.place(*midiIndicator, anchor, size, position);
     u.corners(*midiIndicator, size.y / 2.0f);
     u.font(DesignKit::textOf(*midiIndicator->find("text")), theme::minFontSize * size.y / 28.0f);
+    if (micIndicator) {
+        const float inward = anchor.x == 0.0f ? 1.0f : -1.0f;
+        u.place(*micIndicator, anchor, size,
+                {position.x + inward * (size.x + size.y / 3.0f), position.y});
+        u.corners(*micIndicator, size.y / 2.0f);
+        u.font(DesignKit::textOf(*micIndicator->find("text")), theme::minFontSize * size.y / 28.0f);
+    }
 }
 
 void GameLayout::placeEdgeMarkers(const UnitLayout& u) const {

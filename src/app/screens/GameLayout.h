@@ -47,6 +47,8 @@ public:
     Object* pieceProblem = nullptr;
     Object* practiceDialog = nullptr;
     Object* midiIndicator = nullptr;
+    // Beside the MIDI badge, towards the screen's middle.
+    Object* micIndicator = nullptr;
     // The keyboard's low and high edge markers.
     std::array<UIEdgeMarker*, 2> edgeMarkers{};
 

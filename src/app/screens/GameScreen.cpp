@@ -11,7 +11,9 @@
 #include "keyboard/UIPiano.h"
 #include "lesson/GameManager.h"
 #include "lesson/PracticeOptions.h"
+#include "listen/MicrophoneKeyboard.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -173,6 +175,39 @@ void buildKeyboard(Object& root, GameManager& manager, GameLayout& layout) {
 
 // The keyboard's other instruments live on its area, which stays shown while
 // the keys hide: a key let go then is still released.
+// The microphone's badge: its level is a bar along its foot.
+MicrophoneKeyboard& buildMicrophone(Object& area, GameManager& manager, GameLayout& layout,
+                                    const ScreenContext& context) {
+    auto& microphone = area.addComponent<MicrophoneKeyboard>();
+    microphone.piano = manager.uiPiano;
+    microphone.microphone = context.microphone;
+    Object& badge = area.createChild("micIndicator");
+    DesignKit::panel(badge, theme::accent);
+    DesignKit::label(badge, "text", "MIC", theme::white, HorizontalAlign::Center, true)
+        .object()
+        .rect = RectTransform::fill();
+    Object& level = badge.createChild("level");
+    DesignKit::panel(level, theme::success);
+    level.rect = RectTransform::fill();
+    level.rect.anchorMin.y = 0.82f;
+    level.rect.anchorMax.x = 0.0f;
+    badge.setActive(false);
+    microphone.indicator = &badge;
+    microphone.levelBar = &level;
+    layout.micIndicator = &badge;
+    return microphone;
+}
+
+// The practice card's choice starts and stops the listening.
+void connectListening(PracticeOptions& practice, MicrophoneKeyboard& microphone,
+                      const ScreenContext& context) {
+    practice.listenUnavailable = MicrophoneKeyboard::unavailableReason(context.microphone);
+    if (!practice.listenUnavailable.empty()) {
+        Log::info("cannot listen to the piano: ", practice.listenUnavailable);
+    }
+    practice.onListenChanged = [&microphone](bool listen) { microphone.setListening(listen); };
+}
+
 void buildInstruments(Object& area, GameManager& manager, GameLayout& layout) {
     area.addComponent<ComputerKeyboard>().piano = manager.uiPiano;
     auto& midi = area.addComponent<MidiKeyboard>();
@@ -260,6 +295,8 @@ void GameScreen::build(Object& root, const ScreenContext& context, bool freePlay
     buildKeyboard(root, manager, layout);
     buildInstruments(*layout.keyboardArea, manager, layout);
     buildLoadingNotice(root, manager, layout);
+    connectListening(practice, buildMicrophone(*layout.keyboardArea, manager, layout, context),
+                     context);
     buildSound(root, manager, context);
     buildReadyDialog(root, manager, layout);
     buildDoneDialog(root, manager, layout);

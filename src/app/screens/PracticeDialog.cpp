@@ -61,14 +61,21 @@ struct Metrics {
     float captionRow;
     float space;
     bool beside;
+    // Rows of choices below the title's row: three, or two where the room
+    // is too low, the listening choice then taking the title's place.
+    float choiceRows;
 };
 
+constexpr float allChoiceRows = 3.0f;
+constexpr float leastSpace = 4.0f;
+
 float rowsHeight(const Metrics& m) {
-    return 3.0f * m.row + 2.0f * m.captionRow;
+    return (m.choiceRows + 1.0f) * m.row + m.choiceRows * m.captionRow;
 }
 
 Metrics measure(const Rect& room) {
     Metrics m{};
+    m.choiceRows = allChoiceRows;
     // As far as the screen's other parts grow on a large screen.
     m.r = std::min({1.5f, room.width / (2.0f * pad + captionWidth + gap + choicesWidth),
                     room.height / (5.0f * pad + 3.0f * designRow)});
@@ -76,23 +83,38 @@ Metrics measure(const Rect& room) {
     m.beside = 2.0f * pad * m.r + (captionWidth + choicesWidth) * m.t + gap * m.r <= room.width;
     m.row = theme::touch(designRow * m.r);
     m.captionRow = m.beside ? 0.0f : 1.3f * captionFont * m.t;
+    if (rowsHeight(m) + (m.choiceRows + 2.0f) * leastSpace > room.height) {
+        m.choiceRows -= 1.0f;
+    }
     // Rows no lower than a finger needs: the gaps give way first.
-    m.space = std::clamp((room.height - rowsHeight(m)) / 4.0f, 4.0f, pad * m.r);
+    m.space =
+        std::clamp((room.height - rowsHeight(m)) / (m.choiceRows + 2.0f), leastSpace, pad * m.r);
     return m;
+}
+
+bool compact(const Metrics& m) {
+    return m.choiceRows < allChoiceRows;
 }
 
 Vec2 cardSize(const Metrics& m, const Rect& room) {
     const float captions = m.beside ? captionWidth * m.t + gap * m.r : 0.0f;
     return {std::min(room.width, 2.0f * m.space + choicesWidth * m.t + captions),
-            rowsHeight(m) + 4.0f * m.space};
+            rowsHeight(m) + (m.choiceRows + 2.0f) * m.space};
 }
 
 void placeTitleRow(const UnitLayout& u, Object& card, const Metrics& m, float width) {
     const float font = theme::fontOf(titleFont * m.t);
     const float height = 1.3f * font;
-    u.placeTopLeft(*card.find("title"), {width - 3.0f * m.space - doneWidth * m.t, height},
+    const float left = width - 3.0f * m.space - doneWidth * m.t;
+    u.placeTopLeft(*card.find("title"), {left, height},
                    {m.space, m.space + (m.row - height) / 2.0f});
     u.font(textOf(card, "title"), font);
+    card.find("title")->setActive(!compact(m));
+    card.find("listenCaption")->setActive(!compact(m));
+    if (compact(m)) {
+        u.placeButton(*card.find("setListening"), {0.0f, 0.0f}, {left, m.row}, {m.space, m.space},
+                      buttonFont * m.t);
+    }
     u.placeButton(*card.find("hidePracticeDialog"), {1.0f, 0.0f}, {doneWidth * m.t, m.row},
                   {-m.space, m.space}, buttonFont * m.t);
 }
@@ -137,6 +159,17 @@ Object& PracticeDialog::build(Object& parent, PracticeOptions& options) {
                 [&options] { options.setKeyNames(UIPiano::KeyNames::Numbers); }),
         &choice(card, "setKeyNamesLetters", "Note names",
                 [&options] { options.setKeyNames(UIPiano::KeyNames::Letters); })};
+    // Greyed, saying why, where the app cannot listen.
+    const bool canListen = options.listenUnavailable.empty();
+    DesignKit::label(card, "listenCaption", "Piano", theme::mutedInk, HorizontalAlign::Left);
+    Object& listen =
+        choice(card, "setListening", canListen ? "Listen to my piano" : "No microphone found",
+               [&options] { options.setListening(!options.listening); });
+    if (!canListen) {
+        listen.getComponent<Button>()->interactable = false;
+        listen.find("caption")->getComponent<Text>()->color = theme::mutedInk;
+    }
+    options.listenButton = &listen;
     options.dialog = &dialog;
     options.showChosen = showChosen;
     return dialog;
@@ -165,8 +198,12 @@ void PracticeDialog::place(const UnitLayout& u, Object& dialog, const Rect& shad
     }
     const float keyNamesTop =
         placeChoices(u, card, m, "tempoCaption", tempos, tempoWidth, 2.0f * m.space + m.row);
-    placeChoices(u, card, m, "keyNamesCaption", {"setKeyNamesNumbers", "setKeyNamesLetters"},
-                 keyNamesWidth, keyNamesTop);
+    const float listenTop =
+        placeChoices(u, card, m, "keyNamesCaption", {"setKeyNamesNumbers", "setKeyNamesLetters"},
+                     keyNamesWidth, keyNamesTop);
+    if (!compact(m)) {
+        placeChoices(u, card, m, "listenCaption", {"setListening"}, choicesWidth, listenTop);
+    }
 }
 
 } // namespace ks

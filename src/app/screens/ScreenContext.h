@@ -6,6 +6,8 @@
 
 namespace ks {
 
+struct Microphone;
+
 // What the app hands every screen builder: resources loaded once for the
 // whole run.
 struct ScreenContext {
@@ -19,6 +21,8 @@ struct ScreenContext {
     // until it is there, so that a script's output does not depend on the
     // machine's speed.
     bool settleWorkers = false;
+    // Where a real piano is heard; none: the app cannot listen.
+    Microphone* microphone = nullptr;
 };
 
 } // namespace ks
