@@ -1,6 +1,7 @@
 #include "editor/MusicEditorManager.h"
 
 #include "data/FileParser.h"
+#include "data/ScreenNames.h"
 #include "editor/UINoteStrip.h"
 #include "keyboard/MusicAnalyser.h"
 #include "platform/Engine.h"
@@ -293,7 +294,7 @@ void MusicEditorManager::actionCloseExportDialog() {
 }
 
 void MusicEditorManager::actionBackToMainScene() {
-    engine().loadScreen("ServerMusic");
+    engine().loadScreen(screens::library);
 }
 
 std::string MusicEditorManager::uploadError(const WebResponse& response) {

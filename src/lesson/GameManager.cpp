@@ -2,6 +2,7 @@
 
 #include "data/FileParser.h"
 #include "data/KeyList.h"
+#include "data/ScreenNames.h"
 #include "keyboard/UIPiano.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
@@ -407,7 +408,7 @@ void GameManager::updateProgressNotice() {
 }
 
 void GameManager::toMenu() {
-    engine().loadScreen("ServerMusic");
+    engine().loadScreen(screens::library);
 }
 
 void GameManager::stopPlayback(bool includingOwnRoutines) {
