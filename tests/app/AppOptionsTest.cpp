@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,11 +107,13 @@ TEST(AppOptions, TheReadmeGivesOneTestModePressCountTheRightOne) {
                            "six",  "seven", "eight", "nine",  "ten"};
     const int switchingPress = Deployment{}.testModePresses + 1;
     ASSERT_LT(switchingPress, 11);
-    const std::regex presses(R"((\w+) presses on the library's title)");
+    // The word before each " presses on the library's title".
+    const std::string presses = " presses on the library's title";
     std::vector<std::string> counts;
-    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), presses);
-         it != std::sregex_iterator(); ++it) {
-        counts.push_back((*it)[1]);
+    for (std::size_t at = readme.find(presses); at != std::string::npos;
+         at = readme.find(presses, at + 1)) {
+        const std::size_t start = readme.find_last_of(" (\n", at - 1) + 1;
+        counts.push_back(readme.substr(start, at - start));
     }
     EXPECT_EQ(counts, std::vector<std::string>{words[switchingPress]});
     EXPECT_EQ(readme.find("press count"), std::string::npos);
