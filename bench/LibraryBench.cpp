@@ -231,9 +231,10 @@ void BM_Catalogue(benchmark::State& state) {
     const std::string text = catalogueText(entries);
     for (auto _ : state) {
         const fs::path data = freshDirectory("ks-library-bench-data");
+        // The web's own copy of the body is the server's, not the app's.
+        auto web = std::make_shared<BodyWeb>(text);
         resetPeakMemory();
         const double memoryBefore = peakMemory();
-        auto web = std::make_shared<BodyWeb>(text);
         LibraryScreen screen(data.string(), "http://catalogue.bench", web);
         screen.load();
         FrameTimes loading;
