@@ -4,7 +4,8 @@
 // in-memory web as one body: the time from the body's arrival to the list
 // shown whole, the longest frame meanwhile, a frame while nothing changes,
 // frames while the list scrolls (mean, p99, longest) and the peak memory of
-// the process over load and scrolling. Also the home screen's first frame
+// the process over load and scrolling. Also the reading of the catalogue
+// text alone at 2,000 to 100,000 entries, and the home screen's first frame
 // with ten large stored pieces and the bundled catalogue over real HTTP.
 //
 // The peak memory is the process's high-water mark, reset before each run:
@@ -17,6 +18,7 @@
 #include "app/ObjectPath.h"
 #include "app/SettledWeb.h"
 #include "data/FileParser.h"
+#include "library/CatalogueFeed.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/curl/CurlWeb.h"
@@ -295,6 +297,17 @@ BENCHMARK(BM_Catalogue)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The reading alone: a catalogue text of range(0) entries into the list's
+// rows, as the worker does it, without the screen.
+void BM_CatalogueRead(benchmark::State& state) {
+    const std::string text = catalogueText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CatalogueFeed::read(text, false));
+    }
+    state.counters["catalogueText_MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_CatalogueRead)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Ten stored pieces of the given size, each with its progress record. The
 // piece files carry a title the progress records do not: a row showing it

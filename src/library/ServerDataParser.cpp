@@ -57,7 +57,7 @@ public:
     bool start_array(std::size_t) override { return open(Kind::array); }
     bool key(string_t& name) override {
         if (skipped_ == 0) {
-            key_ = std::move(name);
+            key_.assign(name);
         }
         return true;
     }
@@ -294,7 +294,7 @@ private:
     const char* readString(Kind kind, std::string& field) {
         field.clear();
         if (kind == Kind::string) {
-            field = std::move(*text_);
+            field.assign(*text_);
         }
         return kind == Kind::string || kind == Kind::null ? nullptr : "must be a string";
     }
@@ -311,7 +311,7 @@ private:
     void carry(Kind kind, std::string& field) {
         field.clear();
         if (kind == Kind::string) {
-            field = std::move(*text_);
+            field.assign(*text_);
         }
     }
 
