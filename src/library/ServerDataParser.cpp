@@ -292,10 +292,7 @@ private:
 
     // A member the library reads: an absent or null one leaves its field empty.
     const char* readString(Kind kind, std::string& field) {
-        field.clear();
-        if (kind == Kind::string) {
-            field.assign(*text_);
-        }
+        carry(kind, field);
         return kind == Kind::string || kind == Kind::null ? nullptr : "must be a string";
     }
 
