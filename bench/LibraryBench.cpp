@@ -3,9 +3,11 @@
 // catalogue's size), 2,000, 20,000 and 100,000 entries handed in by an
 // in-memory web as one body: the time from the body's arrival to the list
 // shown whole, the longest frame meanwhile, a frame while nothing changes,
-// frames while the list scrolls (mean, p99, longest) and the peak memory of
-// the process over load and scrolling. Also the home screen's first frame
-// with ten large stored pieces and the bundled catalogue over real HTTP.
+// frames while the wheel scrolls the list (mean, p99, longest) and the peak
+// memory of the process over load and scrolling. Also the reading of the
+// catalogue text alone at 2,000 to 100,000 entries, and the home screen's
+// first frame with ten large stored pieces and the bundled catalogue over
+// real HTTP.
 //
 // The peak memory is the process's high-water mark, reset before each run:
 // run one size per process for figures that do not carry the last run's
@@ -17,8 +19,10 @@
 #include "app/ObjectPath.h"
 #include "app/SettledWeb.h"
 #include "data/FileParser.h"
+#include "library/CatalogueFeed.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/Input.h"
 #include "platform/curl/CurlWeb.h"
 #include "platform/null/FixedStepTime.h"
 #include "platform/null/SilentAudioDevice.h"
@@ -53,8 +57,6 @@ constexpr int safetyFrames = 600;
 constexpr double loadLimitSeconds = 60.0;
 constexpr int idleFrames = 120;
 constexpr int scrollFrames = 600;
-// Pixels a scrolling frame moves: a wheel notch or a quick drag.
-constexpr float scrollStep = 40.0f;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -169,6 +171,20 @@ public:
         return name ? name->find("nameText")->getComponent<Text>() : nullptr;
     }
     ScrollList& scroll() { return *engine_.root().find("content")->getComponent<ScrollList>(); }
+    // Back to the top between frames, marked for the next frame to draw.
+    void scrollToTop() {
+        scroll().setScrollOffset(0.0f);
+        engine_.markChanged();
+    }
+    // One wheel notch over the middle of the window, the list's place, for
+    // the next frame: positive towards the top.
+    void wheel(float notches) {
+        PointerEvent event;
+        event.phase = PointerPhase::Wheel;
+        event.position = {640.0f, 400.0f};
+        event.wheelDelta = notches;
+        engine_.input().queuePointer(event);
+    }
     // Every piece row's label.
     std::vector<std::string> titles() {
         std::vector<std::string> shown;
@@ -219,7 +235,7 @@ bool shownWhole(LibraryScreen& screen, int entries) {
     if (!screen.indicatorHidden() || !screen.rowLabel(entries - 1)) {
         return false;
     }
-    screen.scroll().setScrollOffset(0.0f);
+    screen.scrollToTop();
     return true;
 }
 
@@ -231,9 +247,10 @@ void BM_Catalogue(benchmark::State& state) {
     const std::string text = catalogueText(entries);
     for (auto _ : state) {
         const fs::path data = freshDirectory("ks-library-bench-data");
+        // The web's own copy of the body is the server's, not the app's.
+        auto web = std::make_shared<BodyWeb>(text);
         resetPeakMemory();
         const double memoryBefore = peakMemory();
-        auto web = std::make_shared<BodyWeb>(text);
         LibraryScreen screen(data.string(), "http://catalogue.bench", web);
         screen.load();
         FrameTimes loading;
@@ -261,17 +278,23 @@ void BM_Catalogue(benchmark::State& state) {
         for (int i = 0; i < idleFrames; ++i) {
             idle.seconds.push_back(screen.timedStep());
         }
-        ScrollList& scroll = screen.scroll();
+        // The wheel turns towards the end, and back at either end.
+        const ScrollList& scroll = screen.scroll();
         FrameTimes scrolling;
-        float step = scrollStep;
+        float notches = -1.0f;
+        bool moved = false;
         for (int i = 0; i < scrollFrames; ++i) {
             const float before = scroll.scrollOffset();
-            scroll.scrollBy(step);
-            if (scroll.scrollOffset() == before) {
-                step = -step;
-                scroll.scrollBy(step);
-            }
+            screen.wheel(notches);
             scrolling.seconds.push_back(screen.timedStep());
+            if (scroll.scrollOffset() == before) {
+                notches = -notches;
+            }
+            moved = moved || scroll.scrollOffset() != before;
+        }
+        if (!moved) {
+            state.SkipWithError("the wheel did not scroll the list");
+            return;
         }
         reportMilliseconds(state, "shown_ms", stepping);
         state.counters["loadFrames"] = static_cast<double>(loading.seconds.size());
@@ -294,6 +317,17 @@ BENCHMARK(BM_Catalogue)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The reading alone: a catalogue text of range(0) entries into the list's
+// rows, as the worker does it, without the screen.
+void BM_CatalogueRead(benchmark::State& state) {
+    const std::string text = catalogueText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CatalogueFeed::read(text, false));
+    }
+    state.counters["catalogueText_MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_CatalogueRead)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Ten stored pieces of the given size, each with its progress record. The
 // piece files carry a title the progress records do not: a row showing it

@@ -40,8 +40,11 @@ const char* JsonMembers::read(const Json& object, const char* key, std::int32_t&
     if (!value->is_number()) {
         return "must be an integer";
     }
+    return readInt32(value->get<double>(), field);
+}
+
+const char* JsonMembers::readInt32(double number, std::int32_t& field) {
     // Every 32-bit integer is exact as a double, so the range check is exact too.
-    const double number = value->get<double>();
     if (number != std::trunc(number)) {
         return "must be an integer";
     }

@@ -24,6 +24,10 @@ public:
     static const char* read(const Json& object, const char* key, std::int32_t& field);
     // Any number whose magnitude a float can hold.
     static const char* read(const Json& object, const char* key, float& field);
+
+    // The 32-bit integer rule of read() for a number already taken out of
+    // the text (a streamed reader's).
+    static const char* readInt32(double number, std::int32_t& field);
 };
 
 } // namespace ks

@@ -17,8 +17,12 @@ CatalogueRows CatalogueFeed::read(const std::string& text, bool testMode) {
     if (data.packages.empty()) {
         throw CatalogueError("the catalogue has no package");
     }
+    // The entries are kept in their own vector, packed in place: a second
+    // vector would hold a large catalogue twice over at its peak.
     CatalogueRows rows;
-    for (ServerMusic& music : data.packages.front().musics) {
+    rows.shown = std::move(data.packages.front().musics);
+    auto kept = rows.shown.begin();
+    for (ServerMusic& music : rows.shown) {
         if (!testMode && music.isTest != 0) {
             continue;
         }
@@ -26,8 +30,12 @@ CatalogueRows CatalogueFeed::read(const std::string& text, bool testMode) {
             rows.unusableIds.push_back(std::move(music.id));
             continue;
         }
-        rows.shown.push_back(std::move(music));
+        if (&*kept != &music) {
+            *kept = std::move(music);
+        }
+        ++kept;
     }
+    rows.shown.erase(kept, rows.shown.end());
     return rows;
 }
 

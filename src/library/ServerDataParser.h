@@ -14,9 +14,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads the catalogue's JSON entry by entry. Members are matched by name in
-// any order; unknown members are ignored; an absent or null member leaves its
-// field empty or 0. An entry that is not an object, or whose id, author, name,
+// Reads the catalogue's JSON entry by entry as it is parsed, with no tree of
+// the whole text. Members are matched by name in any order (the later of two
+// equal ones counts); unknown members are ignored; an absent or null member
+// leaves its field empty or 0. An entry that is not an object, or whose id, author, name,
 // url or isTest has the wrong type, is left out with an error line naming it;
 // the members nothing interprets (isfree, the package's id and name) are
 // taken when they are texts and are otherwise left empty. A package that is

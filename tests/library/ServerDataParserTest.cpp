@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace ks {
 namespace {
 
@@ -96,6 +99,37 @@ TEST(ServerDataParserTest, APackageThatIsNotOneReadsAsEmptyInItsPlace) {
         (std::vector<std::string>{
             R"(Catalogue package read as empty: member "packages[0]" must be an object)",
             R"(Catalogue package read as empty: member "packages[1].musics" must be an array)"}));
+}
+
+// The reader streams the text: a member given twice counts with its later
+// value, as in a whole document, numbers count by their value whatever their
+// spelling, and escapes are decoded.
+TEST(ServerDataParserTest, ReadsValuesAsAWholeDocumentWould) {
+    LogCapture log;
+    const ServerData data = ServerDataParser::parse(R"({"packages": {}, "packages": [
+        {"name": "old", "name": 3, "musics": [{"id": 42}], "musics": [
+            {"id": 7, "id": "a\u00e9\"q", "isTest": "x", "isTest": 1.0, "url": "u", "url": null},
+            {"id": "b", "isTest": 2e1, "isfree": "yes", "isfree": false},
+            {"id": "c", "isTest": -2147483648}]}]})");
+    ASSERT_EQ(data.packages.size(), 1u);
+    EXPECT_EQ(
+        data.packages[0],
+        (ServerMusicPackage{
+            "",
+            "",
+            {ServerMusic{"a\xc3\xa9\"q", "", "", "", "", 1}, ServerMusic{"b", "", "", "", "", 20},
+             ServerMusic{"c", "", "", "", "", std::numeric_limits<std::int32_t>::min()}}}));
+    EXPECT_TRUE(log.errors().empty());
+}
+
+// A text found to be no catalogue only at its end logs no entry's line.
+TEST(ServerDataParserTest, ATextThatIsNoCatalogueLogsNoEntryLines) {
+    for (const char* text : {R"({"packages": [3, {"musics": [{"id": 4}]}]} trailing)",
+                             R"({"packages": [3, {"musics": [{"id": 4}]}], "packages": 1})"}) {
+        LogCapture log;
+        EXPECT_THROW(ServerDataParser::parse(text), CatalogueError) << text;
+        EXPECT_TRUE(log.errors().empty()) << text;
+    }
 }
 
 TEST(ServerDataParserTest, OnlyATextThatIsNoCatalogueIsAnError) {
