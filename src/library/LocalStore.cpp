@@ -73,9 +73,8 @@ void LocalStore::writeProgress(const MusicMeta& meta) const {
     FileParser::saveMeta(meta, progressFileOf(meta.id));
 }
 
-void LocalStore::storeMusic(const std::string& id, const std::string& text) const {
-    const std::string musicFile = musicFileOf(id);
-    const std::string staged = musicFile + ".part";
+void LocalStore::writeMusicFile(const std::string& path, const std::string& text) {
+    const std::string staged = path + ".part";
     Files::writeText(staged, text);
     try {
         FileParser::load(staged);
@@ -83,7 +82,7 @@ void LocalStore::storeMusic(const std::string& id, const std::string& text) cons
         Files::remove(staged);
         throw;
     }
-    Files::rename(staged, musicFile);
+    Files::rename(staged, path);
 }
 
 std::string LocalStore::idFromMusicFile(std::string_view path) {

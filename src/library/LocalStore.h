@@ -40,11 +40,11 @@ public:
     // A piece's progress record; a damaged or missing file gives a fresh one.
     MusicMeta readProgress(const std::string& id) const;
     void writeProgress(const MusicMeta& meta) const;
-    // Stores a piece's music: the text goes to a file of its own beside the
-    // store's music files (the listing passes it over), is read back as a
-    // music file, and only then takes the piece's name. A text that is no
+    // Writes a music file's text at the path: to a file of its own beside it
+    // first (".part": the store's listing passes it over), read back as a
+    // music file, and only then under the path's name. A text that is no
     // music file throws the reading's error and leaves nothing behind.
-    void storeMusic(const std::string& id, const std::string& text) const;
+    static void writeMusicFile(const std::string& path, const std::string& text);
 
     // The id a music file's path names: between the last "_" and ".msc".
     static std::string idFromMusicFile(std::string_view path);

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Object.h"
+#include "platform/Web.h"
 #include "platform/ui/Text.h"
 #include "sound/Piano.h"
 #include "sound/PianoPlayer.h"
@@ -221,18 +222,68 @@ void ServerMusicManager::setCurrentPreview(std::optional<std::string> source,
 }
 
 void ServerMusicManager::openCatalogueLesson(const ServerMusic& music) {
-    if (std::find(myMusics.begin(), myMusics.end(), music.id) == myMusics.end()) {
-        try {
-            getFileOrDownload(music);
-        } catch (const DownloadError& error) {
-            Log::error(error.what());
-            if (hintManager) {
-                hintManager->showDialog(downloadFailedText);
-            }
-            return;
-        }
+    if (std::find(myMusics.begin(), myMusics.end(), music.id) != myMusics.end()) {
+        openLesson(music);
+        return;
     }
-    openLesson(music);
+    if (store().hasMusic(music.id)) {
+        createMetaFile(music);
+        openLesson(music);
+        return;
+    }
+    fetchPiece(music, [this, music](const WebResponse& response) {
+        CatalogueFeed::savePiece(music.url, response, store().musicFileOf(music.id));
+        createMetaFile(music);
+        openLesson(music);
+    });
+}
+
+void ServerMusicManager::fetchPiece(const ServerMusic& music, PieceUse use) {
+    // The panel covers the rows: no second fetch can start under it.
+    if (fetch_) {
+        return;
+    }
+    if (fetchingText) {
+        fetchingText->text = "Downloading \u201c" + getTitle(music) + "\u201d\u2026";
+    }
+    showFetching(true);
+    fetch_ = startRoutine(fetchPieceRoutine(music, std::move(use)));
+}
+
+Routine ServerMusicManager::fetchPieceRoutine(ServerMusic music, PieceUse use) {
+    // Held by the routine: a cancel ends the routine and aborts the transfer.
+    const std::unique_ptr<WebRequest> request = engine().web().get(music.url);
+    co_await finished(*request);
+    fetch_.reset();
+    showFetching(false);
+    try {
+        use(request->response());
+    } catch (const DownloadError& error) {
+        tellDownloadFailed(error);
+    }
+}
+
+void ServerMusicManager::cancelFetch() {
+    if (!fetch_) {
+        return;
+    }
+    stopRoutine(*fetch_);
+    fetch_.reset();
+    showFetching(false);
+    Log::info("Download cancelled");
+}
+
+void ServerMusicManager::showFetching(bool shown) {
+    if (fetchingPanel) {
+        fetchingPanel->setActive(shown);
+    }
+}
+
+void ServerMusicManager::tellDownloadFailed(const DownloadError& error) {
+    Log::error(error.what());
+    if (hintManager) {
+        hintManager->showDialog(error.learnerText());
+    }
 }
 
 void ServerMusicManager::openLesson(const ServerMusic& music) {
@@ -240,9 +291,12 @@ void ServerMusicManager::openLesson(const ServerMusic& music) {
                     LocalStore::displayName(music.author, music.name)});
 }
 
+// Only a piece that loads replaces the editor's file.
 void ServerMusicManager::editCatalogueEntry(const ServerMusic& music) {
-    Files::writeText(previewFilePath(), ServerAPI::getString(engine().web(), music.url));
-    openMusicEdit(previewFilePath());
+    fetchPiece(music, [this, music](const WebResponse& response) {
+        CatalogueFeed::savePiece(music.url, response, previewFilePath());
+        openMusicEdit(previewFilePath());
+    });
 }
 
 void ServerMusicManager::openMusicEdit(const std::string& path) {
@@ -256,14 +310,6 @@ LocalStore ServerMusicManager::store() const {
 
 std::string ServerMusicManager::previewFilePath() const {
     return Files::join(engine().dataDirectory(), "tmp.json");
-}
-
-std::string ServerMusicManager::getFileOrDownload(const ServerMusic& music) {
-    if (!store().hasMusic(music.id)) {
-        CatalogueFeed::storePiece(engine().web(), store(), music);
-    }
-    createMetaFile(music);
-    return getMusicPathWithoutExt(music.id);
 }
 
 void ServerMusicManager::createMetaFile(const ServerMusic& music) {

@@ -193,6 +193,7 @@ TEST_F(ServerMusicManagerTest, OpeningAnUnstoredPieceStoresItUnchangedWithAFresh
     scene.enter();
 
     scene.tap(scene.row("Satie - Gymnopedie").secondButton);
+    scene.frames(1);
     EXPECT_EQ(scene.engine().screenName(), "Game");
     EXPECT_EQ(Files::readText(scene.stored("m_5.msc")), body);
     const MusicMeta fresh = meta("5", "Satie", "Gymnopedie");
@@ -203,42 +204,111 @@ TEST_F(ServerMusicManagerTest, OpeningAnUnstoredPieceStoresItUnchangedWithAFresh
     EXPECT_EQ(Files::listFiles(scene.musicDir()).size(), 2u);
 }
 
-TEST(ServerMusicManagerFailedDownloadTest, StoresNothingOpensNoLessonAndTellsTheLearner) {
+// Both actions that fetch a piece, the lesson button and test mode's Edit,
+// store or open nothing but a 200 body that loads, and tell why.
+TEST(ServerMusicManagerFailedDownloadTest, StoresNothingOpensNothingAndTellsTheLearnerWhy) {
     const std::string url = LibraryScene::pieceUrl("5");
-    const std::pair<Reply, const char*> cases[] = {
-        {{404, "Not Found"}, "status 404"},
-        {{500, LibraryScene::pieceText(2)}, "status 500"},
-        {Reply::refused(), "Connection refused"},
-        {{200, "<html>maintenance</html>"}, "not a music file"},
-        {{200, R"({"notes": 3})"}, "not a music file"},
+    struct Case {
+        Reply reply;
+        const char* reason;
+        const char* told;
     };
-    for (const auto& [reply, reason] : cases) {
-        SCOPED_TRACE(reason);
-        LogCapture log;
-        LibraryScene scene;
-        scene.web->answer(
-            LibraryScene::catalogueUrl(),
-            {200, LibraryScene::catalogue({LibraryScene::entry("5", "Satie", "Ode")})});
-        scene.web->answer(url, reply);
-        scene.enter();
-        scene.tap(scene.row("Satie - Ode").secondButton);
+    const Case cases[] = {
+        {{404, "Not Found"}, "status 404", CatalogueFeed::pieceGoneText},
+        {{410, "Gone"}, "status 410", CatalogueFeed::pieceGoneText},
+        {{500, LibraryScene::pieceText(2)}, "status 500", CatalogueFeed::connectionFailedText},
+        {Reply::refused(), "Connection refused", CatalogueFeed::connectionFailedText},
+        {{200, "<html>maintenance</html>"},
+         "not a music file",
+         CatalogueFeed::connectionFailedText},
+        {{200, R"({"notes": 3})"}, "not a music file", CatalogueFeed::connectionFailedText},
+    };
+    const std::string editorFileBefore = LibraryScene::pieceText(4);
+    for (const bool edit : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.reason) + (edit ? " (edit)" : " (lesson)"));
+            LogCapture log;
+            LibraryScene scene;
+            const std::string catalogue =
+                LibraryScene::catalogue({LibraryScene::entry("5", "Satie", "Ode")});
+            scene.web->answer(LibraryScene::catalogueUrl(), {200, catalogue});
+            scene.web->answer(LibraryScene::testCatalogueUrl(), {200, catalogue});
+            scene.web->answer(url, c.reply);
+            Files::writeText(scene.previewFile(), editorFileBefore);
+            scene.enter();
+            if (edit) {
+                for (int i = 0; i <= LibraryScene::pressCount; ++i) {
+                    scene.tap("onTestMode");
+                }
+                scene.frames(2);
+            }
+            const auto press = [&] {
+                UIServerMusicItem& row = scene.row("Satie - Ode");
+                scene.tap(edit ? row.test : row.secondButton);
+                scene.frames(1);
+            };
+            press();
 
-        EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
-        EXPECT_TRUE(Files::listFiles(scene.musicDir()).empty());
-        const auto errors = log.errors();
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_TRUE(errors[0].starts_with("Download failed: " + url + ": ")) << errors[0];
-        EXPECT_NE(errors[0].find(reason), std::string::npos) << errors[0];
-        EXPECT_TRUE(scene.visible("dialog"));
-        EXPECT_EQ(scene.message->text(), ServerMusicManager::downloadFailedText);
+            EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
+            EXPECT_TRUE(Files::listFiles(scene.musicDir()).empty());
+            EXPECT_EQ(Files::readText(scene.previewFile()), editorFileBefore);
+            const auto errors = log.errors();
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_TRUE(errors[0].starts_with("Download failed: " + url + ": ")) << errors[0];
+            EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+            EXPECT_TRUE(scene.visible("dialog"));
+            EXPECT_FALSE(scene.visible("fetching"));
+            EXPECT_EQ(scene.message->text(), c.told);
 
-        // The row stays usable.
-        scene.tap("onOk");
-        scene.web->answer(url, {200, LibraryScene::pieceText(2)});
-        scene.tap(scene.row("Satie - Ode").secondButton);
-        EXPECT_EQ(scene.engine().screenName(), "Game");
-        EXPECT_TRUE(Files::exists(scene.stored("m_5.msc")));
+            // The row stays usable.
+            scene.tap("onOk");
+            scene.web->answer(url, {200, LibraryScene::pieceText(2)});
+            press();
+            EXPECT_EQ(scene.engine().screenName(), edit ? "MusicEditor" : "Game");
+            EXPECT_EQ(Files::exists(scene.stored("m_5.msc")), !edit);
+        }
     }
+}
+
+// A piece's fetch runs while the frames go on: the screen says so and
+// offers Cancel, and the rows under it start nothing more.
+TEST(ServerMusicManagerFetchTest, ShowsTheFetchLetsItBeCancelledAndStartsNoSecond) {
+    LibraryScene scene;
+    const std::string url = LibraryScene::pieceUrl("5");
+    scene.web->answer(LibraryScene::catalogueUrl(),
+                      {200, LibraryScene::catalogue({LibraryScene::entry("5", "Satie", "Ode"),
+                                                     LibraryScene::entry("6", "Bach", "Air")})});
+    const int long_ = 1000;
+    scene.web->answer(url, {200, LibraryScene::pieceText(2), long_});
+    scene.enter();
+    scene.tap(scene.row("Satie - Ode").secondButton);
+    scene.frames(20);
+    EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
+    EXPECT_TRUE(scene.visible("fetching"));
+    EXPECT_EQ(scene.engine().root().find("fetchingText")->getComponent<Text>()->text,
+              "Downloading \u201cSatie - Ode\u201d\u2026");
+
+    // The panel takes the taps meant for the rows.
+    scene.tap(scene.row("Bach - Air").secondButton);
+    scene.tap(scene.row("Bach - Air").openButton);
+    EXPECT_EQ(scene.web->requestsOf(LibraryScene::pieceUrl("6")), 0);
+    EXPECT_EQ(scene.web->requestsOf(url), 1);
+
+    scene.tap("cancelFetch");
+    EXPECT_FALSE(scene.visible("fetching"));
+    scene.frames(long_);
+    EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
+    EXPECT_TRUE(Files::listFiles(scene.musicDir()).empty());
+    EXPECT_FALSE(scene.visible("dialog"));
+
+    // The order is kept: the lesson opens once the file is stored.
+    scene.web->answer(url, {200, LibraryScene::pieceText(2), 5});
+    scene.tap(scene.row("Satie - Ode").secondButton);
+    EXPECT_TRUE(scene.visible("fetching"));
+    EXPECT_FALSE(Files::exists(scene.stored("m_5.msc")));
+    scene.frames(5);
+    EXPECT_EQ(scene.engine().screenName(), "Game");
+    EXPECT_TRUE(Files::exists(scene.stored("m_5.msc")));
 }
 
 TEST(ServerMusicManagerCatalogueFailureTest, ShowsOwnPiecesSaysSoAndTriesAgainOnTheNextVisit) {
@@ -435,6 +505,7 @@ TEST_F(ServerMusicManagerTest, TheEditActionOfTestModeHandsThePreviewFileToTheEd
     scene.enter();
     switchTestModeOn();
     scene.tap(scene.row("A - One").test);
+    scene.frames(1);
     EXPECT_EQ(scene.engine().screenName(), "MusicEditor");
     EXPECT_EQ(MusicEditorManager::musicFile, scene.previewFile());
     EXPECT_EQ(Files::readText(scene.previewFile()), body);
