@@ -2,6 +2,7 @@
 
 #include "data/MusicMeta.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ public:
     const std::string& folder() const { return folder_; }
     // Makes the folder when it is missing.
     void create() const;
+    // Makes the folder when it is missing and removes the store's stale
+    // temporaries (a staged music file, a save's temporary file); gives why
+    // pieces cannot be stored here, if they cannot.
+    std::optional<std::string> prepare() const;
 
     // The stem of a piece's two files; an id that would escape the store or
     // read back differently throws std::invalid_argument.
@@ -37,7 +42,9 @@ public:
     std::vector<std::string> storedIds() const;
     // Every progress file of the store, in listing order.
     std::vector<std::string> progressFiles() const;
-    // A piece's progress record; a damaged or missing file gives a fresh one.
+    // A piece's progress record. A damaged or missing file gives a fresh one
+    // that takes its id from the music file's name and its author and name
+    // from the music file, and is stored (a failure is logged).
     MusicMeta readProgress(const std::string& id) const;
     void writeProgress(const MusicMeta& meta) const;
     // Writes a music file's text at the path: to a file of its own beside it
@@ -56,6 +63,8 @@ public:
     static std::string displayName(const std::string& author, const std::string& name);
 
 private:
+    void removeStaleTemporaries() const;
+
     std::string folder_;
 };
 

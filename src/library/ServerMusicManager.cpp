@@ -27,7 +27,10 @@ bool ServerMusicManager::isTestMode = false;
 
 void ServerMusicManager::start() {
     Log::info("musicPath=", musicPath());
-    store().create();
+    if (const std::optional<std::string> problem = store().prepare()) {
+        Log::error("Pieces cannot be stored in ", musicPath(), ": ", *problem);
+        storeNotice_ = storeUnusablePrefix + *problem + ".";
+    }
     player().setOnButtonPress([this](const std::string& note, float velocity) {
         if (piano) {
             piano->onButtonPress(note, velocity);
@@ -70,7 +73,7 @@ void ServerMusicManager::adctionShowTests() {
 }
 
 std::vector<ServerMusicManager::OwnPiece> ServerMusicManager::loadMyMusics() {
-    myMusics = store().storedIds();
+    myMusics = storeNotice_.empty() ? store().storedIds() : std::vector<std::string>();
     std::vector<OwnPiece> pieces;
     for (const std::string& id : myMusics) {
         pieces.push_back(addMyMusic(id));
@@ -97,7 +100,11 @@ void ServerMusicManager::catalogueArrived(PendingList pending, const CatalogueFe
         catalogueUnavailable(std::move(pending), error.what());
         return;
     }
-    loadingIndicator().setActive(false);
+    // The footer keeps telling why nothing can be stored.
+    loadingIndicator().setActive(!storeNotice_.empty());
+    if (downloadStateText && !storeNotice_.empty()) {
+        downloadStateText->text = storeNotice_;
+    }
     for (const std::string& id : rows.unusableIds) {
         Log::error("Catalogue entry skipped: unusable id ", LocalStore::quoted(id));
     }
@@ -224,6 +231,12 @@ void ServerMusicManager::setCurrentPreview(std::optional<std::string> source,
 void ServerMusicManager::openCatalogueLesson(const ServerMusic& music) {
     if (std::find(myMusics.begin(), myMusics.end(), music.id) != myMusics.end()) {
         openLesson(music);
+        return;
+    }
+    if (!storeNotice_.empty()) {
+        if (hintManager) {
+            hintManager->showDialog(storeNotice_);
+        }
         return;
     }
     if (store().hasMusic(music.id)) {

@@ -38,6 +38,7 @@ public:
 
     static constexpr const char* catalogueUnavailableText = "Catalogue unavailable";
     static constexpr const char* downloadFailedText = CatalogueFeed::connectionFailedText;
+    static constexpr const char* storeUnusablePrefix = "Pieces cannot be stored on this device: ";
     // Ids name files: none longer than this.
     static constexpr std::size_t maxIdLength = PieceId::maxLength;
 
@@ -85,6 +86,8 @@ public:
     // Ends the piece's fetch under way, if any: nothing is stored or opened.
     void cancelFetch();
     bool isFetching() const { return fetch_.has_value(); }
+    // Why pieces cannot be stored, as the learner is told; empty when they can.
+    const std::string& storeNotice() const { return storeNotice_; }
 
     // The local store of the data directory.
     LocalStore store() const;
@@ -162,6 +165,8 @@ private:
     std::int64_t shownLists_ = 0;
     // The row of the list shown whose press started the current preview.
     std::optional<std::size_t> previewRow_;
+    // Set as the screen starts.
+    std::string storeNotice_;
     // The routine of the piece's fetch under way.
     std::optional<RoutineId> fetch_;
 };

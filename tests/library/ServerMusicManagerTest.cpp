@@ -157,16 +157,29 @@ TEST_F(ServerMusicManagerTest, TitlesJoinAuthorAndNameAndMarkTestEntries) {
 
 TEST_F(ServerMusicManagerTest, OwnRowsComeFromProgressFilesAndOpenTheSameFilesAsTheCatalogueRow) {
     scene.storePiece("42", meta("42", "Bach", "Minuet", 5));
-    scene.storePiece("7", std::nullopt);
-    scene.storePiece("8", std::nullopt);
+    // Without a progress file, or with a damaged one, a row is named from its
+    // music file, and the new record keeps the names for the lesson's saves.
+    const auto named = [](const std::string& author, const std::string& name) {
+        MusicData music = LibraryScene::piece(2);
+        music.author = author;
+        music.name = name;
+        return FileParser::musicToJson(music);
+    };
+    scene.storePiece("7", std::nullopt, named("Satie", "Gymnopedie"));
+    scene.storePiece("8", std::nullopt, named("Ravel", "Bolero"));
     Files::writeText(scene.stored("m_8.msm"), "{broken");
     catalogue({LibraryScene::entry("42", "Bach", "Minuet")});
     scene.enter();
 
-    EXPECT_EQ(scene.labels(), (Labels{"My musics", "Bach  Minuet", "  ", "  ", "Available musics",
-                                      "Bach - Minuet"}));
+    EXPECT_EQ(scene.labels(), (Labels{"My musics", "Bach  Minuet", "Satie  Gymnopedie",
+                                      "Ravel  Bolero", "Available musics", "Bach - Minuet"}));
     EXPECT_TRUE(Files::exists(scene.stored("m_8.msm.damaged")));
-    EXPECT_EQ(scene.row("  ").id, "");
+    EXPECT_EQ(scene.row("Satie  Gymnopedie").id, "7");
+    EXPECT_EQ(FileParser::loadMeta(scene.stored("m_7.msm")), meta("7", "Satie", "Gymnopedie"));
+    EXPECT_EQ(FileParser::loadMeta(scene.stored("m_8.msm")), meta("8", "Ravel", "Bolero"));
+    scene.tap(scene.row("Ravel  Bolero").secondButton);
+    EXPECT_EQ(GameManager::musicName, "Ravel  Bolero");
+    scene.enter();
 
     const std::string progressBefore = Files::readText(scene.stored("m_42.msm"));
     scene.tap(scene.row("Bach - Minuet").secondButton);

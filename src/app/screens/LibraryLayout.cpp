@@ -52,7 +52,8 @@ void LibraryLayout::apply(const ScreenMetrics& screen) const {
     // The bar's contents line up with the list's column.
     placeBar(u, k, barHeight, (u.width() - width) / 2.0f);
 
-    const float footer = 1.6f * theme::fontOf(20.0f * k) + 16.0f * k;
+    const bool notice = manager && !manager->storeNotice().empty();
+    const float footer = (notice ? 2.9f : 1.6f) * theme::fontOf(20.0f * k) + 16.0f * k;
     u.place(*indicator, {0.5f, 1.0f}, {width, footer}, {0.0f, -margin / 2.0f});
     u.corners(*indicator, theme::cornerRadius * k);
     u.font(DesignKit::textOf(*indicator->find("downloadStateText")), theme::fontOf(20.0f * k));

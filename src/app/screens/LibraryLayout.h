@@ -5,6 +5,7 @@
 namespace ks {
 
 class Object;
+class ServerMusicManager;
 class UnitLayout;
 
 // The arrangement of the library screen, the same in both orientations: a
@@ -24,6 +25,8 @@ public:
     Object* indicator = nullptr;
     Object* dialog = nullptr;
     Object* fetching = nullptr;
+    // The footer takes two lines while it tells that nothing can be stored.
+    const ServerMusicManager* manager = nullptr;
 
     void apply(const ScreenMetrics& screen) const;
     // A row made from one of the two templates, for the screen given.

@@ -183,6 +183,7 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     manager.hintManager = &hints;
 
     LibraryLayout layout;
+    layout.manager = &manager;
     buildTopBar(root, hints, layout);
     buildList(root, manager, layout);
     buildSound(root, manager, context);
