@@ -10,6 +10,8 @@
 #include <thread>
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 
 namespace ks {
 namespace {
@@ -537,6 +539,86 @@ TEST_F(ServerMusicManagerTest, TheInfoDialogShowsTheContactMessageAndOkHidesIt) 
     scene.hints->showDialog("");
     EXPECT_TRUE(scene.visible("dialog"));
     EXPECT_EQ(scene.message->text(), "");
+}
+
+TEST_F(ServerMusicManagerTest, StaleTemporariesOfTheStoreAreRemovedAtStart) {
+    scene.storePiece("a", meta("a", "Bach", "Minuet"));
+    const std::vector<std::string> stale = {"m_x.msc.part", ".m_x.msc.part.tmp", ".m_a.msm.tmp",
+                                            ".m_a.msc.tmp"};
+    for (const std::string& name : stale) {
+        Files::writeText(scene.stored(name), "left over");
+    }
+    Files::writeText(scene.stored("notes.txt.tmp"), "not the store's");
+    catalogue({});
+    scene.enter();
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(Files::anythingAt(scene.stored(name))) << name;
+    }
+    EXPECT_TRUE(Files::exists(scene.stored("notes.txt.tmp")));
+    EXPECT_EQ(scene.labels(), (Labels{"My musics", "Bach  Minuet", "Available musics"}));
+    EXPECT_EQ(FileParser::loadMeta(scene.stored("m_a.msm")), meta("a", "Bach", "Minuet"));
+}
+
+// A store the app cannot use: the catalogue shows anyway, the footer says
+// why nothing can be stored, and a lesson button of an unstored piece says it.
+TEST(ServerMusicManagerUnusableStoreTest, ShowsTheCatalogueAndTellsWhyNothingCanBeStored) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(LibraryScene&)> spoil;
+        const char* reason;
+        // Permissions bind no root user.
+        bool needsPermissions;
+    };
+    const Case cases[] = {
+        {"Music is a file", [](LibraryScene& s) { Files::writeText(s.musicDir(), "x"); },
+         "the Music folder is not a folder", false},
+        {"Music cannot be read",
+         [](LibraryScene& s) {
+             s.storePiece("42", MusicMeta{"42", "Bach", "Minuet", 1, 0, 0});
+             fs::permissions(s.musicDir(), fs::perms::none);
+         },
+         "the Music folder cannot be read", true},
+        {"the data folder is read-only",
+         [](LibraryScene& s) {
+             fs::permissions(s.headless.dataDirectory(),
+                             fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "the Music folder cannot be made", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsPermissions && ::geteuid() == 0) {
+            GTEST_SKIP() << "run as root, which no permission stops: the cases from \"" << c.what
+                         << "\" on were not run";
+        }
+        LogCapture log;
+        LibraryScene scene;
+        scene.web->answer(
+            LibraryScene::catalogueUrl(),
+            {200, LibraryScene::catalogue({LibraryScene::entry("5", "Satie", "Ode")})});
+        c.spoil(scene);
+        scene.enter();
+        const std::string notice =
+            std::string(ServerMusicManager::storeUnusablePrefix) + c.reason + ".";
+        EXPECT_EQ(scene.labels(), (Labels{"My musics", "Available musics", "Satie - Ode"}));
+        EXPECT_TRUE(scene.visible("objectToHideOnDownload"));
+        EXPECT_EQ(scene.downloadState->text, notice);
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_NE(log.errors()[0].find(c.reason), std::string::npos) << log.errors()[0];
+
+        scene.tap(scene.row("Satie - Ode").secondButton);
+        scene.frames(1);
+        EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
+        EXPECT_TRUE(scene.visible("dialog"));
+        EXPECT_EQ(scene.message->text(), notice);
+        EXPECT_EQ(scene.web->requestsOf(LibraryScene::pieceUrl("5")), 0);
+        // The test's folder is removed afterwards.
+        fs::permissions(scene.headless.dataDirectory(), fs::perms::owner_all);
+        if (fs::is_directory(scene.musicDir())) {
+            fs::permissions(scene.musicDir(), fs::perms::owner_all);
+        }
+    }
 }
 
 } // namespace
