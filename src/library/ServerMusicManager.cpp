@@ -27,9 +27,8 @@ bool ServerMusicManager::isTestMode = false;
 
 void ServerMusicManager::start() {
     Log::info("musicPath=", musicPath());
-    if (const std::optional<std::string> problem = store().prepare()) {
-        Log::error("Pieces cannot be stored in ", musicPath(), ": ", *problem);
-        storeNotice_ = storeUnusablePrefix + *problem + ".";
+    if (!storeNotice_.empty()) {
+        Log::error("Pieces cannot be stored in ", musicPath(), ": ", storeNotice_);
     }
     player().setOnButtonPress([this](const std::string& note, float velocity) {
         if (piano) {
@@ -42,6 +41,11 @@ void ServerMusicManager::start() {
         }
     });
     initializeMusicList();
+}
+
+void ServerMusicManager::prepareStore() {
+    const std::optional<std::string> problem = store().prepare();
+    storeNotice_ = problem ? storeUnusablePrefix + *problem + "." : "";
 }
 
 void ServerMusicManager::initializeMusicList() {

@@ -73,6 +73,10 @@ public:
     // On from the first switch until the app ends.
     static bool isTestMode;
 
+    // Readies the store (LocalStore::prepare) and keeps what the learner is
+    // told when it cannot be used: called by the screen's builder, whose
+    // layout makes room for that notice.
+    void prepareStore();
     void start() override;
 
     void initializeMusicList();

@@ -53,7 +53,7 @@ void LibraryLayout::apply(const ScreenMetrics& screen) const {
     placeBar(u, k, barHeight, (u.width() - width) / 2.0f);
 
     const bool notice = manager && !manager->storeNotice().empty();
-    const float footer = (notice ? 2.9f : 1.6f) * theme::fontOf(20.0f * k) + 16.0f * k;
+    const float footer = (notice ? 4.2f : 1.6f) * theme::fontOf(20.0f * k) + 16.0f * k;
     u.place(*indicator, {0.5f, 1.0f}, {width, footer}, {0.0f, -margin / 2.0f});
     u.corners(*indicator, theme::cornerRadius * k);
     u.font(DesignKit::textOf(*indicator->find("downloadStateText")), theme::fontOf(20.0f * k));

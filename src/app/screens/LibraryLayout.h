@@ -25,7 +25,7 @@ public:
     Object* indicator = nullptr;
     Object* dialog = nullptr;
     Object* fetching = nullptr;
-    // The footer takes two lines while it tells that nothing can be stored.
+    // The footer takes three lines while it tells that nothing can be stored.
     const ServerMusicManager* manager = nullptr;
 
     void apply(const ScreenMetrics& screen) const;

@@ -173,6 +173,7 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     auto& manager = controller.addComponent<ServerMusicManager>();
     manager.catalogueBaseUrl = context.deployment.catalogueUrl;
     manager.settleWorkers = context.settleWorkers;
+    manager.prepareStore();
     manager.lessonOpener = [&root](const LessonRequest& request) {
         LessonHandOver::openLesson(root.engine(), request);
     };
