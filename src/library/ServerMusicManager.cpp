@@ -27,8 +27,8 @@ bool ServerMusicManager::isTestMode = false;
 
 void ServerMusicManager::start() {
     Log::info("musicPath=", musicPath());
-    if (!storeNotice_.empty()) {
-        Log::error("Pieces cannot be stored in ", musicPath(), ": ", storeNotice_);
+    if (storeProblem_) {
+        Log::error("Pieces cannot be stored in ", musicPath(), ": ", *storeProblem_);
     }
     player().setOnButtonPress([this](const std::string& note, float velocity) {
         if (piano) {
@@ -44,8 +44,8 @@ void ServerMusicManager::start() {
 }
 
 void ServerMusicManager::prepareStore() {
-    const std::optional<std::string> problem = store().prepare();
-    storeNotice_ = problem ? storeUnusablePrefix + *problem + "." : "";
+    storeProblem_ = store().prepare();
+    storeNotice_ = storeProblem_ ? storeUnusablePrefix + *storeProblem_ + "." : "";
 }
 
 void ServerMusicManager::initializeMusicList() {

@@ -169,7 +169,8 @@ private:
     std::int64_t shownLists_ = 0;
     // The row of the list shown whose press started the current preview.
     std::optional<std::size_t> previewRow_;
-    // Set as the screen starts.
+    // Set by prepareStore.
+    std::optional<std::string> storeProblem_;
     std::string storeNotice_;
     // The routine of the piece's fetch under way.
     std::optional<RoutineId> fetch_;
