@@ -37,7 +37,6 @@ public:
     using LessonOpener = std::function<void(const LessonRequest& request)>;
 
     static constexpr const char* catalogueUnavailableText = "Catalogue unavailable";
-    static constexpr const char* downloadFailedText = CatalogueFeed::connectionFailedText;
     static constexpr const char* storeUnusablePrefix = "Pieces cannot be stored on this device: ";
     // Ids name files: none longer than this.
     static constexpr std::size_t maxIdLength = PieceId::maxLength;
@@ -89,7 +88,6 @@ public:
     void openMusicEdit(const std::string& path);
     // Ends the piece's fetch under way, if any: nothing is stored or opened.
     void cancelFetch();
-    bool isFetching() const { return fetch_.has_value(); }
     // Why pieces cannot be stored, as the learner is told; empty when they can.
     const std::string& storeNotice() const { return storeNotice_; }
 
