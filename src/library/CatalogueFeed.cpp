@@ -1,7 +1,6 @@
 #include "library/CatalogueFeed.h"
 
 #include "data/PieceId.h"
-#include "library/ServerAPI.h"
 #include "library/WorkerJob.h"
 #include "platform/Log.h"
 #include "platform/Web.h"
@@ -76,20 +75,21 @@ std::string CatalogueFeed::titleOf(const ServerMusic& music) {
     return prefix + music.author + " - " + music.name;
 }
 
-void CatalogueFeed::storePiece(Web& web, const LocalStore& store, const ServerMusic& music) {
-    const std::string& url = music.url;
-    const WebResponse response = ServerAPI::sendRequest(web, url);
+void CatalogueFeed::savePiece(const std::string& url, const WebResponse& response,
+                              const std::string& path) {
+    const std::string failed = "Download failed: " + url + ": ";
     if (!response.transferred()) {
-        throw DownloadError("Download failed: " + url + ": " + response.error);
+        throw DownloadError(failed + response.error, connectionFailedText);
     }
     if (response.status != 200) {
-        throw DownloadError("Download failed: " + url + ": status " +
-                            std::to_string(response.status));
+        const bool gone = response.status == 404 || response.status == 410;
+        throw DownloadError(failed + "status " + std::to_string(response.status),
+                            gone ? pieceGoneText : connectionFailedText);
     }
     try {
-        store.storeMusic(music.id, response.text());
+        LocalStore::writeMusicFile(path, response.text());
     } catch (const std::runtime_error& error) {
-        throw DownloadError("Download failed: " + url + ": not a music file: " + error.what());
+        throw DownloadError(failed + "not a music file: " + error.what(), connectionFailedText);
     }
 }
 

@@ -14,6 +14,7 @@
 namespace ks {
 
 class Web;
+struct WebResponse;
 
 // What a catalogue's text gives the library's list.
 struct CatalogueRows {
@@ -24,10 +25,16 @@ struct CatalogueRows {
 };
 
 // A piece could not be stored: no connection, a status other than 200, or a
-// body that is not a music file. Nothing was written.
+// body that is not a music file. Nothing was written. what() is the log
+// line; learnerText() what the learner is told.
 class DownloadError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    DownloadError(const std::string& logLine, const char* learnerText)
+        : std::runtime_error(logLine), learnerText_(learnerText) {}
+    const char* learnerText() const { return learnerText_; }
+
+private:
+    const char* learnerText_;
 };
 
 // Fetches the catalogue and reads it into the rows of the library's list: a
@@ -57,9 +64,15 @@ public:
     // How an entry is titled on its row: "author - name", "TEST " first for
     // a test entry.
     static std::string titleOf(const ServerMusic& music);
-    // Fetches an entry's music file (a blocking fetch) into the store; a
-    // failure throws DownloadError.
-    static void storePiece(Web& web, const LocalStore& store, const ServerMusic& music);
+    static constexpr const char* connectionFailedText =
+        "The piece could not be downloaded. Please check the connection and try again.";
+    static constexpr const char* pieceGoneText = "The catalogue does not have this piece any more.";
+
+    // Writes the body of a finished download of `url` at `path` once it reads
+    // as a music file (LocalStore::writeMusicFile); any other outcome throws
+    // DownloadError and writes nothing.
+    static void savePiece(const std::string& url, const WebResponse& response,
+                          const std::string& path);
 };
 
 } // namespace ks

@@ -21,6 +21,41 @@ void LocalStore::create() const {
     }
 }
 
+std::optional<std::string> LocalStore::prepare() const {
+    if (Files::anythingAt(folder_) && !Files::directoryExists(folder_)) {
+        return "the Music folder is not a folder";
+    }
+    try {
+        create();
+    } catch (const std::runtime_error&) {
+        return "the Music folder cannot be made";
+    }
+    try {
+        removeStaleTemporaries();
+    } catch (const std::runtime_error&) {
+        return "the Music folder cannot be read";
+    }
+    // Only a write tells whether writes work (permissions, a read-only mount).
+    const std::string probe = Files::join(folder_, ".m_write-check.tmp");
+    try {
+        Files::writeText(probe, "");
+        Files::remove(probe);
+    } catch (const std::runtime_error&) {
+        return "the Music folder is read-only";
+    }
+    return std::nullopt;
+}
+
+// Left by a download or a save that was cut short.
+void LocalStore::removeStaleTemporaries() const {
+    for (const char* pattern : {"m_*.part", ".m_*.tmp"}) {
+        for (const std::string& path : Files::listFiles(folder_, pattern)) {
+            Log::info("Stale temporary removed: ", path);
+            Files::remove(path);
+        }
+    }
+}
+
 std::string LocalStore::stemOf(const std::string& id) const {
     if (!isUsableId(id)) {
         throw std::invalid_argument("unusable piece id " + quoted(id));
@@ -66,16 +101,31 @@ std::vector<std::string> LocalStore::progressFiles() const {
 }
 
 MusicMeta LocalStore::readProgress(const std::string& id) const {
-    return FileParser::loadMetaOrRecover(progressFileOf(id));
+    const std::string path = progressFileOf(id);
+    MusicMeta meta = FileParser::loadMetaOrRecover(path);
+    // Missing, or set aside as damaged: a new record.
+    if (Files::anythingAt(path)) {
+        return meta;
+    }
+    meta.id = id;
+    try {
+        const MusicData music = FileParser::load(musicFileOf(id));
+        meta.author = music.author;
+        meta.name = music.name;
+        // Stored now, so that the lesson's saves keep the names.
+        writeProgress(meta);
+    } catch (const std::runtime_error& error) {
+        Log::error("Progress record of ", quoted(id), " not stored: ", error.what());
+    }
+    return meta;
 }
 
 void LocalStore::writeProgress(const MusicMeta& meta) const {
     FileParser::saveMeta(meta, progressFileOf(meta.id));
 }
 
-void LocalStore::storeMusic(const std::string& id, const std::string& text) const {
-    const std::string musicFile = musicFileOf(id);
-    const std::string staged = musicFile + ".part";
+void LocalStore::writeMusicFile(const std::string& path, const std::string& text) {
+    const std::string staged = path + ".part";
     Files::writeText(staged, text);
     try {
         FileParser::load(staged);
@@ -83,7 +133,7 @@ void LocalStore::storeMusic(const std::string& id, const std::string& text) cons
         Files::remove(staged);
         throw;
     }
-    Files::rename(staged, musicFile);
+    Files::rename(staged, path);
 }
 
 std::string LocalStore::idFromMusicFile(std::string_view path) {

@@ -2,6 +2,7 @@
 
 #include "data/MusicMeta.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ public:
     const std::string& folder() const { return folder_; }
     // Makes the folder when it is missing.
     void create() const;
+    // Makes the folder when it is missing and removes the store's stale
+    // temporaries (a staged music file, a save's temporary file); gives why
+    // pieces cannot be stored here, if they cannot.
+    std::optional<std::string> prepare() const;
 
     // The stem of a piece's two files; an id that would escape the store or
     // read back differently throws std::invalid_argument.
@@ -37,14 +42,16 @@ public:
     std::vector<std::string> storedIds() const;
     // Every progress file of the store, in listing order.
     std::vector<std::string> progressFiles() const;
-    // A piece's progress record; a damaged or missing file gives a fresh one.
+    // A piece's progress record. A damaged or missing file gives a fresh one
+    // that takes its id from the music file's name and its author and name
+    // from the music file, and is stored (a failure is logged).
     MusicMeta readProgress(const std::string& id) const;
     void writeProgress(const MusicMeta& meta) const;
-    // Stores a piece's music: the text goes to a file of its own beside the
-    // store's music files (the listing passes it over), is read back as a
-    // music file, and only then takes the piece's name. A text that is no
+    // Writes a music file's text at the path: to a file of its own beside it
+    // first (".part": the store's listing passes it over), read back as a
+    // music file, and only then under the path's name. A text that is no
     // music file throws the reading's error and leaves nothing behind.
-    void storeMusic(const std::string& id, const std::string& text) const;
+    static void writeMusicFile(const std::string& path, const std::string& text);
 
     // The id a music file's path names: between the last "_" and ".msc".
     static std::string idFromMusicFile(std::string_view path);
@@ -56,6 +63,8 @@ public:
     static std::string displayName(const std::string& author, const std::string& name);
 
 private:
+    void removeStaleTemporaries() const;
+
     std::string folder_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Object.h"
+#include "platform/Web.h"
 #include "platform/ui/Text.h"
 #include "sound/Piano.h"
 #include "sound/PianoPlayer.h"
@@ -26,7 +27,9 @@ bool ServerMusicManager::isTestMode = false;
 
 void ServerMusicManager::start() {
     Log::info("musicPath=", musicPath());
-    store().create();
+    if (storeProblem_) {
+        Log::error("Pieces cannot be stored in ", musicPath(), ": ", *storeProblem_);
+    }
     player().setOnButtonPress([this](const std::string& note, float velocity) {
         if (piano) {
             piano->onButtonPress(note, velocity);
@@ -38,6 +41,11 @@ void ServerMusicManager::start() {
         }
     });
     initializeMusicList();
+}
+
+void ServerMusicManager::prepareStore() {
+    storeProblem_ = store().prepare();
+    storeNotice_ = storeProblem_ ? storeUnusablePrefix + *storeProblem_ + "." : "";
 }
 
 void ServerMusicManager::initializeMusicList() {
@@ -69,7 +77,7 @@ void ServerMusicManager::adctionShowTests() {
 }
 
 std::vector<ServerMusicManager::OwnPiece> ServerMusicManager::loadMyMusics() {
-    myMusics = store().storedIds();
+    myMusics = storeNotice_.empty() ? store().storedIds() : std::vector<std::string>();
     std::vector<OwnPiece> pieces;
     for (const std::string& id : myMusics) {
         pieces.push_back(addMyMusic(id));
@@ -96,7 +104,11 @@ void ServerMusicManager::catalogueArrived(PendingList pending, const CatalogueFe
         catalogueUnavailable(std::move(pending), error.what());
         return;
     }
-    loadingIndicator().setActive(false);
+    // The footer keeps telling why nothing can be stored.
+    loadingIndicator().setActive(!storeNotice_.empty());
+    if (downloadStateText && !storeNotice_.empty()) {
+        downloadStateText->text = storeNotice_;
+    }
     for (const std::string& id : rows.unusableIds) {
         Log::error("Catalogue entry skipped: unusable id ", LocalStore::quoted(id));
     }
@@ -221,18 +233,74 @@ void ServerMusicManager::setCurrentPreview(std::optional<std::string> source,
 }
 
 void ServerMusicManager::openCatalogueLesson(const ServerMusic& music) {
-    if (std::find(myMusics.begin(), myMusics.end(), music.id) == myMusics.end()) {
-        try {
-            getFileOrDownload(music);
-        } catch (const DownloadError& error) {
-            Log::error(error.what());
-            if (hintManager) {
-                hintManager->showDialog(downloadFailedText);
-            }
-            return;
-        }
+    if (std::find(myMusics.begin(), myMusics.end(), music.id) != myMusics.end()) {
+        openLesson(music);
+        return;
     }
-    openLesson(music);
+    if (!storeNotice_.empty()) {
+        if (hintManager) {
+            hintManager->showDialog(storeNotice_);
+        }
+        return;
+    }
+    if (store().hasMusic(music.id)) {
+        createMetaFile(music);
+        openLesson(music);
+        return;
+    }
+    fetchPiece(music, [this, music](const WebResponse& response) {
+        CatalogueFeed::savePiece(music.url, response, store().musicFileOf(music.id));
+        createMetaFile(music);
+        openLesson(music);
+    });
+}
+
+void ServerMusicManager::fetchPiece(const ServerMusic& music, PieceUse use) {
+    // The panel covers the rows: no second fetch can start under it.
+    if (fetch_) {
+        return;
+    }
+    if (fetchingText) {
+        fetchingText->text = "Downloading \u201c" + getTitle(music) + "\u201d\u2026";
+    }
+    showFetching(true);
+    fetch_ = startRoutine(fetchPieceRoutine(music, std::move(use)));
+}
+
+Routine ServerMusicManager::fetchPieceRoutine(ServerMusic music, PieceUse use) {
+    // Held by the routine: a cancel ends the routine and aborts the transfer.
+    const std::unique_ptr<WebRequest> request = engine().web().get(music.url);
+    co_await finished(*request);
+    fetch_.reset();
+    showFetching(false);
+    try {
+        use(request->response());
+    } catch (const DownloadError& error) {
+        tellDownloadFailed(error);
+    }
+}
+
+void ServerMusicManager::cancelFetch() {
+    if (!fetch_) {
+        return;
+    }
+    stopRoutine(*fetch_);
+    fetch_.reset();
+    showFetching(false);
+    Log::info("Download cancelled");
+}
+
+void ServerMusicManager::showFetching(bool shown) {
+    if (fetchingPanel) {
+        fetchingPanel->setActive(shown);
+    }
+}
+
+void ServerMusicManager::tellDownloadFailed(const DownloadError& error) {
+    Log::error(error.what());
+    if (hintManager) {
+        hintManager->showDialog(error.learnerText());
+    }
 }
 
 void ServerMusicManager::openLesson(const ServerMusic& music) {
@@ -240,9 +308,12 @@ void ServerMusicManager::openLesson(const ServerMusic& music) {
                     LocalStore::displayName(music.author, music.name)});
 }
 
+// Only a piece that loads replaces the editor's file.
 void ServerMusicManager::editCatalogueEntry(const ServerMusic& music) {
-    Files::writeText(previewFilePath(), ServerAPI::getString(engine().web(), music.url));
-    openMusicEdit(previewFilePath());
+    fetchPiece(music, [this, music](const WebResponse& response) {
+        CatalogueFeed::savePiece(music.url, response, previewFilePath());
+        openMusicEdit(previewFilePath());
+    });
 }
 
 void ServerMusicManager::openMusicEdit(const std::string& path) {
@@ -256,14 +327,6 @@ LocalStore ServerMusicManager::store() const {
 
 std::string ServerMusicManager::previewFilePath() const {
     return Files::join(engine().dataDirectory(), "tmp.json");
-}
-
-std::string ServerMusicManager::getFileOrDownload(const ServerMusic& music) {
-    if (!store().hasMusic(music.id)) {
-        CatalogueFeed::storePiece(engine().web(), store(), music);
-    }
-    createMetaFile(music);
-    return getMusicPathWithoutExt(music.id);
 }
 
 void ServerMusicManager::createMetaFile(const ServerMusic& music) {

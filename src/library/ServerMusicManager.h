@@ -25,6 +25,7 @@ class PianoPlayer;
 class Text;
 class UIList;
 class UIServerMusicItem;
+struct WebResponse;
 
 // The controller of the library screen "ServerMusic": the list of stored and
 // catalogue pieces, their previews, the hand-over to the lesson and the
@@ -36,8 +37,7 @@ public:
     using LessonOpener = std::function<void(const LessonRequest& request)>;
 
     static constexpr const char* catalogueUnavailableText = "Catalogue unavailable";
-    static constexpr const char* downloadFailedText =
-        "The piece could not be downloaded. Please check the connection and try again.";
+    static constexpr const char* storeUnusablePrefix = "Pieces cannot be stored on this device: ";
     // Ids name files: none longer than this.
     static constexpr std::size_t maxIdLength = PieceId::maxLength;
 
@@ -53,6 +53,10 @@ public:
     Text* downloadStateText = nullptr;
     // Tells the learner when a piece could not be downloaded.
     HintManager* hintManager = nullptr;
+    // Covers the screen while a piece for a lesson or the editor is fetched:
+    // its label names the piece, its Cancel button calls cancelFetch().
+    Object* fetchingPanel = nullptr;
+    Text* fetchingText = nullptr;
     // Deployment setting: scheme and host of the catalogue, no trailing "/".
     std::string catalogueBaseUrl;
     // A headless run: a frame waits for the catalogue's worker, so that a
@@ -68,6 +72,10 @@ public:
     // On from the first switch until the app ends.
     static bool isTestMode;
 
+    // Readies the store (LocalStore::prepare) and keeps what the learner is
+    // told when it cannot be used: called by the screen's builder, whose
+    // layout makes room for that notice.
+    void prepareStore();
     void start() override;
 
     void initializeMusicList();
@@ -78,6 +86,10 @@ public:
                               std::optional<std::size_t> row = std::nullopt);
     void openLesson(const ServerMusic& music);
     void openMusicEdit(const std::string& path);
+    // Ends the piece's fetch under way, if any: nothing is stored or opened.
+    void cancelFetch();
+    // Why pieces cannot be stored, as the learner is told; empty when they can.
+    const std::string& storeNotice() const { return storeNotice_; }
 
     // The local store of the data directory.
     LocalStore store() const;
@@ -85,10 +97,6 @@ public:
     // The stem of a piece's two files (LocalStore::stemOf).
     std::string getMusicPathWithoutExt(const std::string& id) const { return store().stemOf(id); }
     std::string previewFilePath() const;
-    // Stores the piece when its music file is missing (a blocking fetch),
-    // writes a new progress file, and gives the stem. A failed fetch throws
-    // DownloadError and writes nothing.
-    std::string getFileOrDownload(const ServerMusic& music);
     void createMetaFile(const ServerMusic& music);
     // File download: the body goes to file_name whatever the status; the
     // completion runs for status 200 only.
@@ -135,6 +143,14 @@ private:
     void toggleOwnPreview(const std::string& musicFile, std::size_t row);
     void setCurrentPreview(std::optional<std::string> source, std::optional<std::size_t> row);
     void openCatalogueLesson(const ServerMusic& music);
+    // Fetches the entry's music file on the frame loop, the panel showing,
+    // and gives the finished response to `use`; its DownloadError tells the
+    // learner why.
+    using PieceUse = std::function<void(const WebResponse& response)>;
+    void fetchPiece(const ServerMusic& music, PieceUse use);
+    Routine fetchPieceRoutine(ServerMusic music, PieceUse use);
+    void showFetching(bool shown);
+    void tellDownloadFailed(const DownloadError& error);
     void editCatalogueEntry(const ServerMusic& music);
     void openLessonWith(const LessonRequest& request) const {
         required(lessonOpener ? &lessonOpener : nullptr, "lessonOpener")(request);
@@ -151,6 +167,11 @@ private:
     std::int64_t shownLists_ = 0;
     // The row of the list shown whose press started the current preview.
     std::optional<std::size_t> previewRow_;
+    // Set by prepareStore.
+    std::optional<std::string> storeProblem_;
+    std::string storeNotice_;
+    // The routine of the piece's fetch under way.
+    std::optional<RoutineId> fetch_;
 };
 
 } // namespace ks

@@ -2,6 +2,7 @@
 #include "app/AppScreens.h"
 #include "app/LibraryRows.h"
 #include "app/ThreeNotePiece.h"
+#include "app/screens/DesignKit.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
@@ -449,6 +450,30 @@ TEST_P(HomeScreenSizesTest, LibraryFitsInEveryState) {
     ASSERT_EQ(rows.count(), 8u);
     ASSERT_TRUE(rows.show(rows.count() - 1).find("test")->activeSelf());
     checkScreen("home-test-mode");
+
+    // A piece being fetched for its lesson: the panel with its Cancel button.
+    library.web->answer(test::LibraryFixture::urlOf("ode"), {200, "{}", 1000});
+    rows.show(rows.withLabel("Ludwig van Beethoven - Ode to Joy"))
+        .find("secondButton")
+        ->getComponent<Button>()
+        ->click();
+    headless.frames(2);
+    ASSERT_TRUE(named("fetching").activeSelf());
+    checkScreen("home-fetching");
+    EXPECT_TRUE(reachable(named("cancelFetch")));
+}
+
+// The Music folder is a file: the catalogue with the notice in the footer.
+TEST_P(HomeScreenSizesTest, LibraryWithoutAStoreFits) {
+    std::filesystem::remove_all(headless.dataDirectory() + "/Music");
+    Files::writeText(headless.dataDirectory() + "/Music", "not a folder");
+    open("ServerMusic");
+    headless.frames(2);
+    ASSERT_TRUE(named("objectToHideOnDownload").activeSelf());
+    ASSERT_NE(DesignKit::textOf(*named("objectToHideOnDownload").find("downloadStateText"))
+                  .text.find("cannot be stored"),
+              std::string::npos);
+    checkScreen("home-store-unusable");
 }
 
 TEST_P(HomeScreenSizesTest, OfflineLibraryFits) {

@@ -2,6 +2,7 @@
 #include "platform/Log.h"
 #include "platform/curl/CurlWeb.h"
 #include "platform/curl/HttpTestServer.h"
+#include "platform/curl/RawTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,9 @@ public:
     }
     // Set before the screen asks.
     int catalogueStatus = 200;
+    void list(const std::vector<ServerMusic>& entries) {
+        catalogue_ = LibraryScene::catalogue(entries);
+    }
 
 private:
     static void route(httplib::Server& server, const std::string& path, int status,
@@ -80,6 +84,7 @@ TEST(LibraryOverHttpTest, PreviewsAndStoresPiecesAndRefusesBadDownloads) {
     for (const char* id : {"missing", "broken", "html"}) {
         SCOPED_TRACE(id);
         scene.tap(scene.row(std::string("Server - ") + id).secondButton);
+        EXPECT_TRUE(scene.runUntil([&] { return !scene.visible("fetching"); }));
         EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
         EXPECT_TRUE(Files::listFiles(scene.musicDir()).empty());
         EXPECT_TRUE(scene.visible("dialog"));
@@ -91,7 +96,7 @@ TEST(LibraryOverHttpTest, PreviewsAndStoresPiecesAndRefusesBadDownloads) {
     }
 
     scene.tap(scene.row("Server - good").secondButton);
-    EXPECT_EQ(scene.engine().screenName(), "Game");
+    EXPECT_TRUE(scene.runUntil([&] { return scene.engine().screenName() == "Game"; }));
     EXPECT_EQ(Files::readText(scene.stored("m_good.msc")), LibraryScene::pieceText(2));
     EXPECT_TRUE(Files::exists(scene.stored("m_good.msm")));
 }
@@ -120,6 +125,46 @@ TEST(LibraryOverHttpTest, ARefusedOrFailingCatalogueLeavesTheOwnPieces) {
         EXPECT_TRUE(
             log.errors()[0].starts_with("Catalogue unavailable: " + base + "/packages.json"));
     }
+}
+
+// A piece's server that accepts and never answers: the window goes on, the
+// fetch can be cancelled, and left alone it ends on the stall limit with the
+// connection text, however long the whole request may take.
+TEST(LibraryOverHttpTest, AStalledPieceServerNeitherFreezesNorTrapsTheScreen) {
+    const test::RawTestServer stalled([](int connection) {
+        test::RawTestServer::readRequestHead(connection);
+        test::RawTestServer::clientClosesWithin(connection, 10);
+    });
+    CatalogueServer server;
+    server.list({{"slow", "Server", "slow", "", stalled.url("/slow"), 0}});
+    CurlWebOptions options;
+    options.totalTimeout = 60s;
+    options.stalledFor = 1s;
+    LogCapture log;
+    LibraryScene scene(std::make_shared<CurlWeb>(options));
+    scene.baseUrl = server.base();
+    scene.enter();
+    ASSERT_TRUE(scene.runUntil([&] { return scene.labels().size() == 3; }));
+    scene.frames(1);
+
+    scene.tap(scene.row("Server - slow").secondButton);
+    EXPECT_TRUE(scene.visible("fetching"));
+    EXPECT_TRUE(scene.runUntil([&] { return !scene.visible("fetching"); }));
+    EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
+    EXPECT_TRUE(scene.visible("dialog"));
+    EXPECT_EQ(scene.message->text(), CatalogueFeed::connectionFailedText);
+    ASSERT_FALSE(log.errors().empty());
+    EXPECT_NE(log.errors().back().find("too slow"), std::string::npos) << log.errors().back();
+    scene.tap("onOk");
+
+    scene.tap(scene.row("Server - slow").secondButton);
+    scene.frames(10);
+    EXPECT_TRUE(scene.visible("fetching"));
+    scene.tap("cancelFetch");
+    EXPECT_FALSE(scene.visible("fetching"));
+    EXPECT_FALSE(scene.visible("dialog"));
+    EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
+    EXPECT_FALSE(Files::exists(scene.stored("m_slow.msc")));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 
 namespace ks {
 namespace {
@@ -157,16 +159,29 @@ TEST_F(ServerMusicManagerTest, TitlesJoinAuthorAndNameAndMarkTestEntries) {
 
 TEST_F(ServerMusicManagerTest, OwnRowsComeFromProgressFilesAndOpenTheSameFilesAsTheCatalogueRow) {
     scene.storePiece("42", meta("42", "Bach", "Minuet", 5));
-    scene.storePiece("7", std::nullopt);
-    scene.storePiece("8", std::nullopt);
+    // Without a progress file, or with a damaged one, a row is named from its
+    // music file, and the new record keeps the names for the lesson's saves.
+    const auto named = [](const std::string& author, const std::string& name) {
+        MusicData music = LibraryScene::piece(2);
+        music.author = author;
+        music.name = name;
+        return FileParser::musicToJson(music);
+    };
+    scene.storePiece("7", std::nullopt, named("Satie", "Gymnopedie"));
+    scene.storePiece("8", std::nullopt, named("Ravel", "Bolero"));
     Files::writeText(scene.stored("m_8.msm"), "{broken");
     catalogue({LibraryScene::entry("42", "Bach", "Minuet")});
     scene.enter();
 
-    EXPECT_EQ(scene.labels(), (Labels{"My musics", "Bach  Minuet", "  ", "  ", "Available musics",
-                                      "Bach - Minuet"}));
+    EXPECT_EQ(scene.labels(), (Labels{"My musics", "Bach  Minuet", "Satie  Gymnopedie",
+                                      "Ravel  Bolero", "Available musics", "Bach - Minuet"}));
     EXPECT_TRUE(Files::exists(scene.stored("m_8.msm.damaged")));
-    EXPECT_EQ(scene.row("  ").id, "");
+    EXPECT_EQ(scene.row("Satie  Gymnopedie").id, "7");
+    EXPECT_EQ(FileParser::loadMeta(scene.stored("m_7.msm")), meta("7", "Satie", "Gymnopedie"));
+    EXPECT_EQ(FileParser::loadMeta(scene.stored("m_8.msm")), meta("8", "Ravel", "Bolero"));
+    scene.tap(scene.row("Ravel  Bolero").secondButton);
+    EXPECT_EQ(GameManager::musicName, "Ravel  Bolero");
+    scene.enter();
 
     const std::string progressBefore = Files::readText(scene.stored("m_42.msm"));
     scene.tap(scene.row("Bach - Minuet").secondButton);
@@ -193,6 +208,7 @@ TEST_F(ServerMusicManagerTest, OpeningAnUnstoredPieceStoresItUnchangedWithAFresh
     scene.enter();
 
     scene.tap(scene.row("Satie - Gymnopedie").secondButton);
+    scene.frames(1);
     EXPECT_EQ(scene.engine().screenName(), "Game");
     EXPECT_EQ(Files::readText(scene.stored("m_5.msc")), body);
     const MusicMeta fresh = meta("5", "Satie", "Gymnopedie");
@@ -203,42 +219,111 @@ TEST_F(ServerMusicManagerTest, OpeningAnUnstoredPieceStoresItUnchangedWithAFresh
     EXPECT_EQ(Files::listFiles(scene.musicDir()).size(), 2u);
 }
 
-TEST(ServerMusicManagerFailedDownloadTest, StoresNothingOpensNoLessonAndTellsTheLearner) {
+// Both actions that fetch a piece, the lesson button and test mode's Edit,
+// store or open nothing but a 200 body that loads, and tell why.
+TEST(ServerMusicManagerFailedDownloadTest, StoresNothingOpensNothingAndTellsTheLearnerWhy) {
     const std::string url = LibraryScene::pieceUrl("5");
-    const std::pair<Reply, const char*> cases[] = {
-        {{404, "Not Found"}, "status 404"},
-        {{500, LibraryScene::pieceText(2)}, "status 500"},
-        {Reply::refused(), "Connection refused"},
-        {{200, "<html>maintenance</html>"}, "not a music file"},
-        {{200, R"({"notes": 3})"}, "not a music file"},
+    struct Case {
+        Reply reply;
+        const char* reason;
+        const char* told;
     };
-    for (const auto& [reply, reason] : cases) {
-        SCOPED_TRACE(reason);
-        LogCapture log;
-        LibraryScene scene;
-        scene.web->answer(
-            LibraryScene::catalogueUrl(),
-            {200, LibraryScene::catalogue({LibraryScene::entry("5", "Satie", "Ode")})});
-        scene.web->answer(url, reply);
-        scene.enter();
-        scene.tap(scene.row("Satie - Ode").secondButton);
+    const Case cases[] = {
+        {{404, "Not Found"}, "status 404", CatalogueFeed::pieceGoneText},
+        {{410, "Gone"}, "status 410", CatalogueFeed::pieceGoneText},
+        {{500, LibraryScene::pieceText(2)}, "status 500", CatalogueFeed::connectionFailedText},
+        {Reply::refused(), "Connection refused", CatalogueFeed::connectionFailedText},
+        {{200, "<html>maintenance</html>"},
+         "not a music file",
+         CatalogueFeed::connectionFailedText},
+        {{200, R"({"notes": 3})"}, "not a music file", CatalogueFeed::connectionFailedText},
+    };
+    const std::string editorFileBefore = LibraryScene::pieceText(4);
+    for (const bool edit : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.reason) + (edit ? " (edit)" : " (lesson)"));
+            LogCapture log;
+            LibraryScene scene;
+            const std::string catalogue =
+                LibraryScene::catalogue({LibraryScene::entry("5", "Satie", "Ode")});
+            scene.web->answer(LibraryScene::catalogueUrl(), {200, catalogue});
+            scene.web->answer(LibraryScene::testCatalogueUrl(), {200, catalogue});
+            scene.web->answer(url, c.reply);
+            Files::writeText(scene.previewFile(), editorFileBefore);
+            scene.enter();
+            if (edit) {
+                for (int i = 0; i <= LibraryScene::pressCount; ++i) {
+                    scene.tap("onTestMode");
+                }
+                scene.frames(2);
+            }
+            const auto press = [&] {
+                UIServerMusicItem& row = scene.row("Satie - Ode");
+                scene.tap(edit ? row.test : row.secondButton);
+                scene.frames(1);
+            };
+            press();
 
-        EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
-        EXPECT_TRUE(Files::listFiles(scene.musicDir()).empty());
-        const auto errors = log.errors();
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_TRUE(errors[0].starts_with("Download failed: " + url + ": ")) << errors[0];
-        EXPECT_NE(errors[0].find(reason), std::string::npos) << errors[0];
-        EXPECT_TRUE(scene.visible("dialog"));
-        EXPECT_EQ(scene.message->text(), ServerMusicManager::downloadFailedText);
+            EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
+            EXPECT_TRUE(Files::listFiles(scene.musicDir()).empty());
+            EXPECT_EQ(Files::readText(scene.previewFile()), editorFileBefore);
+            const auto errors = log.errors();
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_TRUE(errors[0].starts_with("Download failed: " + url + ": ")) << errors[0];
+            EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+            EXPECT_TRUE(scene.visible("dialog"));
+            EXPECT_FALSE(scene.visible("fetching"));
+            EXPECT_EQ(scene.message->text(), c.told);
 
-        // The row stays usable.
-        scene.tap("onOk");
-        scene.web->answer(url, {200, LibraryScene::pieceText(2)});
-        scene.tap(scene.row("Satie - Ode").secondButton);
-        EXPECT_EQ(scene.engine().screenName(), "Game");
-        EXPECT_TRUE(Files::exists(scene.stored("m_5.msc")));
+            // The row stays usable.
+            scene.tap("onOk");
+            scene.web->answer(url, {200, LibraryScene::pieceText(2)});
+            press();
+            EXPECT_EQ(scene.engine().screenName(), edit ? "MusicEditor" : "Game");
+            EXPECT_EQ(Files::exists(scene.stored("m_5.msc")), !edit);
+        }
     }
+}
+
+// A piece's fetch runs while the frames go on: the screen says so and
+// offers Cancel, and the rows under it start nothing more.
+TEST(ServerMusicManagerFetchTest, ShowsTheFetchLetsItBeCancelledAndStartsNoSecond) {
+    LibraryScene scene;
+    const std::string url = LibraryScene::pieceUrl("5");
+    scene.web->answer(LibraryScene::catalogueUrl(),
+                      {200, LibraryScene::catalogue({LibraryScene::entry("5", "Satie", "Ode"),
+                                                     LibraryScene::entry("6", "Bach", "Air")})});
+    const int long_ = 1000;
+    scene.web->answer(url, {200, LibraryScene::pieceText(2), long_});
+    scene.enter();
+    scene.tap(scene.row("Satie - Ode").secondButton);
+    scene.frames(20);
+    EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
+    EXPECT_TRUE(scene.visible("fetching"));
+    EXPECT_EQ(scene.engine().root().find("fetchingText")->getComponent<Text>()->text,
+              "Downloading \u201cSatie - Ode\u201d\u2026");
+
+    // The panel takes the taps meant for the rows.
+    scene.tap(scene.row("Bach - Air").secondButton);
+    scene.tap(scene.row("Bach - Air").openButton);
+    EXPECT_EQ(scene.web->requestsOf(LibraryScene::pieceUrl("6")), 0);
+    EXPECT_EQ(scene.web->requestsOf(url), 1);
+
+    scene.tap("cancelFetch");
+    EXPECT_FALSE(scene.visible("fetching"));
+    scene.frames(long_);
+    EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
+    EXPECT_TRUE(Files::listFiles(scene.musicDir()).empty());
+    EXPECT_FALSE(scene.visible("dialog"));
+
+    // The order is kept: the lesson opens once the file is stored.
+    scene.web->answer(url, {200, LibraryScene::pieceText(2), 5});
+    scene.tap(scene.row("Satie - Ode").secondButton);
+    EXPECT_TRUE(scene.visible("fetching"));
+    EXPECT_FALSE(Files::exists(scene.stored("m_5.msc")));
+    scene.frames(5);
+    EXPECT_EQ(scene.engine().screenName(), "Game");
+    EXPECT_TRUE(Files::exists(scene.stored("m_5.msc")));
 }
 
 TEST(ServerMusicManagerCatalogueFailureTest, ShowsOwnPiecesSaysSoAndTriesAgainOnTheNextVisit) {
@@ -435,6 +520,7 @@ TEST_F(ServerMusicManagerTest, TheEditActionOfTestModeHandsThePreviewFileToTheEd
     scene.enter();
     switchTestModeOn();
     scene.tap(scene.row("A - One").test);
+    scene.frames(1);
     EXPECT_EQ(scene.engine().screenName(), "MusicEditor");
     EXPECT_EQ(MusicEditorManager::musicFile, scene.previewFile());
     EXPECT_EQ(Files::readText(scene.previewFile()), body);
@@ -453,6 +539,86 @@ TEST_F(ServerMusicManagerTest, TheInfoDialogShowsTheContactMessageAndOkHidesIt) 
     scene.hints->showDialog("");
     EXPECT_TRUE(scene.visible("dialog"));
     EXPECT_EQ(scene.message->text(), "");
+}
+
+TEST_F(ServerMusicManagerTest, StaleTemporariesOfTheStoreAreRemovedAtStart) {
+    scene.storePiece("a", meta("a", "Bach", "Minuet"));
+    const std::vector<std::string> stale = {"m_x.msc.part", ".m_x.msc.part.tmp", ".m_a.msm.tmp",
+                                            ".m_a.msc.tmp"};
+    for (const std::string& name : stale) {
+        Files::writeText(scene.stored(name), "left over");
+    }
+    Files::writeText(scene.stored("notes.txt.tmp"), "not the store's");
+    catalogue({});
+    scene.enter();
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(Files::anythingAt(scene.stored(name))) << name;
+    }
+    EXPECT_TRUE(Files::exists(scene.stored("notes.txt.tmp")));
+    EXPECT_EQ(scene.labels(), (Labels{"My musics", "Bach  Minuet", "Available musics"}));
+    EXPECT_EQ(FileParser::loadMeta(scene.stored("m_a.msm")), meta("a", "Bach", "Minuet"));
+}
+
+// A store the app cannot use: the catalogue shows anyway, the footer says
+// why nothing can be stored, and a lesson button of an unstored piece says it.
+TEST(ServerMusicManagerUnusableStoreTest, ShowsTheCatalogueAndTellsWhyNothingCanBeStored) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(LibraryScene&)> spoil;
+        const char* reason;
+        // Permissions bind no root user.
+        bool needsPermissions;
+    };
+    const Case cases[] = {
+        {"Music is a file", [](LibraryScene& s) { Files::writeText(s.musicDir(), "x"); },
+         "the Music folder is not a folder", false},
+        {"Music cannot be read",
+         [](LibraryScene& s) {
+             s.storePiece("42", MusicMeta{"42", "Bach", "Minuet", 1, 0, 0});
+             fs::permissions(s.musicDir(), fs::perms::none);
+         },
+         "the Music folder cannot be read", true},
+        {"the data folder is read-only",
+         [](LibraryScene& s) {
+             fs::permissions(s.headless.dataDirectory(),
+                             fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "the Music folder cannot be made", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsPermissions && ::geteuid() == 0) {
+            GTEST_SKIP() << "run as root, which no permission stops: the cases from \"" << c.what
+                         << "\" on were not run";
+        }
+        LogCapture log;
+        LibraryScene scene;
+        scene.web->answer(
+            LibraryScene::catalogueUrl(),
+            {200, LibraryScene::catalogue({LibraryScene::entry("5", "Satie", "Ode")})});
+        c.spoil(scene);
+        scene.enter();
+        const std::string notice =
+            std::string(ServerMusicManager::storeUnusablePrefix) + c.reason + ".";
+        EXPECT_EQ(scene.labels(), (Labels{"My musics", "Available musics", "Satie - Ode"}));
+        EXPECT_TRUE(scene.visible("objectToHideOnDownload"));
+        EXPECT_EQ(scene.downloadState->text, notice);
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_NE(log.errors()[0].find(c.reason), std::string::npos) << log.errors()[0];
+
+        scene.tap(scene.row("Satie - Ode").secondButton);
+        scene.frames(1);
+        EXPECT_EQ(scene.engine().screenName(), "ServerMusic");
+        EXPECT_TRUE(scene.visible("dialog"));
+        EXPECT_EQ(scene.message->text(), notice);
+        EXPECT_EQ(scene.web->requestsOf(LibraryScene::pieceUrl("5")), 0);
+        // The test's folder is removed afterwards.
+        fs::permissions(scene.headless.dataDirectory(), fs::perms::owner_all);
+        if (fs::is_directory(scene.musicDir())) {
+            fs::permissions(scene.musicDir(), fs::perms::owner_all);
+        }
+    }
 }
 
 } // namespace

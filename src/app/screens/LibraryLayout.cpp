@@ -52,7 +52,8 @@ void LibraryLayout::apply(const ScreenMetrics& screen) const {
     // The bar's contents line up with the list's column.
     placeBar(u, k, barHeight, (u.width() - width) / 2.0f);
 
-    const float footer = 1.6f * theme::fontOf(20.0f * k) + 16.0f * k;
+    const bool notice = manager && !manager->storeNotice().empty();
+    const float footer = (notice ? 4.2f : 1.6f) * theme::fontOf(20.0f * k) + 16.0f * k;
     u.place(*indicator, {0.5f, 1.0f}, {width, footer}, {0.0f, -margin / 2.0f});
     u.corners(*indicator, theme::cornerRadius * k);
     u.font(DesignKit::textOf(*indicator->find("downloadStateText")), theme::fontOf(20.0f * k));
@@ -67,6 +68,7 @@ void LibraryLayout::apply(const ScreenMetrics& screen) const {
         placeRow(screen, *row);
     }
     placeDialog(u, k);
+    placeFetching(u, k);
 }
 
 void LibraryLayout::placeBar(const UnitLayout& u, float k, float barHeight, float inset) const {
@@ -102,6 +104,25 @@ void LibraryLayout::placeDialog(const UnitLayout& u, float k) const {
     u.placeTopLeft(text, {size.x - 2.0f * pad, textHeight}, {pad, pad});
     u.font(DesignKit::textOf(text), font);
     u.placeButton(*card.find("onOk"), {0.5f, 1.0f}, {160.0f * k, button}, {0.0f, -pad},
+                  theme::fontOf(24.0f * k));
+}
+
+void LibraryLayout::placeFetching(const UnitLayout& u, float k) const {
+    const float margin = 16.0f * k;
+    const float font = theme::fontOf(22.0f * k);
+    const float pad = 24.0f * k;
+    const float button = theme::touch(64.0f * k);
+    const float textHeight = 1.5f * font;
+    const Vec2 size{std::min(u.width() - 2.0f * margin, 560.0f * k),
+                    textHeight + button + 3.0f * pad};
+    u.place(*fetching, RectTransform::fill());
+    Object& card = *fetching->find("card");
+    u.place(card, {0.5f, 0.5f}, size);
+    u.corners(card, 1.5f * theme::cornerRadius * k);
+    Object& text = *card.find("fetchingText");
+    u.placeTopLeft(text, {size.x - 2.0f * pad, textHeight}, {pad, pad});
+    u.font(DesignKit::textOf(text), font);
+    u.placeButton(*card.find("cancelFetch"), {0.5f, 1.0f}, {160.0f * k, button}, {0.0f, -pad},
                   theme::fontOf(24.0f * k));
 }
 

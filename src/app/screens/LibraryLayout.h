@@ -5,12 +5,14 @@
 namespace ks {
 
 class Object;
+class ServerMusicManager;
 class UnitLayout;
 
 // The arrangement of the library screen, the same in both orientations: a
 // bar with the app's title, free play and the info button; the list under
 // it, no wider than reads well; the loading indicator under the list; the
-// info dialog over all. Rows are placed as they are made and again when the
+// info dialog over all; the panel of a piece being fetched over all but the
+// dialog. Rows are placed as they are made and again when the
 // screen changes shape.
 class LibraryLayout {
 public:
@@ -22,6 +24,9 @@ public:
     Object* list = nullptr;
     Object* indicator = nullptr;
     Object* dialog = nullptr;
+    Object* fetching = nullptr;
+    // The footer takes three lines while it tells that nothing can be stored.
+    const ServerMusicManager* manager = nullptr;
 
     void apply(const ScreenMetrics& screen) const;
     // A row made from one of the two templates, for the screen given.
@@ -30,6 +35,7 @@ public:
 private:
     void placeBar(const UnitLayout& u, float k, float barHeight, float inset) const;
     void placeDialog(const UnitLayout& u, float k) const;
+    void placeFetching(const UnitLayout& u, float k) const;
     static void placeMusicRow(const UnitLayout& u, float k, Object& row);
     static void placeHeaderRow(const UnitLayout& u, float k, Object& row);
 };

@@ -130,6 +130,18 @@ void buildDialog(Object& root, HintManager& hints, LibraryLayout& layout) {
     layout.dialog = &dialog;
 }
 
+// Over the whole screen while a piece is fetched: the rows under it take no tap.
+void buildFetchingPanel(Object& root, ServerMusicManager& manager, LibraryLayout& layout) {
+    Object& panel = DesignKit::dialog(root, "fetching");
+    Object& card = *panel.find("card");
+    manager.fetchingText = &DesignKit::label(card, "fetchingText", "", theme::ink);
+    manager.fetchingText->ellipsis = true;
+    DesignKit::button(card, "cancelFetch", "Cancel", theme::accentSoft, theme::ink,
+                      [&manager] { manager.cancelFetch(); });
+    manager.fetchingPanel = &panel;
+    layout.fetching = &panel;
+}
+
 void addPiano(Object& sound, ServerMusicManager& manager, const PianoSamples& samples) {
     auto& piano = sound.addComponent<Piano>(samples.get());
     manager.piano = &piano;
@@ -161,6 +173,7 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     auto& manager = controller.addComponent<ServerMusicManager>();
     manager.catalogueBaseUrl = context.deployment.catalogueUrl;
     manager.settleWorkers = context.settleWorkers;
+    manager.prepareStore();
     manager.lessonOpener = [&root](const LessonRequest& request) {
         LessonHandOver::openLesson(root.engine(), request);
     };
@@ -171,9 +184,11 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     manager.hintManager = &hints;
 
     LibraryLayout layout;
+    layout.manager = &manager;
     buildTopBar(root, hints, layout);
     buildList(root, manager, layout);
     buildSound(root, manager, context);
+    buildFetchingPanel(root, manager, layout);
     buildDialog(root, hints, layout);
     // Started after the dialog's manager, which hides the dialog as it starts.
     auto& import = root.createChild("myMusicImport").addComponent<MyMusicImport>();

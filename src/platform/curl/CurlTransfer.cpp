@@ -27,6 +27,8 @@ CurlTransfer::CurlTransfer(const std::string& url, const CurlWebOptions& options
         set(CURLOPT_MAXREDIRS, kMaxRedirects);
         set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
         set(CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));
+        set(CURLOPT_LOW_SPEED_LIMIT, options.stalledBelowBytesPerSecond);
+        set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stalledFor.count()));
         // A body announced as too long fails before it is sent; one of unknown
         // length is stopped by collect() when it passes the cap.
         set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));

@@ -175,6 +175,33 @@ TEST(CurlWeb, AFailedTransferGivesAnErrorAndNoBody) {
     });
 }
 
+// Sends a body a few bytes a second, until the client gives up.
+void trickle(int connection) {
+    RawTestServer::readRequestHead(connection);
+    RawTestServer::send(connection, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+    for (int i = 0; i < 100 && ::send(connection, "x", 1, MSG_NOSIGNAL) == 1; ++i) {
+        std::this_thread::sleep_for(200ms);
+    }
+}
+
+// A stalled transfer ends on the stall limit, long before the whole request's.
+TEST(CurlWeb, AStalledTransferEndsOnTheStallLimit) {
+    CurlWebOptions options;
+    options.totalTimeout = 60s;
+    options.stalledFor = 1s;
+    CurlWeb web(options);
+    const RawTestServer silent(neverAnswer);
+    const RawTestServer trickling(trickle);
+    for (const std::string& url : {silent.url("/"), trickling.url("/")}) {
+        for (const Path path : {Path::FrameLoop, Path::Blocking}) {
+            SCOPED_TRACE(url);
+            const WebResponse response = fetch(web, path, url);
+            EXPECT_NE(response.error.find("too slow"), std::string::npos) << response.error;
+            EXPECT_TRUE(response.body.empty());
+        }
+    }
+}
+
 // Never answers the request it takes; tells when it came and whether the
 // client then closed the connection. For one connection.
 struct HangingServer {
