@@ -120,11 +120,12 @@ Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     // the title stays in the bar's middle.
     const float noticeFont = theme::fontOf(20.0f * k);
     const float noticeHeight = 1.3f * noticeFont;
-    const Vec2 titleSize{u.width() - 2.0f * side, barHeight - 8.0f - 2.0f * noticeHeight};
-    u.place(*title, {0.5f, 0.5f}, titleSize);
+    const Rect titleBox =
+        Arrange::inset({0.0f, 0.0f, u.width(), barHeight}, side, 4.0f + noticeHeight);
+    u.place(*title, {0.5f, 0.5f}, {titleBox.width, titleBox.height});
     u.font(DesignKit::textOf(*title), theme::fontOf(32.0f * k));
-    u.placeTopLeft(*progressNotice, {titleSize.x, noticeHeight},
-                   {side, (barHeight + titleSize.y) / 2.0f});
+    u.placeTopLeft(*progressNotice,
+                   {titleBox.x, titleBox.y + titleBox.height, titleBox.width, noticeHeight});
     u.font(DesignKit::textOf(*progressNotice), noticeFont);
 
     placeBand(u, barHeight, upper);
