@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/curl/CurlWeb.h"
 #include "platform/sdl/SdlClipboard.h"
+#include "platform/sdl/TtfTextMetrics.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/MemoryClipboard.h"
 #include "server/CatalogueServer.h"
@@ -56,6 +57,8 @@ AppSession::AppSession(const AppOptions& options, std::unique_ptr<Time> time)
     // output is the same on every machine.
     engine_.setWeb(options.headless ? std::make_shared<SettledWeb>(std::move(web)) : web);
     engine_.setSettlesWork(options.headless);
+    // The fonts measure alike with or without a window.
+    engine_.setTextMetrics(std::make_shared<TtfTextMetrics>(AppPaths::assetsDirectory()));
     if (options.importMidi) {
         MyMusicImport::pending.push_back(*options.importMidi);
     }

@@ -71,6 +71,13 @@ Web& Engine::web() {
     return *web_;
 }
 
+TextMetrics& Engine::textMetrics() {
+    if (!textMetrics_) {
+        throw std::runtime_error("no text metrics have been set up");
+    }
+    return *textMetrics_;
+}
+
 Midi& Engine::midi() {
     if (!midi_) {
         throw std::runtime_error("no MIDI input has been set up");

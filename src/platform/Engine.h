@@ -10,6 +10,7 @@
 #include "platform/RoutineScheduler.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/Settings.h"
+#include "platform/TextMetrics.h"
 #include "platform/Time.h"
 #include "platform/UserInterface.h"
 #include "platform/Web.h"
@@ -75,6 +76,9 @@ public:
     // frame, before the input.
     Web& web();
     void setWeb(std::shared_ptr<Web> web) { web_ = std::move(web); }
+    // How the renderer's fonts measure text; throws when none has been set.
+    TextMetrics& textMetrics();
+    void setTextMetrics(std::shared_ptr<TextMetrics> metrics) { textMetrics_ = std::move(metrics); }
     // Whether work on other threads (Worker) is waited for when a routine
     // first asks about it, as a headless run's web requests are: its output
     // is then the same on any machine. Off in a window.
@@ -177,6 +181,7 @@ private:
     RoutineScheduler routines_;
     std::shared_ptr<AudioDevice> audio_;
     std::shared_ptr<Web> web_;
+    std::shared_ptr<TextMetrics> textMetrics_;
     std::shared_ptr<Midi> midi_;
     bool settlesWork_ = false;
     FrameRenderer* renderer_ = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/null/FixedStepTime.h"
 #include "platform/sdl/SoftwareCanvas.h"
+#include "platform/sdl/TtfTextMetrics.h"
 #include "platform/ui/EventSystem.h"
 
 #include <cstdint>
@@ -88,6 +89,8 @@ public:
         ks::Engine engine(std::make_unique<ks::FixedStepTime>(kFrameStep), data_.string());
         ks::EventSystem::install(engine);
         engine.screen() = {kWidth, kHeight, 160.0f};
+        engine.setTextMetrics(
+            std::make_shared<ks::TtfTextMetrics>(ks::AppPaths::assetsDirectory()));
         // The first input loads the piano samples into the context; the rest share them.
         ks::AppScreens::registerAll(engine, context_);
         std::optional<ks::SoftwareCanvas> canvas;

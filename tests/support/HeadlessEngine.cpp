@@ -1,9 +1,13 @@
 #include "support/HeadlessEngine.h"
 
+#include "platform/sdl/TtfTextMetrics.h"
+
 namespace ks::test {
 
 HeadlessEngine::HeadlessEngine(double step)
-    : engine_(std::make_unique<Engine>(std::make_unique<FixedStepTime>(step), dir_.path())) {}
+    : engine_(std::make_unique<Engine>(std::make_unique<FixedStepTime>(step), dir_.path())) {
+    engine_->setTextMetrics(std::make_shared<TtfTextMetrics>(KS_SOURCE_DIR "/assets"));
+}
 
 Object& HeadlessEngine::build(const std::function<void(Object& root)>& builder) {
     engine_->registerScreen("Test", builder);

@@ -5,9 +5,11 @@
 #include "app/screens/UnitLayout.h"
 #include "keyboard/UIEdgeMarker.h"
 #include "platform/Object.h"
+#include "platform/ui/Arrange.h"
 #include "platform/ui/Text.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ks {
 
@@ -118,11 +120,12 @@ Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     // the title stays in the bar's middle.
     const float noticeFont = theme::fontOf(20.0f * k);
     const float noticeHeight = 1.3f * noticeFont;
-    const Vec2 titleSize{u.width() - 2.0f * side, barHeight - 8.0f - 2.0f * noticeHeight};
-    u.place(*title, {0.5f, 0.5f}, titleSize);
+    const Rect titleBox =
+        Arrange::inset({0.0f, 0.0f, u.width(), barHeight}, side, 4.0f + noticeHeight);
+    u.place(*title, {0.5f, 0.5f}, {titleBox.width, titleBox.height});
     u.font(DesignKit::textOf(*title), theme::fontOf(32.0f * k));
-    u.placeTopLeft(*progressNotice, {titleSize.x, noticeHeight},
-                   {side, (barHeight + titleSize.y) / 2.0f});
+    u.placeTopLeft(*progressNotice,
+                   {titleBox.x, titleBox.y + titleBox.height, titleBox.width, noticeHeight});
     u.font(DesignKit::textOf(*progressNotice), noticeFont);
 
     placeBand(u, barHeight, upper);
@@ -150,15 +153,16 @@ Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     // As large as the room above the controls lets it be.
     const float hand = std::min(k, std::min(handMiddle, controlsTop - handMiddle) / 102.0f);
     placeHand(u, hand, 40.0f * k, handMiddle - 102.0f * hand);
-    // The practice button ends the row of controls.
-    const float controlsWidth = 3.0f * 260.0f * s.text + 2.0f * 24.0f * s.text;
-    const float practiceWidth = 170.0f * s.text;
-    const float controlsLeft = (u.width() - controlsWidth - 24.0f * s.text - practiceWidth) / 2.0f;
-    u.placeTopLeft(*controls, {controlsWidth, buttonHeight}, {controlsLeft, controlsTop});
-    placeControls(u, s, 260.0f * s.text, 24.0f * s.text, false);
-    u.placeButton(*practiceButton, {0.0f, 0.0f}, {practiceWidth, buttonHeight},
-                  {controlsLeft + controlsWidth + 24.0f * s.text, controlsTop},
-                  captionFont * s.text);
+    // The practice button ends the row of controls, all in the middle.
+    const float controlWidth = 260.0f * s.text;
+    const float controlGap = 24.0f * s.text;
+    const float controlsWidth =
+        Arrange::span(std::vector(buttons.size(), controlWidth), controlGap);
+    const std::vector<Rect> row = Arrange::row({0.0f, controlsTop, u.width(), buttonHeight},
+                                               {controlsWidth, 170.0f * s.text}, controlGap, 0.5f);
+    u.placeTopLeft(*controls, row[0]);
+    placeControls(u, s, controlWidth, controlGap, false);
+    u.placeButton(*practiceButton, row[1], captionFont * s.text);
     const float gap = 8.0f * k;
     return {16.0f * k, barHeight + gap, u.width() - 32.0f * k, controlsTop - 2.0f * gap};
 }
@@ -181,7 +185,7 @@ Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
     const float countHeight = 44.0f * s.text;
     const float buttonHeight = theme::touch(theme::buttonHeight * k);
     const float gap = margin;
-    const float controlsHeight = 3.0f * buttonHeight + 2.0f * gap;
+    const float controlsHeight = Arrange::span(std::vector(buttons.size(), buttonHeight), gap);
     // The speaker and the chips take what the stacked buttons leave of the height.
     const float left = upper - barHeight - 2.0f * margin - 28.0f * k - countHeight - controlsHeight;
     const float speaker = std::min(112.0f * k, left);
@@ -211,10 +215,10 @@ Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
     const float hand = std::min(k, handRoom / 204.0f);
     placeHand(u, hand, margin,
               controlsTop + buttonHeight + gap + (handRoom - 204.0f * hand) / 2.0f);
-    const float room = u.width() - 3.0f * margin - handWidth;
-    const float width = std::min(400.0f * s.text, room);
-    u.place(*controls, {0.0f, 0.0f}, {width, controlsHeight},
-            {margin + (room - width) / 2.0f, controlsTop});
+    // The buttons in the middle of what the hand's column leaves.
+    const Rect room{margin, controlsTop, u.width() - 3.0f * margin - handWidth, controlsHeight};
+    const float width = std::min(400.0f * s.text, room.width);
+    u.placeTopLeft(*controls, Arrange::row(room, {width}, 0.0f, 0.5f)[0]);
     placeControls(u, s, width, gap, true);
     // The title gives way to the card: it sits under the bar's buttons.
     return {margin, rowHeight + gap / 2.0f, u.width() - 2.0f * margin,
@@ -260,10 +264,12 @@ void GameLayout::placeHand(const UnitLayout& u, float scale, float right, float 
 void GameLayout::placeControls(const UnitLayout& u, Scale s, float width, float gap,
                                bool stacked) const {
     const float height = theme::touch(theme::buttonHeight * s.k);
+    const std::vector<Rect> places =
+        stacked
+            ? Arrange::column({0.0f, 0.0f, width, 0.0f}, std::vector(buttons.size(), height), gap)
+            : Arrange::row({0.0f, 0.0f, 0.0f, height}, std::vector(buttons.size(), width), gap);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const float step = static_cast<float>(i) * ((stacked ? height : width) + gap);
-        u.placeButton(*buttons[i], {0.0f, 0.0f}, {width, height},
-                      stacked ? Vec2{0.0f, step} : Vec2{step, 0.0f}, captionFont * s.text);
+        u.placeButton(*buttons[i], places[i], captionFont * s.text);
     }
 }
 
@@ -325,9 +331,11 @@ void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int
     const float textWidth = size.x - 3.0f * pad - buttonWidth;
     const float titleHeight = 56.0f * t;
     u.place(card, {0.5f, 0.5f}, size);
-    u.placeTopLeft(title, {textWidth, titleHeight}, {pad, 16.0f * r});
-    u.placeTopLeft(hint, {textWidth, size.y - titleHeight - 32.0f * r},
-                   {pad, 16.0f * r + titleHeight});
+    const float textsHeight = size.y - 32.0f * r;
+    const std::vector<Rect> texts = Arrange::column({pad, 16.0f * r, textWidth, textsHeight},
+                                                    {titleHeight, textsHeight - titleHeight}, 0.0f);
+    u.placeTopLeft(title, texts[0]);
+    u.placeTopLeft(hint, texts[1]);
     u.placeButton(button, {1.0f, 0.5f}, {buttonWidth, theme::touch(theme::buttonHeight * r)},
                   {-pad, 0.0f}, captionFont * t);
     u.font(DesignKit::textOf(title), theme::fontOf(40.0f * t));
@@ -339,8 +347,11 @@ void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect&
     Object& title = child(card, "title");
     Object& message = child(card, "message");
     Object& back = child(card, "toMenu");
-    Object* again = card.find("practiseAgain");
-    const float count = again ? 2.0f : 1.0f;
+    std::vector<Object*> choices{&back};
+    if (Object* again = card.find("practiseAgain")) {
+        choices.push_back(again);
+    }
+    const float count = static_cast<float>(choices.size());
     const float r = std::min({1.0f, room.width / 760.0f, room.height / 240.0f});
     const float t = theme::textScale(r, captionFont);
     const float pad = std::max(6.0f, 24.0f * r);
@@ -355,15 +366,17 @@ void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect&
     // where the room is high enough; on a narrow screen the texts above the
     // buttons.
     const bool stacked = count * button.y + (count + 1.0f) * pad <= room.height;
-    const Vec2 buttons = stacked ? Vec2{button.x, count * button.y + (count - 1.0f) * pad}
-                                 : Vec2{count * button.x + (count - 1.0f) * pad, button.y};
+    const float rowWidth = Arrange::span(std::vector(choices.size(), button.x), pad);
+    const Vec2 buttons =
+        stacked ? Vec2{button.x, Arrange::span(std::vector(choices.size(), button.y), pad)}
+                : Vec2{rowWidth, button.y};
     float textWidth = std::min(room.width - buttons.x - 3.0f * pad, 440.0f * t);
     const bool beside = textWidth >= 240.0f * t;
     Vec2 size{textWidth + buttons.x + 3.0f * pad, std::max(buttons.y, textsHeight) + 2.0f * pad};
     Vec2 textsAt{pad, (size.y - textsHeight) / 2.0f};
     Vec2 buttonsAt{2.0f * pad + textWidth, (size.y - buttons.y) / 2.0f};
     if (!beside) {
-        const Vec2 row{count * button.x + (count - 1.0f) * pad, button.y};
+        const Vec2 row{rowWidth, button.y};
         // The gaps give way first on a low screen.
         const float gap = std::clamp((room.height - textsHeight - row.y) / 3.0f, 4.0f, pad);
         size = {std::min(room.width, row.x + 2.0f * pad), textsHeight + row.y + 3.0f * gap};
@@ -380,12 +393,12 @@ void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect&
                    {textsAt.x, textsAt.y + titleHeight});
     u.font(DesignKit::textOf(title), titleFont);
     u.font(DesignKit::textOf(message), messageFont);
-    u.placeButton(back, {0.0f, 0.0f}, button, buttonsAt, captionFont * t);
-    if (again) {
-        const Vec2 next =
-            beside && stacked ? Vec2{0.0f, button.y + pad} : Vec2{button.x + pad, 0.0f};
-        u.placeButton(*again, {0.0f, 0.0f}, button, {buttonsAt.x + next.x, buttonsAt.y + next.y},
-                      captionFont * t);
+    const Rect first{buttonsAt.x, buttonsAt.y, button.x, button.y};
+    const std::vector<Rect> places =
+        beside && stacked ? Arrange::column(first, std::vector(choices.size(), button.y), pad)
+                          : Arrange::row(first, std::vector(choices.size(), button.x), pad);
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        u.placeButton(*choices[i], places[i], captionFont * t);
     }
 }
 

@@ -3,10 +3,13 @@
 #include "app/screens/DesignKit.h"
 #include "app/screens/UnitLayout.h"
 #include "platform/Object.h"
+#include "platform/ui/Arrange.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace ks {
 
@@ -61,10 +64,15 @@ void MusicEditorLayout::apply(const ScreenMetrics& screen) const {
         const int columns = playback.columns + slices.columns + skips.columns;
         const float button = (width - 2.0f * spacing - static_cast<float>(columns - 3) * gap) /
                              static_cast<float>(columns);
-        float x = left;
-        for (const Group* g : {&playback, &slices, &skips}) {
-            placeGroup(u, k, *g, button, x, top);
-            x += static_cast<float>(g->columns) * (button + gap) - gap + spacing;
+        // The three groups side by side, further apart than their buttons.
+        const std::array<const Group*, 3> groups{&playback, &slices, &skips};
+        std::vector<float> widths;
+        for (const Group* g : groups) {
+            widths.push_back(static_cast<float>(g->columns) * (button + gap) - gap);
+        }
+        const std::vector<Rect> places = Arrange::row({left, top, width, 0.0f}, widths, spacing);
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            placeGroup(u, k, *groups[i], button, places[i].x, top);
         }
     }
     placeDialog(u, k);

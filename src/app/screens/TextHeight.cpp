@@ -1,5 +1,6 @@
 #include "app/screens/TextHeight.h"
 
+#include "platform/Engine.h"
 #include "platform/Object.h"
 #include "platform/ui/Text.h"
 
@@ -7,19 +8,14 @@
 
 namespace ks {
 
-namespace {
-// The shipped font's line skip against its size, with a little to spare.
-constexpr float lineSkip = 1.2f;
-} // namespace
-
-float TextHeight::heightOf(const Text& text) {
+float TextHeight::heightOf(const Text& text, TextMetrics& metrics) {
     const auto lines = 1 + std::count(text.text.begin(), text.text.end(), '\n');
-    return static_cast<float>(lines) * lineSkip * text.fontSize;
+    return static_cast<float>(lines) * metrics.lineHeight(text.fontSize, text.bold);
 }
 
 void TextHeight::update() {
     if (text) {
-        object().rect.sizeDelta.y = heightOf(*text);
+        object().rect.sizeDelta.y = heightOf(*text, engine().textMetrics());
     }
 }
 

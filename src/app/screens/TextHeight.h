@@ -5,6 +5,7 @@
 namespace ks {
 
 class Text;
+class TextMetrics;
 
 // Keeps a label of unwrapped lines as tall as its lines, so that a scrolling
 // list that holds it scrolls through all of them.
@@ -16,7 +17,7 @@ public:
     void update() override;
 
     // The height of the lines at the font size, as the renderer spaces them.
-    static float heightOf(const Text& text);
+    static float heightOf(const Text& text, TextMetrics& metrics);
 };
 
 } // namespace ks

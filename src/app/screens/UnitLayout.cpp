@@ -30,6 +30,10 @@ void UnitLayout::placeTopLeft(Object& object, Vec2 size, Vec2 position) const {
     place(object, {0.0f, 0.0f}, size, position);
 }
 
+void UnitLayout::placeTopLeft(Object& object, const Rect& box) const {
+    placeTopLeft(object, {box.width, box.height}, {box.x, box.y});
+}
+
 void UnitLayout::font(Text& label, float units) const {
     label.fontSize = pixels(units);
 }
@@ -41,6 +45,10 @@ void UnitLayout::placeButton(Object& button, Vec2 anchor, Vec2 size, Vec2 positi
     if (Object* caption = button.find("caption")) {
         font(*caption->getComponent<Text>(), fontUnits);
     }
+}
+
+void UnitLayout::placeButton(Object& button, const Rect& box, float fontUnits) const {
+    placeButton(button, {0.0f, 0.0f}, {box.width, box.height}, {box.x, box.y}, fontUnits);
 }
 
 void UnitLayout::corners(Object& object, float units) const {

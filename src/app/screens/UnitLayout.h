@@ -27,9 +27,13 @@ public:
     void place(Object& object, Vec2 anchor, Vec2 size, Vec2 position = {}) const;
     // Anchored at the parent's top-left.
     void placeTopLeft(Object& object, Vec2 size, Vec2 position) const;
+    // Anchored at the parent's top-left, over the rectangle.
+    void placeTopLeft(Object& object, const Rect& box) const;
     void font(Text& label, float units) const;
     // A button made by DesignKit::button: its rectangle, corners and caption.
     void placeButton(Object& button, Vec2 anchor, Vec2 size, Vec2 position, float fontUnits) const;
+    // The same over a rectangle from the parent's top-left.
+    void placeButton(Object& button, const Rect& box, float fontUnits) const;
     void corners(Object& object, float units) const;
 
 private:

@@ -1,11 +1,11 @@
 #include "platform/sdl/TextCache.h"
 
-#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/sdl/SdlTextures.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ks {
 
@@ -109,23 +109,11 @@ SDL_Surface* renderGlyphs(TTF_Font* face, const std::string& text, SDL_Color col
 } // namespace
 
 TextCache::TextCache(SDL_Renderer* renderer, std::string assetsDirectory)
-    : renderer_(renderer), assets_(std::move(assetsDirectory)) {
-    ttfReady_ = TTF_Init() == 0;
-    if (!ttfReady_) {
-        Log::error("text output is not available: ", TTF_GetError());
-    }
-}
+    : renderer_(renderer), fonts_(std::move(assetsDirectory)) {}
 
 TextCache::~TextCache() {
     for (auto& [label, entry] : texts_) {
         SDL_DestroyTexture(entry.texture);
-    }
-    for (const Font& font : fonts_) {
-        TTF_CloseFont(font.font);
-    }
-    fallback_.reset();
-    if (ttfReady_) {
-        TTF_Quit();
     }
 }
 
@@ -142,12 +130,11 @@ std::optional<TextPlacement> TextCache::place(const DrawItem& label, std::int64_
         return std::nullopt;
     }
     const Rect& rect = label.rect;
-    const int size = std::max(1, static_cast<int>(std::lround(label.fontSize)));
-    TTF_Font* face = font(size, label.bold);
+    const int size = FontShelf::points(label.fontSize);
+    TTF_Font* face = fonts_.faceFor(label.text, size, label.bold);
     if (!face) {
         return std::nullopt;
     }
-    face = fallback_->faceFor(face, label.text, size, label.bold);
     const int lineSkip = std::max(1, TTF_FontLineSkip(face));
     const int lines = label.ellipsis ? 1 : std::max(1, static_cast<int>(rect.height) / lineSkip);
     const int wrapWidth =
@@ -157,8 +144,7 @@ std::optional<TextPlacement> TextCache::place(const DrawItem& label, std::int64_
         return std::nullopt;
     }
     // Lines below the rectangle are cut off; one line always shows.
-    const int shownLines = std::min(lines, (entry->height - entry->lineHeight) / lineSkip + 1);
-    const int height = std::min(entry->height, (shownLines - 1) * lineSkip + entry->lineHeight);
+    const int height = FontShelf::shownHeight(face, entry->height, lines);
     const SDL_Rect target{
         static_cast<int>(std::lround(alignedStart(rect.x, rect.width, entry->width,
                                                   horizontalFraction(label.horizontalAlign)))),
@@ -170,22 +156,6 @@ std::optional<TextPlacement> TextCache::place(const DrawItem& label, std::int64_
 
 void TextCache::releaseUnused(std::int64_t frame) {
     ks::releaseUnused(texts_, frame);
-}
-
-TTF_Font* TextCache::font(int size, bool bold) {
-    for (const Font& known : fonts_) {
-        if (known.size == size && known.bold == bold) {
-            return known.font;
-        }
-    }
-    const std::string path =
-        Files::join(assets_, bold ? "fonts/DejaVuSans-Bold.ttf" : "fonts/DejaVuSans.ttf");
-    TTF_Font* opened = ttfReady_ ? TTF_OpenFont(path.c_str(), size) : nullptr;
-    if (ttfReady_ && !opened) {
-        Log::error("cannot open font '", path, "': ", TTF_GetError());
-    }
-    fonts_.push_back({size, bold, opened});
-    return opened;
 }
 
 const TextCache::Texture* TextCache::texture(const DrawItem& label, TTF_Font* face, int size,
@@ -217,7 +187,6 @@ const TextCache::Texture* TextCache::texture(const DrawItem& label, TTF_Font* fa
     entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     entry.width = surface->w;
     entry.height = surface->h;
-    entry.lineHeight = std::min(surface->h, TTF_FontHeight(face));
     SDL_FreeSurface(surface);
     if (entry.texture) {
         SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);

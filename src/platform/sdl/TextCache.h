@@ -1,18 +1,16 @@
 #pragma once
 
 #include "platform/DrawList.h"
-#include "platform/sdl/FontFallback.h"
+#include "platform/sdl/FontShelf.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 namespace ks {
 
@@ -23,10 +21,8 @@ struct TextPlacement {
     SDL_Rect target;
 };
 
-// The bundled fonts at each size (and, for text they cannot show, an
-// installed font that can), and a texture of each text item's glyphs,
-// kept by the item's id until what it shows changes: a frame whose labels
-// have not changed renders no glyphs.
+// A texture of each text item's glyphs, in the shelf's fonts, kept by the item's id until what it
+// shows changes: a frame whose labels have not changed renders no glyphs.
 class TextCache {
 public:
     // Fonts ("fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf") are read
@@ -44,11 +40,6 @@ public:
     std::int64_t renderCount() const { return renders_; }
 
 private:
-    struct Font {
-        int size;
-        bool bold;
-        TTF_Font* font; // null when the file could not be opened
-    };
     // What a text texture was rendered from; a change of any part renders anew.
     struct Key {
         std::string shown;
@@ -68,20 +59,14 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
-        int lineHeight = 0;
         std::int64_t lastUsed = 0;
     };
 
-    TTF_Font* font(int size, bool bold);
     const Texture* texture(const DrawItem& label, TTF_Font* face, int size, int wrapWidth,
                            int lines, std::int64_t frame);
 
     SDL_Renderer* renderer_;
-    std::string assets_;
-    bool ttfReady_ = false;
-    std::vector<Font> fonts_;
-    // For text the bundled font cannot show; closed before TTF_Quit, with the other fonts.
-    std::unique_ptr<FontFallback> fallback_ = std::make_unique<FontFallback>();
+    FontShelf fonts_;
     // Keyed by the item's id; the key's contents decide whether the texture still fits.
     std::unordered_map<const void*, Texture> texts_;
     std::int64_t renders_ = 0;
