@@ -105,6 +105,9 @@ void ListenSetup::tellWhatCameIn() {
 }
 
 void ListenSetup::hear(const std::string& name) {
+    if (done_) {
+        return;
+    }
     if (!isC(name)) {
         Log::info("listening set-up: heard ", name, ", not a C");
         if (showMessage) {
