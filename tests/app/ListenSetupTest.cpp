@@ -125,11 +125,17 @@ TEST_F(ListenSetupTest, SaysWhenNothingOrOnlyNoiseCameIn) {
     hear("noise", ListenSetup::patienceSeconds);
     EXPECT_EQ(message(), "Only noise heard: move the microphone nearer the piano and play any C");
     EXPECT_FALSE(ListenSetup::isDone(headless.engine().settings()));
-    // Skipped, it is offered again the next time.
+    // Skipped, it is offered again the next time; Escape skips it too.
     tap("closeListenSetup");
     tap("setListening");
     tap("setListening");
-    EXPECT_TRUE(named("listenSetupCard").activeSelf());
+    ASSERT_TRUE(named("listenSetupCard").activeSelf());
+    for (const bool down : {true, false}) {
+        headless.engine().input().queueKey("escape", down);
+        headless.frames(1);
+    }
+    EXPECT_FALSE(named("listenSetupCard").activeSelf());
+    EXPECT_TRUE(named("practiceDialog").find("card")->activeInHierarchy());
 }
 
 } // namespace
