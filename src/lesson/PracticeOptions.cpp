@@ -68,6 +68,9 @@ void PracticeOptions::setListening(bool listen) {
     engine().settings().setInt(listenKey, listen ? 1 : 0);
     applyListening();
     showChoices();
+    if (listen && onListenTurnedOn) {
+        onListenTurnedOn();
+    }
 }
 
 void PracticeOptions::showPracticeDialog() {

@@ -33,6 +33,9 @@ public:
     Object* listenButton = nullptr;
     // Starts or stops listening to the microphone; may be empty.
     std::function<void(bool listen)> onListenChanged;
+    // When the learner turns the listening on (not when a stored choice
+    // does): the first time's set-up; may be empty.
+    std::function<void()> onListenTurnedOn;
     // Why the app cannot listen here; empty when it can.
     std::string listenUnavailable;
     // Shows a choice's button as the one chosen or not.

@@ -105,6 +105,10 @@ void MicrophoneKeyboard::hear(const DetectedNote& heard) {
         Log::info("microphone note ", name, " is the app's own sound, not a press");
         return;
     }
+    if (onHeard) {
+        onHeard(name);
+        return;
+    }
     if (ownSound) {
         ownSound->silenceNextPlay(name);
     }
@@ -116,14 +120,24 @@ void MicrophoneKeyboard::hear(const DetectedNote& heard) {
     }
 }
 
-// Decibels from -60 to 0 fill the bar.
+float MicrophoneKeyboard::level() const {
+    return listener_ ? microphone->input->level() : 0.0f;
+}
+
+double MicrophoneKeyboard::tuningCents() const {
+    return listener_ ? listener_->tuningCents() : 0.0;
+}
+
+float MicrophoneKeyboard::levelFill(float level) {
+    const float db = 20.0f * std::log10(std::max(level, 1e-6f));
+    return std::clamp((db + 60.0f) / 60.0f, 0.0f, 1.0f);
+}
+
 void MicrophoneKeyboard::showLevel() {
     if (!levelBar) {
         return;
     }
-    const float level = microphone->input->level();
-    const float db = 20.0f * std::log10(std::max(level, 1e-6f));
-    const float fill = std::clamp((db + 60.0f) / 60.0f, 0.0f, 1.0f);
+    const float fill = levelFill(microphone->input->level());
     if (levelBar->rect.anchorMax.x != fill) {
         levelBar->rect.anchorMax.x = fill;
         markChanged();

@@ -3,6 +3,7 @@
 #include "data/Pitch.h"
 #include "platform/Component.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ public:
     Object* indicator = nullptr;
     // May be null: a bar whose width follows the microphone's level.
     Object* levelBar = nullptr;
+    // While set, the notes heard go here instead of to the keys (the
+    // listening set-up takes them); with the note's name.
+    std::function<void(const std::string& name)> onHeard;
 
     MicrophoneKeyboard();
     ~MicrophoneKeyboard() override;
@@ -43,6 +47,12 @@ public:
     void setListening(bool listen);
     // Why the app cannot listen here; empty when it can.
     static std::string unavailableReason(const Microphone* microphone);
+    // The microphone's level, 0 to 1 (RMS), and the piano's tuning offset
+    // learnt so far; 0 while not listening.
+    float level() const;
+    double tuningCents() const;
+    // A level on the bar: decibels from -60 to 0 fill it from 0 to 1.
+    static float levelFill(float level);
 
 private:
     void listen();

@@ -132,9 +132,20 @@ void NoteDetector::processHop(std::vector<DetectedNote>& notes) {
     } else if (hasPending_) {
         take(reading);
     }
-    if (hasPending_ && static_cast<int>(pending_.pitches.size()) >= pitchHops) {
+    if (hasPending_ && readEnough()) {
         decide(notes);
     }
+}
+
+// Two readings that agree on a note from C3 up decide it at once.
+bool NoteDetector::readEnough() const {
+    const std::vector<double>& pitches = pending_.pitches;
+    const auto count = static_cast<int>(pitches.size());
+    if (count >= pitchHops) {
+        return true;
+    }
+    return count >= quickPitchHops && std::abs(pitches.back() - pitches.front()) <= maximumGlide &&
+           std::min(pitches.front(), pitches.back()) >= lowReadingsBelow - 0.5;
 }
 
 // A reading whose window still holds some of the sound before the onset

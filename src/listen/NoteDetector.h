@@ -12,12 +12,17 @@ namespace ks {
 // Hears one line of piano music, C1-B6: finds each strike's onset (a key
 // struck again is a new onset, not only a change of pitch), then reads the
 // pitch over the first hops after it and takes their median, against the
-// instrument's tuning offset. Samples are mono, at the rate it was made for.
+// instrument's tuning offset: two readings that agree decide a note from C3
+// up, low notes take a third (speech and a TV's hum read there too). Samples
+// are mono, at the rate it was made for.
 class NoteDetector {
 public:
     static constexpr int hopSize = 256;
-    // Pitch readings taken after an onset before the note is decided.
+    // Pitch readings taken after an onset before the note is decided: at
+    // most, and enough from lowReadingsBelow (a MIDI note) up.
     static constexpr int pitchHops = 3;
+    static constexpr int quickPitchHops = 2;
+    static constexpr int lowReadingsBelow = 48;
 
     explicit NoteDetector(int sampleRate);
     ~NoteDetector();
@@ -50,6 +55,7 @@ private:
     void processHop(std::vector<DetectedNote>& notes);
     void take(const Reading& reading);
     void decide(std::vector<DetectedNote>& notes);
+    bool readEnough() const;
 
     int sampleRate_;
     std::unique_ptr<Aubio> aubio_;

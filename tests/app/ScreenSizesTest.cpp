@@ -10,7 +10,10 @@
 #include "library/LibraryScene.h"
 #include "library/ServerAPI.h"
 #include "library/ServerMusicManager.h"
+#include "listen/ListenSetup.h"
+#include "listen/Microphone.h"
 #include "platform/Engine.h"
+#include "platform/null/NullAudioInput.h"
 #include "platform/null/NullMidi.h"
 #include "platform/null/SilentAudioDevice.h"
 #include "platform/sdl/SoftwareCanvas.h"
@@ -283,6 +286,10 @@ protected:
         headless.frames(1);
     }
 
+    // A microphone for the tests that give it to the screens: the screen,
+    // closed with the engine, closes it, so it goes last.
+    Microphone microphone{std::make_shared<NullAudioInput>(), nullptr,
+                          MicrophoneListener::Pace::Frames};
     test::HeadlessEngine headless;
     ScreenContext context;
     std::unique_ptr<SoftwareCanvas> canvas = canvasOf(GetParam().width, GetParam().height);
@@ -386,6 +393,34 @@ TEST_P(ScreenSizesTest, PracticeCardFitsAboveTheKeys) {
     EXPECT_EQ(manager().uiPiano->getKeyNumberName("C4"), "C4");
     tap("hidePracticeDialog");
     EXPECT_FALSE(dialog.activeSelf());
+}
+
+// The listening set-up takes the practice card's place, with its longest
+// message; its button and the keys stay in reach.
+TEST_P(ScreenSizesTest, ListenSetupFitsAboveTheKeys) {
+    context.microphone = &microphone;
+    open("Game");
+    headless.runFor(2.7);
+    tap("showPracticeDialog");
+    ASSERT_TRUE(reachable(named("setListening")));
+    tap("setListening");
+    Object& card = named("listenSetupCard");
+    ASSERT_TRUE(card.activeInHierarchy());
+    headless.runFor(ListenSetup::patienceSeconds + 0.1);
+    ASSERT_EQ(named("listenSetupMessage").getComponent<Text>()->text.rfind("Nothing heard", 0), 0u);
+    checkScreen("lesson-listen-setup");
+    const Rect shown = Layout::screenRect(card);
+    EXPECT_TRUE(test::inside(shown, headless.engine().screenRect()));
+    EXPECT_FALSE(test::overlap(shown, Layout::screenRect(named("keyboardArea"))));
+    for (const auto& part : card.children()) {
+        EXPECT_TRUE(test::inside(Layout::screenRect(*part), shown)) << part->name();
+    }
+    ASSERT_TRUE(reachable(named("closeListenSetup")));
+    for (const char* note : {"C4", "E4", "G4"}) {
+        EXPECT_TRUE(reachable(manager().uiPiano->keys.at(note)->object())) << note;
+    }
+    tap("closeListenSetup");
+    EXPECT_TRUE(named("practiceDialog").find("card")->activeSelf());
 }
 
 TEST_P(ScreenSizesTest, LessonFollowsATurnOfTheScreen) {

@@ -12,6 +12,7 @@ namespace {
 
 // Closers of a dialog or card first, then the screens' ways back.
 constexpr std::string_view kBackButtons[] = {
+    "closeListenSetup",        // the listening set-up, on the practice card's shade
     "hidePracticeDialog",      // the lesson's practice card
     "onOk",                    // the library's info dialog
     "actionCloseExportDialog", // the editor's upload result

@@ -2,6 +2,7 @@
 
 #include "app/screens/DesignKit.h"
 #include "app/screens/GameLayout.h"
+#include "app/screens/ListenSetupDialog.h"
 #include "app/screens/PracticeDialog.h"
 #include "app/screens/ScreenContext.h"
 #include "app/screens/UnitLayout.h"
@@ -11,6 +12,7 @@
 #include "keyboard/UIPiano.h"
 #include "lesson/GameManager.h"
 #include "lesson/PracticeOptions.h"
+#include "listen/ListenSetup.h"
 #include "listen/MicrophoneKeyboard.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -208,6 +210,17 @@ void connectListening(PracticeOptions& practice, MicrophoneKeyboard& microphone,
     practice.onListenChanged = [&microphone](bool listen) { microphone.setListening(listen); };
 }
 
+// The first time the learner turns the listening on, the set-up takes the
+// practice card's place.
+void buildListenSetup(Object& practiceDialog, PracticeOptions& practice,
+                      MicrophoneKeyboard& microphone) {
+    auto& setup = practiceDialog.addComponent<ListenSetup>();
+    setup.microphone = &microphone;
+    setup.covered = practiceDialog.find("card");
+    ListenSetupDialog::build(practiceDialog, setup);
+    practice.onListenTurnedOn = [&setup] { setup.beginFirstTime(); };
+}
+
 void buildInstruments(Object& area, GameManager& manager, GameLayout& layout) {
     area.addComponent<ComputerKeyboard>().piano = manager.uiPiano;
     auto& midi = area.addComponent<MidiKeyboard>();
@@ -295,13 +308,15 @@ void GameScreen::build(Object& root, const ScreenContext& context, bool freePlay
     buildKeyboard(root, manager, layout);
     buildInstruments(*layout.keyboardArea, manager, layout);
     buildLoadingNotice(root, manager, layout);
-    connectListening(practice, buildMicrophone(*layout.keyboardArea, manager, layout, context),
-                     context);
+    MicrophoneKeyboard& microphone =
+        buildMicrophone(*layout.keyboardArea, manager, layout, context);
+    connectListening(practice, microphone, context);
     buildSound(root, manager, context);
     buildReadyDialog(root, manager, layout);
     buildDoneDialog(root, manager, layout);
     buildPieceProblem(root, manager, layout);
     layout.practiceDialog = &PracticeDialog::build(root, practice);
+    buildListenSetup(*layout.practiceDialog, practice, microphone);
     root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
         layout.apply(screen);
     };

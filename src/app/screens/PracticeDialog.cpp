@@ -1,6 +1,7 @@
 #include "app/screens/PracticeDialog.h"
 
 #include "app/screens/DesignKit.h"
+#include "app/screens/ListenSetupDialog.h"
 #include "app/screens/UnitLayout.h"
 #include "lesson/PracticeOptions.h"
 #include "platform/Object.h"
@@ -185,6 +186,9 @@ void PracticeDialog::place(const UnitLayout& u, Object& dialog, const Rect& shad
     u.placeTopLeft(dialog, {shade.width, shade.height}, {shade.x, shade.y});
     constexpr float margin = 8.0f;
     const Rect room{margin, margin, shade.width - 2.0f * margin, shade.height - 2.0f * margin};
+    if (Object* setup = dialog.find("listenSetupCard")) {
+        ListenSetupDialog::place(u, *setup, room);
+    }
     const Metrics m = measure(room);
     Object& card = *dialog.find("card");
     const Vec2 size = cardSize(m, room);
