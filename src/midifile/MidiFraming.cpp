@@ -99,15 +99,25 @@ bool skipEvent(Bytes& track, std::uint8_t& runningStatus, bool& ended) {
     return runningStatus != 0 && skipData(track, dataBytes(runningStatus) - 1);
 }
 
-bool isWholeTrack(Bytes track) {
+// Whether the track's events are whole, and whether the last is its end.
+std::optional<bool> trackEnds(Bytes track) {
     std::uint8_t runningStatus = 0;
     bool ended = false;
-    while (!ended) {
+    while (!ended && !track.atEnd()) {
         if (!track.quantity() || !skipEvent(track, runningStatus, ended)) {
-            return false;
+            return std::nullopt;
         }
     }
-    return true;
+    return ended;
+}
+
+bool hasTag(const std::uint8_t* at, std::string_view tag) {
+    return std::equal(tag.begin(), tag.end(), at);
+}
+
+std::uint32_t littleEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t(bytes[3]) << 24 | std::uint32_t(bytes[2]) << 16 |
+           std::uint32_t(bytes[1]) << 8 | bytes[0];
 }
 
 std::uint32_t bigEndian32(const std::uint8_t* bytes) {
@@ -121,27 +131,59 @@ int bigEndian16(const std::uint8_t* bytes) {
 
 } // namespace
 
-std::optional<std::vector<ChunkSpan>> frameChunks(const std::vector<std::uint8_t>& bytes) {
-    constexpr std::string_view trackTag = "MTrk";
-    std::vector<ChunkSpan> chunks;
+std::optional<Framing> frameChunks(const std::vector<std::uint8_t>& bytes) {
+    Framing framing;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        if (bytes.size() - at < chunkHeaderSize) {
-            return std::nullopt;
-        }
+        const std::size_t left = bytes.size() - at;
         const std::uint8_t* header = bytes.data() + at;
-        const std::uint32_t length = bigEndian32(header + 4);
+        const bool isTrack = left >= chunkHeaderSize && hasTag(header, "MTrk");
+        const std::uint32_t length = left >= chunkHeaderSize ? bigEndian32(header + 4) : 0;
+        if (left < chunkHeaderSize || length > left - chunkHeaderSize) {
+            if (isTrack) {
+                return std::nullopt; // the notes of a track cut short are not all there
+            }
+            framing.trailingBytes = left;
+            break;
+        }
+        ChunkSpan chunk{at, chunkHeaderSize + length, isTrack, true};
+        if (isTrack) {
+            const std::optional<bool> ended = trackEnds(Bytes(header + chunkHeaderSize, length));
+            if (!ended) {
+                return std::nullopt;
+            }
+            chunk.ended = *ended;
+        }
+        framing.chunks.push_back(chunk);
+        at += chunk.size;
+    }
+    return framing;
+}
+
+std::optional<std::vector<std::uint8_t>> unwrapRiff(const std::vector<std::uint8_t>& bytes) {
+    constexpr std::size_t riffHeaderSize = 12; // "RIFF", its length, "RMID"
+    if (bytes.size() < riffHeaderSize || !hasTag(bytes.data(), "RIFF") ||
+        !hasTag(bytes.data() + 8, "RMID")) {
+        return std::nullopt;
+    }
+    std::size_t at = riffHeaderSize;
+    while (bytes.size() - at >= chunkHeaderSize) {
+        const std::uint8_t* header = bytes.data() + at;
+        const std::uint32_t length = littleEndian32(header + 4);
         if (length > bytes.size() - at - chunkHeaderSize) {
             return std::nullopt;
         }
-        const bool isTrack = std::equal(trackTag.begin(), trackTag.end(), header);
-        if (isTrack && !isWholeTrack(Bytes(header + chunkHeaderSize, length))) {
+        const auto data = bytes.begin() + static_cast<std::ptrdiff_t>(at + chunkHeaderSize);
+        if (hasTag(header, "data")) {
+            return std::vector<std::uint8_t>(data, data + length);
+        }
+        // RIFF chunks keep to even offsets.
+        at += chunkHeaderSize + length + (length & 1);
+        if (at > bytes.size()) {
             return std::nullopt;
         }
-        chunks.push_back({at, chunkHeaderSize + length});
-        at += chunkHeaderSize + length;
     }
-    return chunks;
+    return std::nullopt;
 }
 
 FileHeader readHeader(const std::vector<std::uint8_t>& bytes) {
