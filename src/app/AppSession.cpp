@@ -57,7 +57,8 @@ AppSession::AppSession(const AppOptions& options, std::unique_ptr<Time> time)
     engine_.setWeb(options.headless ? std::make_shared<SettledWeb>(std::move(web)) : web);
     engine_.setSettlesWork(options.headless);
     if (options.importMidi) {
-        MyMusicImport::pending.push_back(*options.importMidi);
+        MyMusicImport::pending.push_back(
+            {*options.importMidi, options.importTrack, options.importTranspose});
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +63,6 @@ thread_local LibraryErrors* LibraryErrors::current_ = nullptr;
 // A MIDI file of a melody is a few hundred kilobytes; a larger one is not
 // read at all, so that a stray video or disc image costs nothing.
 constexpr std::uintmax_t maxFileBytes = 16 * 1024 * 1024;
-constexpr std::size_t signatureBytes = 12; // "RIFF", its length, "RMID"
 
 MidiImportError damaged(const std::string& path) {
     return MidiImportError(path + " is a damaged or incomplete MIDI file.");
@@ -96,7 +96,7 @@ std::vector<std::uint8_t> readMidiBytes(const std::string& path) {
     }
     if (!error) {
         const std::vector<std::uint8_t> head = firstBytes(path);
-        if (!startsWith(head, "MThd") && !isRiffMidi(head)) {
+        if (!hasMidiSignature(head)) {
             throw MidiImportError(path + " is not a MIDI file.");
         }
     }
@@ -359,6 +359,18 @@ MidiTrack readTrack(smf_track_t& track, int number, const TempoMap& tempo) {
 }
 
 } // namespace
+
+bool hasMidiExtension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".mid" || extension == ".midi" || extension == ".kar" ||
+           extension == ".rmi";
+}
+
+bool hasMidiSignature(const std::vector<std::uint8_t>& firstBytes) {
+    return startsWith(firstBytes, "MThd") || isRiffMidi(firstBytes);
+}
 
 MidiSong readSong(const std::string& path) {
     const CheckedFile file = check(path);
