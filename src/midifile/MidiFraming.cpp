@@ -77,6 +77,9 @@ bool skipEvent(Bytes& track, std::uint8_t& runningStatus, bool& ended) {
         return false;
     }
     if (*first == 0xFF) {
+        // A meta event ends the running status, as the standard has it;
+        // libsmf would take the meta event's status for the next data byte.
+        runningStatus = 0;
         const auto type = track.next();
         const auto length = track.quantity();
         ended = type == 0x2F;
