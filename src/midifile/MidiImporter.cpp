@@ -105,8 +105,8 @@ MidiImporter::MidiImporter(Options options) : options_(std::move(options)) {}
 
 MusicData MidiImporter::importFile(const std::string& path) const {
     const midi::MidiSong song = midi::readSong(path);
-    const std::vector<midi::MidiNote> line =
-        midi::melodyLine(midi::melodyTrack(song, options_.track).notes);
+    const midi::MidiTrack melody = midi::melodyTrack(song, options_.track);
+    const std::vector<midi::MidiNote> line = midi::melodyLine(melody.notes);
     if (line.size() > maxNotes) {
         throw MidiImportError("The melody has " + std::to_string(line.size()) +
                               " notes, more than the " + std::to_string(maxNotes) +

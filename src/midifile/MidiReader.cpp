@@ -26,6 +26,8 @@ namespace {
 constexpr int drumChannel = 9; // channel 10 as musicians count
 constexpr int noteOff = 0x80;
 constexpr int noteOn = 0x90;
+constexpr int programChange = 0xC0;
+constexpr int trackName = 0x03;
 
 // libsmf reports through GLib's log, and it reads past some damage (a time
 // signature cut short) with only an error line. Its lines join the app's log,
@@ -300,6 +302,14 @@ public:
     TrackNotes(int number, const TempoMap& tempo) : tempo_(tempo) { track_.number = number; }
 
     void add(const smf_event_t& event) {
+        const unsigned char* bytes = event.midi_buffer;
+        if (event.midi_buffer_length >= 2 && (bytes[0] & 0xF0) == programChange) {
+            track_.programs.try_emplace(bytes[0] & 0x0F, bytes[1] & 0x7F);
+        }
+        if (event.midi_buffer_length >= 3 && bytes[0] == 0xFF && bytes[1] == trackName &&
+            track_.name.empty()) {
+            addName(event);
+        }
         if (event.midi_buffer_length < 3) {
             return;
         }
@@ -314,7 +324,7 @@ public:
         const double seconds = tempo_.seconds(event.time_pulses);
         end(key, event.time_pulses, seconds);
         if (status == noteOn && velocity > 0) {
-            sounding_[key] = MidiNote{pitch, velocity, event.time_pulses, 0, seconds, 0};
+            sounding_[key] = MidiNote{pitch, velocity, event.time_pulses, 0, seconds, 0, channel};
         }
     }
 
@@ -331,6 +341,21 @@ public:
     }
 
 private:
+    // The text after the meta event's type and its length.
+    void addName(const smf_event_t& event) {
+        std::size_t at = 2;
+        while (at < static_cast<std::size_t>(event.midi_buffer_length) &&
+               event.midi_buffer[at] & 0x80) {
+            ++at;
+        }
+        ++at;
+        if (at < static_cast<std::size_t>(event.midi_buffer_length)) {
+            track_.name.assign(reinterpret_cast<const char*>(event.midi_buffer) + at,
+                               event.midi_buffer + event.midi_buffer_length -
+                                   (event.midi_buffer + at));
+        }
+    }
+
     void end(int key, int pulses, double seconds) {
         const auto it = sounding_.find(key);
         if (it == sounding_.end()) {
