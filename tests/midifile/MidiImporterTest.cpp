@@ -157,6 +157,63 @@ TEST_F(MidiImporterTest, PicksTheMelodyTrack) {
     }
 }
 
+// Two lines alike but for their range: by texture alone the lower, nearer a
+// singer's range, is the melody; a name or an instrument says otherwise.
+TEST_F(MidiImporterTest, TrackNamesAndInstrumentsTellTheMelody) {
+    const Notes harmony = quarters({67, 69, 71, 72, 71, 69, 67});
+    const Notes melody = quarters({72, 74, 76, 77, 76, 74, 72});
+    struct Track {
+        std::string name;
+        int program = -1;
+    };
+    struct Case {
+        const char* what;
+        Track harmony;
+        Track melody;
+        const char* first;
+    } cases[] = {
+        {"the texture alone", {}, {}, "G4"},
+        {"named melody and accompaniment", {"Accompaniment"}, {"Melody"}, "C5"},
+        {"a melody's name alone", {"Strings"}, {"RH"}, "C5"},
+        {"an accompaniment's name alone", {"Piano LH"}, {"Track 2"}, "C5"},
+        {"names in any case, words within names", {"CHORDS 1"}, {"Lead-Vocals"}, "C5"},
+        {"a short word only as a word of its own", {"Rhythm"}, {}, "G4"},
+        {"a bass program", {"", 33}, {}, "C5"},
+        {"a pad program", {"", 90}, {}, "C5"},
+        {"another program", {"", 40}, {}, "G4"},
+    };
+    for (const Case& c : cases) {
+        MidiFileWriter file(beat);
+        file.track(harmony, c.harmony.name, c.harmony.program);
+        file.track(melody, c.melody.name, c.melody.program);
+        const MusicData music = import(file);
+        ASSERT_FALSE(music.notes.empty()) << c.what;
+        EXPECT_EQ(music.notes[0].name, c.first) << c.what;
+    }
+}
+
+// A single-track file: each channel is a voice, and an accompaniment that
+// fills the melody's rests stays out of it.
+TEST_F(MidiImporterTest, AOneTrackFilesChannelsAreVoices) {
+    Notes notes;
+    const std::vector<int> tune = {72, 74, 76, 77, 76, 74, 72, 71};
+    for (std::size_t i = 0; i < tune.size(); ++i) {
+        const int start = static_cast<int>(i) * beat;
+        notes.push_back({tune[i], start, beat / 2, 100, 0});
+        notes.push_back({i % 2 ? 55 : 48, start + beat / 2, beat / 2, 70, 1});
+    }
+    for (const bool withTempoTrack : {false, true}) {
+        MidiFileWriter file(beat);
+        if (withTempoTrack) {
+            file.tempo(0, 500000);
+        }
+        file.track(notes);
+        EXPECT_THAT(names(import(file)),
+                    ElementsAreArray({"C5", "D5", "E5", "F5", "E5", "D5", "C5", "B4"}))
+            << (withTempoTrack ? "after a tempo track" : "format 0");
+    }
+}
+
 TEST_F(MidiImporterTest, KeepsOneNoteAtATime) {
     struct Case {
         const char* what;
