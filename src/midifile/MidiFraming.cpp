@@ -18,6 +18,7 @@ public:
     Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     bool atEnd() const { return at_ == size_; }
+    std::size_t at() const { return at_; }
     std::optional<std::uint8_t> next() {
         if (at_ == size_) {
             return std::nullopt;
@@ -114,6 +115,19 @@ std::optional<bool> trackEnds(Bytes track) {
     return ended;
 }
 
+void putQuantity(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    std::uint8_t bytes[maxQuantityBytes] = {};
+    std::size_t count = 0;
+    do {
+        bytes[count++] = value & 0x7F;
+        value >>= 7;
+    } while (value != 0 && count < maxQuantityBytes);
+    while (count > 1) {
+        out.push_back(bytes[--count] | 0x80);
+    }
+    out.push_back(bytes[0]);
+}
+
 bool hasTag(const std::uint8_t* at, std::string_view tag) {
     return std::equal(tag.begin(), tag.end(), at);
 }
@@ -161,6 +175,34 @@ std::optional<Framing> frameChunks(const std::vector<std::uint8_t>& bytes) {
         at += chunk.size;
     }
     return framing;
+}
+
+std::vector<std::uint8_t> readableTrack(const std::uint8_t* data, std::size_t size) {
+    constexpr std::uint32_t longestDelta = 0x0FFFFFFF;
+    constexpr std::uint8_t escape = 0xF7;
+    Bytes track(data, size);
+    std::vector<std::uint8_t> out;
+    std::uint8_t runningStatus = 0;
+    bool ended = false;
+    std::uint32_t carried = 0; // the delta times of the events left out
+    while (!ended && !track.atEnd()) {
+        const auto delta = track.quantity();
+        const std::size_t start = track.at();
+        if (!delta || !skipEvent(track, runningStatus, ended)) {
+            break; // not for a track that frameChunks found whole
+        }
+        carried = std::min(longestDelta, carried + *delta);
+        if (data[start] != escape) {
+            putQuantity(out, carried);
+            out.insert(out.end(), data + start, data + track.at());
+            carried = 0;
+        }
+    }
+    if (!ended) {
+        putQuantity(out, carried);
+        out.insert(out.end(), {0xFF, 0x2F, 0});
+    }
+    return out;
 }
 
 std::optional<std::vector<std::uint8_t>> unwrapRiff(const std::vector<std::uint8_t>& bytes) {

@@ -33,6 +33,12 @@ struct Framing {
 };
 std::optional<Framing> frameChunks(const std::vector<std::uint8_t>& bytes);
 
+// A whole track chunk's events as libsmf can read them: ended with the
+// end-of-track event where it was missing, and without escaped bytes (0xF7
+// events), on which libsmf stops with an assertion; they carry messages for
+// a device, never notes, and their delta times go to the next event.
+std::vector<std::uint8_t> readableTrack(const std::uint8_t* data, std::size_t size);
+
 // The standard MIDI file inside a RIFF "RMID" file (its "data" chunk), or
 // nothing when the RIFF framing is broken or holds no such chunk.
 std::optional<std::vector<std::uint8_t>> unwrapRiff(const std::vector<std::uint8_t>& bytes);

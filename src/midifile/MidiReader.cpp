@@ -216,8 +216,9 @@ void putBigEndian32(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_
 
 // One track chunk as a file of its own: the file's header counting one track
 // (and beats in place of video frames: only the pulses are taken from
-// libsmf), then the chunk, ended if it was not.
+// libsmf), then the chunk's events as libsmf can read them.
 std::vector<std::uint8_t> singleTrackFile(const CheckedFile& file, const ChunkSpan& chunk) {
+    constexpr std::size_t chunkHeaderSize = 8;
     const ChunkSpan& header = file.framing.chunks.front();
     std::vector<std::uint8_t> single(file.bytes.begin() + header.offset,
                                      file.bytes.begin() + header.offset + header.size);
@@ -229,15 +230,12 @@ std::vector<std::uint8_t> singleTrackFile(const CheckedFile& file, const ChunkSp
         single[trackCountAt + 2] = 0;
         single[trackCountAt + 3] = anyPulsesPerBeat;
     }
+    const std::vector<std::uint8_t> events = readableTrack(
+        file.bytes.data() + chunk.offset + chunkHeaderSize, chunk.size - chunkHeaderSize);
     const std::size_t chunkAt = single.size();
-    single.insert(single.end(), file.bytes.begin() + chunk.offset,
-                  file.bytes.begin() + chunk.offset + chunk.size);
-    if (!chunk.ended) {
-        constexpr std::size_t chunkHeaderSize = 8;
-        const std::uint8_t endOfTrack[] = {0, 0xFF, 0x2F, 0};
-        single.insert(single.end(), std::begin(endOfTrack), std::end(endOfTrack));
-        putBigEndian32(single, chunkAt + 4, single.size() - chunkAt - chunkHeaderSize);
-    }
+    single.insert(single.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
+    putBigEndian32(single, chunkAt + 4, events.size());
+    single.insert(single.end(), events.begin(), events.end());
     return single;
 }
 

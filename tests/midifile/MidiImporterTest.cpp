@@ -471,6 +471,19 @@ TEST_F(MidiImporterTest, ReadsFilesThatCommonReadersRead) {
     }
 }
 
+// libsmf cannot read escaped bytes (0xF7 events): they are left out, and the
+// notes after them keep their times.
+TEST_F(MidiImporterTest, EscapedBytesAreLeftOutAndTheTimesKept) {
+    Files::writeBytes(dir_.file("escaped.mid"),
+                      rawFile(joined({0,    0xF7, 1,    0xF8, 0, 0x90, 60, 100, 48, 0x80, 60, 0, 48,
+                                      0xF7, 2,    0xF3, 1,    0, 0x90, 62, 100, 96, 0x80, 62, 0},
+                                     endOfTrack)));
+    const MusicData music = MidiImporter().importFile(dir_.file("escaped.mid"));
+    ASSERT_EQ(names(music), (std::vector<std::string>{"C4", "D4"}));
+    EXPECT_FLOAT_EQ(music.notes[1].time, 0.5f);
+    EXPECT_FLOAT_EQ(music.notes[1].duration, 0.5f);
+}
+
 TEST_F(MidiImporterTest, RefusesLargeFilesBeforeReadingThem) {
     const std::string path = dir_.file("large.mid");
     std::vector<std::uint8_t> bytes = rawFile(wholeTrack);
