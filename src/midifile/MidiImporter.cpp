@@ -112,6 +112,10 @@ MusicData MidiImporter::importFile(const std::string& path) const {
                               " notes, more than the " + std::to_string(maxNotes) +
                               " a lesson can hold; pick a shorter piece or another track.");
     }
+    if (line.back().end - line.front().start > maxSeconds) {
+        throw MidiImportError("The melody lasts more than 24 hours, longer than a lesson can "
+                              "hold; the file's times may be damaged.");
+    }
     const int shift = semitoneShift(line, options_.transpose);
     const std::vector<std::size_t> breaks = midi::phraseStarts(line, song.pulsesPerBeat);
 

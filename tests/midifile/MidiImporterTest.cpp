@@ -304,6 +304,10 @@ TEST_F(MidiImporterTest, RefusesWhatCannotBecomeAPiece) {
          {quarters(std::vector<int>(MidiImporter::maxNotes + 1, 60))},
          {},
          "more than the 20000"},
+        {"a melody over a day long",
+         {{{60, 0, beat}, {62, 2 * 24 * 60 * 60 * beat, beat}}},
+         {},
+         "more than 24 hours"},
     };
     for (const Case& c : cases) {
         MidiFileWriter file(beat);
