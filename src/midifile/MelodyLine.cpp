@@ -275,12 +275,12 @@ double nameAndInstrumentScore(const MidiTrack& track) {
                     [&words](std::string_view word) { return hasWord(words, word); })) {
         score -= nameWeight;
     }
-    for (const auto& [channel, program] : track.programs) {
-        (void)channel;
-        if ((program >= 32 && program <= 39) || (program >= 88 && program <= 95)) {
-            score -= programWeight; // a bass or a synth pad
-            break;
-        }
+    const auto bassOrPad = [](const auto& channelProgram) {
+        const int program = channelProgram.second;
+        return (program >= 32 && program <= 39) || (program >= 88 && program <= 95);
+    };
+    if (std::any_of(track.programs.begin(), track.programs.end(), bassOrPad)) {
+        score -= programWeight;
     }
     return score;
 }
