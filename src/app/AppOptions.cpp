@@ -1,5 +1,7 @@
 #include "app/AppOptions.h"
 
+#include "midifile/MidiReader.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -81,14 +83,36 @@ bool isMidiFile(const std::string& path) {
     if (std::filesystem::is_regular_file(path, error)) {
         file.open(path, std::ios::binary);
     }
-    char magic[4] = {};
-    if (file.is_open() && file.read(magic, sizeof magic)) {
-        return std::string_view(magic, sizeof magic) == "MThd";
+    std::vector<std::uint8_t> first(midi::signatureBytes);
+    if (file.is_open()) {
+        file.read(reinterpret_cast<char*>(first.data()),
+                  static_cast<std::streamsize>(first.size()));
+        first.resize(static_cast<std::size_t>(file.gcount()));
     }
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".mid" || extension == ".midi";
+    constexpr std::size_t shortestSignature = 4;
+    if (file.is_open() && first.size() >= shortestSignature) {
+        return midi::hasMidiSignature(first);
+    }
+    return midi::hasMidiExtension(path);
+}
+
+// "auto" (octaves, as the melody needs) or a number of semitones.
+std::optional<int> transposition(const std::string& value) {
+    if (value == "auto") {
+        return std::nullopt;
+    }
+    std::size_t used = 0;
+    int semitones = 0;
+    try {
+        semitones = std::stoi(value, &used);
+    } catch (const std::logic_error&) {
+        used = 0;
+    }
+    if (used == 0 || used != value.size()) {
+        throw CLI::ValidationError("--transpose",
+                                   "expected auto or a number of semitones, got '" + value + "'");
+    }
+    return semitones;
 }
 
 void openPositionalFile(const std::string& path, AppOptions& options) {
@@ -124,6 +148,15 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
     app.add_option("--contact-address", options.deployment.contactAddress,
                    "Address that the library screen gives for questions")
         ->envname("KEYSPROUT_CONTACT_ADDRESS");
+    auto* track = app.add_option("--track", options.importTrack,
+                                 "The imported file's melody track, from 1 (default: the track "
+                                 "that reads most like a melody)")
+                      ->check(CLI::PositiveNumber);
+    std::string transpose;
+    auto* transposeOption =
+        app.add_option("--transpose", transpose,
+                       "Semitones to move the imported melody by, or auto to move it by "
+                       "octaves into the keyboard (default: auto)");
     std::string file;
     app.add_option("FILE", file,
                    "A MIDI file to add to My musics (as --import), or a music file whose "
@@ -167,6 +200,12 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
         options.dpiGiven = dpi->count() > 0;
         if (!file.empty()) {
             openPositionalFile(file, options);
+        }
+        if ((track->count() > 0 || transposeOption->count() > 0) && !options.importMidi) {
+            throw CLI::ValidationError("--track, --transpose", "need a MIDI file to import");
+        }
+        if (!transpose.empty()) {
+            options.importTranspose = transposition(transpose);
         }
         if (!size.empty()) {
             parseSize(size, options);

@@ -16,6 +16,10 @@ struct AppOptions {
     bool freePlay = false;
     // A MIDI file to add to "My musics" before the library opens.
     std::optional<std::string> importMidi;
+    // Its melody's track, from 1 (-1: the track that reads most like a
+    // melody), and semitones to move it by (none: by octaves, as it needs).
+    int importTrack = -1;
+    std::optional<int> importTranspose;
     Deployment deployment;
 
     // How much of the log reaches the terminal (the log file has every line).

@@ -60,7 +60,8 @@ AppSession::AppSession(const AppOptions& options, std::unique_ptr<Time> time)
     // The fonts measure alike with or without a window.
     engine_.setTextMetrics(std::make_shared<TtfTextMetrics>(AppPaths::assetsDirectory()));
     if (options.importMidi) {
-        MyMusicImport::pending.push_back(*options.importMidi);
+        MyMusicImport::pending.push_back(
+            {*options.importMidi, options.importTrack, options.importTranspose});
     }
 }
 

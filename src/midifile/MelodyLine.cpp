@@ -3,9 +3,14 @@
 #include "midifile/MidiImporter.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace ks::midi {
 
@@ -21,6 +26,42 @@ constexpr int fewestShare = 8;
 // Where melodies sit: around the G above middle C, a singer's range.
 constexpr double melodyCentre = 69;
 constexpr double octave = 12;
+
+// A name or an instrument outweighs the texture's small differences, not a
+// track of chords.
+constexpr double nameWeight = 2;
+constexpr double programWeight = 1.5;
+
+// The name's words in lower case, each followed by one space.
+std::string nameWords(const std::string& name) {
+    std::string words;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalpha(byte)) {
+            words += static_cast<char>(std::tolower(byte));
+        } else if (!words.empty() && words.back() != ' ') {
+            words += ' ';
+        }
+    }
+    if (!words.empty() && words.back() != ' ') {
+        words += ' ';
+    }
+    return words;
+}
+
+// A short word ("rh") must be a whole word; a longer one may start one
+// ("accomp" in "accompaniment", "vocal" in "vocals").
+bool hasWord(const std::string& words, std::string_view word) {
+    constexpr std::size_t shortWord = 2;
+    for (std::size_t at = words.find(word); at != std::string::npos;
+         at = words.find(word, at + 1)) {
+        const bool starts = at == 0 || words[at - 1] == ' ';
+        if (starts && (word.size() > shortWord || words[at + word.size()] == ' ')) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool startsFirst(const MidiNote& a, const MidiNote& b) {
     return a.start != b.start ? a.start < b.start : a.pitch > b.pitch;
@@ -84,29 +125,69 @@ const MidiTrack& requestedTrack(const MidiSong& song, int number) {
     return *found;
 }
 
-const MidiTrack& automaticTrack(const MidiSong& song) {
+// A track's notes on one channel, as a voice of its own.
+MidiTrack channelVoice(const MidiTrack& track, int channel) {
+    MidiTrack voice;
+    voice.number = track.number;
+    voice.name = track.name;
+    std::copy_if(track.notes.begin(), track.notes.end(), std::back_inserter(voice.notes),
+                 [channel](const MidiNote& note) { return note.channel == channel; });
+    if (const auto program = track.programs.find(channel); program != track.programs.end()) {
+        voice.programs[channel] = program->second;
+    }
+    return voice;
+}
+
+// The voices that may carry the melody: each track, or where one track holds
+// every note (a single-track file), each of its channels.
+std::vector<MidiTrack> candidates(const MidiSong& song) {
+    const auto withNotes =
+        std::count_if(song.tracks.begin(), song.tracks.end(),
+                      [](const MidiTrack& track) { return !track.notes.empty(); });
+    if (withNotes != 1) {
+        return song.tracks;
+    }
+    const MidiTrack& only =
+        *std::find_if(song.tracks.begin(), song.tracks.end(),
+                      [](const MidiTrack& track) { return !track.notes.empty(); });
+    std::set<int> channels;
+    for (const MidiNote& note : only.notes) {
+        channels.insert(note.channel);
+    }
+    if (channels.size() == 1) {
+        return {only};
+    }
+    std::vector<MidiTrack> voices;
+    for (const int channel : channels) {
+        voices.push_back(channelVoice(only, channel));
+    }
+    return voices;
+}
+
+MidiTrack automaticTrack(const MidiSong& song) {
+    std::vector<MidiTrack> voices = candidates(song);
     std::vector<VoiceTexture> textures;
     int busiest = 0;
-    for (const MidiTrack& track : song.tracks) {
-        textures.push_back(textureOf(track.notes));
+    for (const MidiTrack& voice : voices) {
+        textures.push_back(textureOf(voice.notes));
         busiest = std::max(busiest, textures.back().onsets);
     }
     if (busiest == 0) {
         throw MidiImportError("The file holds no notes to play (drum notes do not count).");
     }
-    const MidiTrack* best = nullptr;
+    std::size_t best = voices.size();
     double bestScore = 0;
-    for (std::size_t i = 0; i < song.tracks.size(); ++i) {
+    for (std::size_t i = 0; i < voices.size(); ++i) {
         if (textures[i].onsets * fewestShare < busiest) {
             continue;
         }
-        const double score = melodyScore(textures[i]);
-        if (!best || score > bestScore) {
-            best = &song.tracks[i];
+        const double score = melodyScore(textures[i]) + nameAndInstrumentScore(voices[i]);
+        if (best == voices.size() || score > bestScore) {
+            best = i;
             bestScore = score;
         }
     }
-    return *best;
+    return std::move(voices[best]);
 }
 
 // Every onset's top note, each ending where the next begins if it still sounds.
@@ -178,7 +259,33 @@ bool isMelodic(const VoiceTexture& texture) {
     return texture.chordShare <= melodicShare && texture.overlapShare <= melodicShare;
 }
 
-const MidiTrack& melodyTrack(const MidiSong& song, int requested) {
+double nameAndInstrumentScore(const MidiTrack& track) {
+    // Words are matched in the name's lower-case words, joined by single spaces.
+    static const std::array<std::string_view, 8> melodyWords = {
+        "melody", "solo", "lead", "vocal", "voice", "right hand", "rh", "tune"};
+    static const std::array<std::string_view, 7> accompanimentWords = {
+        "bass", "drum", "pad", "chord", "accomp", "left hand", "lh"};
+    const std::string words = nameWords(track.name);
+    double score = 0;
+    if (std::any_of(melodyWords.begin(), melodyWords.end(),
+                    [&words](std::string_view word) { return hasWord(words, word); })) {
+        score += nameWeight;
+    }
+    if (std::any_of(accompanimentWords.begin(), accompanimentWords.end(),
+                    [&words](std::string_view word) { return hasWord(words, word); })) {
+        score -= nameWeight;
+    }
+    const auto bassOrPad = [](const auto& channelProgram) {
+        const int program = channelProgram.second;
+        return (program >= 32 && program <= 39) || (program >= 88 && program <= 95);
+    };
+    if (std::any_of(track.programs.begin(), track.programs.end(), bassOrPad)) {
+        score -= programWeight;
+    }
+    return score;
+}
+
+MidiTrack melodyTrack(const MidiSong& song, int requested) {
     return requested == -1 ? automaticTrack(song) : requestedTrack(song, requested);
 }
 

@@ -7,12 +7,21 @@
 namespace ks::midi {
 
 // The track that carries the melody: the requested track number, or with -1
-// the track that reads most like a melody (see VoiceTexture): mostly one note
-// at a time, moving by steps more than by leaps, in a singable range; a track
-// with under an eighth of the busiest track's onsets is no candidate. The
-// first in the file wins a tie. Throws MidiImportError when there is no such
-// track or it holds no notes.
-const MidiTrack& melodyTrack(const MidiSong& song, int requestedTrack);
+// the candidate voice that reads most like a melody: mostly one note at a
+// time, moving by steps more than by leaps, in a singable range (see
+// VoiceTexture), named like a melody ("Melody", "Solo", "RH", ...) and not
+// like an accompaniment ("Bass", "Chords", "LH", ...), and not played on a
+// bass or pad program. The candidates are the tracks, or in a file whose
+// notes are all on one track, that track's channels. One with under an
+// eighth of the busiest candidate's onsets is none. The first in the file
+// wins a tie. Throws MidiImportError when there is no such track or it holds
+// no notes.
+MidiTrack melodyTrack(const MidiSong& song, int requestedTrack);
+
+// How much a track's name and instrument say it is the melody: above zero
+// for a melody's name, below for an accompaniment's name or a bass or pad
+// program, zero when they say nothing.
+double nameAndInstrumentScore(const MidiTrack& track);
 
 // One note at a time from a track's notes, in the order they start. Of notes
 // struck together (within chordWindow seconds) the highest stays. In a

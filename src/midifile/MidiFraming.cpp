@@ -18,6 +18,7 @@ public:
     Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     bool atEnd() const { return at_ == size_; }
+    std::size_t at() const { return at_; }
     std::optional<std::uint8_t> next() {
         if (at_ == size_) {
             return std::nullopt;
@@ -77,6 +78,9 @@ bool skipEvent(Bytes& track, std::uint8_t& runningStatus, bool& ended) {
         return false;
     }
     if (*first == 0xFF) {
+        // A meta event ends the running status, as the standard has it;
+        // libsmf would take the meta event's status for the next data byte.
+        runningStatus = 0;
         const auto type = track.next();
         const auto length = track.quantity();
         ended = type == 0x2F;
@@ -99,15 +103,38 @@ bool skipEvent(Bytes& track, std::uint8_t& runningStatus, bool& ended) {
     return runningStatus != 0 && skipData(track, dataBytes(runningStatus) - 1);
 }
 
-bool isWholeTrack(Bytes track) {
+// Whether the track's events are whole, and whether the last is its end.
+std::optional<bool> trackEnds(Bytes track) {
     std::uint8_t runningStatus = 0;
     bool ended = false;
-    while (!ended) {
+    while (!ended && !track.atEnd()) {
         if (!track.quantity() || !skipEvent(track, runningStatus, ended)) {
-            return false;
+            return std::nullopt;
         }
     }
-    return true;
+    return ended;
+}
+
+void putQuantity(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    std::uint8_t bytes[maxQuantityBytes] = {};
+    std::size_t count = 0;
+    do {
+        bytes[count++] = value & 0x7F;
+        value >>= 7;
+    } while (value != 0 && count < maxQuantityBytes);
+    while (count > 1) {
+        out.push_back(bytes[--count] | 0x80);
+    }
+    out.push_back(bytes[0]);
+}
+
+bool hasTag(const std::uint8_t* at, std::string_view tag) {
+    return std::equal(tag.begin(), tag.end(), at);
+}
+
+std::uint32_t littleEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t(bytes[3]) << 24 | std::uint32_t(bytes[2]) << 16 |
+           std::uint32_t(bytes[1]) << 8 | bytes[0];
 }
 
 std::uint32_t bigEndian32(const std::uint8_t* bytes) {
@@ -121,27 +148,87 @@ int bigEndian16(const std::uint8_t* bytes) {
 
 } // namespace
 
-std::optional<std::vector<ChunkSpan>> frameChunks(const std::vector<std::uint8_t>& bytes) {
-    constexpr std::string_view trackTag = "MTrk";
-    std::vector<ChunkSpan> chunks;
+std::optional<Framing> frameChunks(const std::vector<std::uint8_t>& bytes) {
+    Framing framing;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        if (bytes.size() - at < chunkHeaderSize) {
-            return std::nullopt;
-        }
+        const std::size_t left = bytes.size() - at;
         const std::uint8_t* header = bytes.data() + at;
-        const std::uint32_t length = bigEndian32(header + 4);
+        const bool isTrack = left >= chunkHeaderSize && hasTag(header, "MTrk");
+        const std::uint32_t length = left >= chunkHeaderSize ? bigEndian32(header + 4) : 0;
+        if (left < chunkHeaderSize || length > left - chunkHeaderSize) {
+            if (isTrack) {
+                return std::nullopt; // the notes of a track cut short are not all there
+            }
+            framing.trailingBytes = left;
+            break;
+        }
+        ChunkSpan chunk{at, chunkHeaderSize + length, isTrack, true};
+        if (isTrack) {
+            const std::optional<bool> ended = trackEnds(Bytes(header + chunkHeaderSize, length));
+            if (!ended) {
+                return std::nullopt;
+            }
+            chunk.ended = *ended;
+        }
+        framing.chunks.push_back(chunk);
+        at += chunk.size;
+    }
+    return framing;
+}
+
+std::vector<std::uint8_t> readableTrack(const std::uint8_t* data, std::size_t size) {
+    constexpr std::uint32_t longestDelta = 0x0FFFFFFF;
+    constexpr std::uint8_t escape = 0xF7;
+    Bytes track(data, size);
+    std::vector<std::uint8_t> out;
+    std::uint8_t runningStatus = 0;
+    bool ended = false;
+    std::uint32_t carried = 0; // the delta times of the events left out
+    while (!ended && !track.atEnd()) {
+        const auto delta = track.quantity();
+        const std::size_t start = track.at();
+        if (!delta || !skipEvent(track, runningStatus, ended)) {
+            break; // not for a track that frameChunks found whole
+        }
+        carried = std::min(longestDelta, carried + *delta);
+        if (data[start] != escape) {
+            putQuantity(out, carried);
+            out.insert(out.end(), data + start, data + track.at());
+            carried = 0;
+        }
+    }
+    if (!ended) {
+        putQuantity(out, carried);
+        out.insert(out.end(), {0xFF, 0x2F, 0});
+    }
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> unwrapRiff(const std::vector<std::uint8_t>& bytes) {
+    constexpr std::size_t riffHeaderSize = 12; // "RIFF", its length, "RMID"
+    if (bytes.size() < riffHeaderSize || !hasTag(bytes.data(), "RIFF") ||
+        !hasTag(bytes.data() + 8, "RMID")) {
+        return std::nullopt;
+    }
+    std::size_t at = riffHeaderSize;
+    while (bytes.size() - at >= chunkHeaderSize) {
+        const std::uint8_t* header = bytes.data() + at;
+        const std::uint32_t length = littleEndian32(header + 4);
         if (length > bytes.size() - at - chunkHeaderSize) {
             return std::nullopt;
         }
-        const bool isTrack = std::equal(trackTag.begin(), trackTag.end(), header);
-        if (isTrack && !isWholeTrack(Bytes(header + chunkHeaderSize, length))) {
+        const auto data = bytes.begin() + static_cast<std::ptrdiff_t>(at + chunkHeaderSize);
+        if (hasTag(header, "data")) {
+            return std::vector<std::uint8_t>(data, data + length);
+        }
+        // RIFF chunks keep to even offsets.
+        at += chunkHeaderSize + length + (length & 1);
+        if (at > bytes.size()) {
             return std::nullopt;
         }
-        chunks.push_back({at, chunkHeaderSize + length});
-        at += chunkHeaderSize + length;
     }
-    return chunks;
+    return std::nullopt;
 }
 
 FileHeader readHeader(const std::vector<std::uint8_t>& bytes) {

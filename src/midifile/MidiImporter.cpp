@@ -105,12 +105,16 @@ MidiImporter::MidiImporter(Options options) : options_(std::move(options)) {}
 
 MusicData MidiImporter::importFile(const std::string& path) const {
     const midi::MidiSong song = midi::readSong(path);
-    const std::vector<midi::MidiNote> line =
-        midi::melodyLine(midi::melodyTrack(song, options_.track).notes);
+    const midi::MidiTrack melody = midi::melodyTrack(song, options_.track);
+    const std::vector<midi::MidiNote> line = midi::melodyLine(melody.notes);
     if (line.size() > maxNotes) {
         throw MidiImportError("The melody has " + std::to_string(line.size()) +
                               " notes, more than the " + std::to_string(maxNotes) +
                               " a lesson can hold; pick a shorter piece or another track.");
+    }
+    if (line.back().end - line.front().start > maxSeconds) {
+        throw MidiImportError("The melody lasts more than 24 hours, longer than a lesson can "
+                              "hold; the file's times may be damaged.");
     }
     const int shift = semitoneShift(line, options_.transpose);
     const std::vector<std::size_t> breaks = midi::phraseStarts(line, song.pulsesPerBeat);

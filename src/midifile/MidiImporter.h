@@ -33,6 +33,9 @@ public:
     // A melody longer than this is refused: a lesson of it would take weeks,
     // and its files would weigh megabytes on a phone.
     static constexpr std::size_t maxNotes = 20000;
+    // Nor one that lasts longer than this: a piece keeps its times in float
+    // seconds, which part notes a chord's width apart only for a day and a half.
+    static constexpr double maxSeconds = 24 * 60 * 60;
 
     explicit MidiImporter(Options options = {});
 

@@ -8,8 +8,11 @@
 #include "platform/Log.h"
 
 #include <algorithm>
-#include <climits>
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +26,8 @@ namespace {
 constexpr int drumChannel = 9; // channel 10 as musicians count
 constexpr int noteOff = 0x80;
 constexpr int noteOn = 0x90;
+constexpr int programChange = 0xC0;
+constexpr int trackName = 0x03;
 
 // libsmf reports through GLib's log, and it reads past some damage (a time
 // signature cut short) with only an error line. Its lines join the app's log,
@@ -57,70 +62,180 @@ private:
 
 thread_local LibraryErrors* LibraryErrors::current_ = nullptr;
 
-std::vector<std::uint8_t> readBytes(const std::string& path) {
-    try {
-        return Files::readBytes(path);
-    } catch (const std::runtime_error& error) {
-        throw MidiImportError(std::string("The file cannot be read: ") + error.what());
-    }
-}
+// A MIDI file of a melody is a few hundred kilobytes; a larger one is not
+// read at all, so that a stray video or disc image costs nothing.
+constexpr std::uintmax_t maxFileBytes = 16 * 1024 * 1024;
 
 MidiImportError damaged(const std::string& path) {
     return MidiImportError(path + " is a damaged or incomplete MIDI file.");
 }
 
-void checkHeader(const FileHeader& header, const std::string& path) {
+bool startsWith(const std::vector<std::uint8_t>& bytes, std::string_view tag, std::size_t at = 0) {
+    return bytes.size() >= at + tag.size() &&
+           std::equal(tag.begin(), tag.end(), bytes.begin() + at);
+}
+
+bool isRiffMidi(const std::vector<std::uint8_t>& bytes) {
+    return startsWith(bytes, "RIFF") && startsWith(bytes, "RMID", 8);
+}
+
+std::vector<std::uint8_t> firstBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(signatureBytes);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
+// The file's bytes, once its size and its first bytes show a MIDI file; a
+// RIFF file gives the MIDI file inside it.
+std::vector<std::uint8_t> readMidiBytes(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > maxFileBytes) {
+        throw MidiImportError(path + " is larger than 16 MB, more than a MIDI file of a melody "
+                                     "holds; it is not read.");
+    }
+    if (!error) {
+        const std::vector<std::uint8_t> head = firstBytes(path);
+        if (!hasMidiSignature(head)) {
+            throw MidiImportError(path + " is not a MIDI file.");
+        }
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = Files::readBytes(path);
+    } catch (const std::runtime_error& failure) {
+        throw MidiImportError(std::string("The file cannot be read: ") + failure.what());
+    }
+    if (isRiffMidi(bytes)) {
+        std::optional<std::vector<std::uint8_t>> inner = unwrapRiff(bytes);
+        if (!inner) {
+            throw damaged(path);
+        }
+        bytes = std::move(*inner);
+    }
+    // Read again, the file may have changed since its first bytes were checked.
+    if (!startsWith(bytes, "MThd")) {
+        throw MidiImportError(path + " is not a MIDI file.");
+    }
+    return bytes;
+}
+
+// Video frames a second, and pulses a frame, from a division with its top bit
+// set; 29 stands for the 29.97 frames of drop-frame timing.
+std::optional<double> pulsesPerSecond(int division) {
+    const int frames = 256 - (division >> 8);
+    const int pulsesPerFrame = division & 0xFF;
+    if ((frames != 24 && frames != 25 && frames != 29 && frames != 30) || pulsesPerFrame == 0) {
+        return std::nullopt;
+    }
+    return (frames == 29 ? 29.97 : frames) * pulsesPerFrame;
+}
+
+bool countsFrames(const FileHeader& header) {
     constexpr int smpteTiming = 0x8000;
-    if (header.length != 6 || header.tracks == 0 || header.division == 0) {
+    return (header.division & smpteTiming) != 0;
+}
+
+void checkHeader(const FileHeader& header, const std::string& path) {
+    if (header.length != 6 || header.division == 0 ||
+        (countsFrames(header) && !pulsesPerSecond(header.division))) {
         throw damaged(path);
     }
     if (header.format > 1) {
         throw MidiImportError(path + " is a MIDI file of separate patterns (format " +
                               std::to_string(header.format) + "), which cannot be imported.");
     }
-    if (header.division & smpteTiming) {
-        throw MidiImportError(path + " counts time in video frames, which cannot be imported.");
-    }
 }
 
 // A file that libsmf can be handed: its bytes, chunks and header.
 struct CheckedFile {
     std::vector<std::uint8_t> bytes;
-    std::vector<ChunkSpan> chunks; // the header's first
+    Framing framing; // the header's chunk first
     FileHeader header;
+
+    std::vector<ChunkSpan> tracks() const {
+        std::vector<ChunkSpan> found;
+        std::copy_if(framing.chunks.begin(), framing.chunks.end(), std::back_inserter(found),
+                     [](const ChunkSpan& chunk) { return chunk.isTrack; });
+        return found;
+    }
 };
 
+// One info line for what other readers pass over too and was mended here.
+void reportMended(const CheckedFile& file, const std::string& path) {
+    const std::vector<ChunkSpan> tracks = file.tracks();
+    const auto unended = std::count_if(tracks.begin(), tracks.end(),
+                                       [](const ChunkSpan& chunk) { return !chunk.ended; });
+    const auto unknown = file.framing.chunks.size() - 1 - tracks.size();
+    std::vector<std::string> mended;
+    if (file.framing.trailingBytes > 0) {
+        mended.push_back(std::to_string(file.framing.trailingBytes) +
+                         " bytes after the last chunk left unread");
+    }
+    if (unknown > 0) {
+        mended.push_back(std::to_string(unknown) + " chunks of an unknown kind passed over");
+    }
+    if (static_cast<std::size_t>(file.header.tracks) != tracks.size()) {
+        mended.push_back("the header counts " + std::to_string(file.header.tracks) +
+                         " tracks, the file holds " + std::to_string(tracks.size()));
+    }
+    if (unended > 0) {
+        mended.push_back(std::to_string(unended) +
+                         " tracks without their end-of-track event ended");
+    }
+    if (mended.empty()) {
+        return;
+    }
+    std::string line;
+    for (const std::string& part : mended) {
+        line += (line.empty() ? "" : "; ") + part;
+    }
+    Log::info("MIDI reader: mended ", path, ": ", line);
+}
+
 CheckedFile check(const std::string& path) {
-    CheckedFile file{readBytes(path), {}, {}};
-    const std::vector<std::uint8_t>& bytes = file.bytes;
-    constexpr std::string_view signature = "MThd";
-    if (bytes.size() < signature.size() ||
-        !std::equal(signature.begin(), signature.end(), bytes.begin())) {
-        throw MidiImportError(path + " is not a MIDI file.");
-    }
-    if (bytes.size() > INT_MAX) {
-        throw MidiImportError(path + " is too large for a MIDI file.");
-    }
-    std::optional<std::vector<ChunkSpan>> chunks = frameChunks(bytes);
-    if (!chunks) {
+    CheckedFile file{readMidiBytes(path), {}, {}};
+    std::optional<Framing> framing = frameChunks(file.bytes);
+    if (!framing || framing->chunks.empty() || framing->chunks.front().offset != 0) {
         throw damaged(path);
     }
-    file.chunks = std::move(*chunks);
-    file.header = readHeader(bytes);
+    file.framing = std::move(*framing);
+    file.header = readHeader(file.bytes);
     checkHeader(file.header, path);
+    reportMended(file, path);
     return file;
 }
 
-// One chunk as a file of its own: the file's header counting one track, then the chunk.
+void putBigEndian32(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t value) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * (3 - i)));
+    }
+}
+
+// One track chunk as a file of its own: the file's header counting one track
+// (and beats in place of video frames: only the pulses are taken from
+// libsmf), then the chunk's events as libsmf can read them.
 std::vector<std::uint8_t> singleTrackFile(const CheckedFile& file, const ChunkSpan& chunk) {
-    const ChunkSpan& header = file.chunks.front();
+    constexpr std::size_t chunkHeaderSize = 8;
+    const ChunkSpan& header = file.framing.chunks.front();
     std::vector<std::uint8_t> single(file.bytes.begin() + header.offset,
                                      file.bytes.begin() + header.offset + header.size);
     constexpr std::size_t trackCountAt = 10;
     single[trackCountAt] = 0;
     single[trackCountAt + 1] = 1;
-    single.insert(single.end(), file.bytes.begin() + chunk.offset,
-                  file.bytes.begin() + chunk.offset + chunk.size);
+    if (countsFrames(file.header)) {
+        constexpr std::uint8_t anyPulsesPerBeat = 96;
+        single[trackCountAt + 2] = 0;
+        single[trackCountAt + 3] = anyPulsesPerBeat;
+    }
+    const std::vector<std::uint8_t> events = readableTrack(
+        file.bytes.data() + chunk.offset + chunkHeaderSize, chunk.size - chunkHeaderSize);
+    const std::size_t chunkAt = single.size();
+    single.insert(single.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
+    putBigEndian32(single, chunkAt + 4, events.size());
+    single.insert(single.end(), events.begin(), events.end());
     return single;
 }
 
@@ -129,19 +244,12 @@ std::vector<std::uint8_t> singleTrackFile(const CheckedFile& file, const ChunkSp
 // searches past the tempo changes after it, which costs the notes times the
 // changes. So each track is read as a file of its own, where the look-ups
 // stay short, and the times are taken from the whole file's map afterwards.
-// The tracks are the ones libsmf would read from the whole file: each track
-// that the header counts takes the next chunk, a chunk of another kind is
-// passed over in its place (with libsmf's warning), and chunks past the
-// count are left unread.
+// The tracks are the file's track chunks, however many the header counts.
 std::vector<Smf> loadTracks(const CheckedFile& file, const std::string& path) {
-    const auto declared = static_cast<std::size_t>(file.header.tracks);
-    if (file.chunks.size() - 1 < declared) {
-        throw damaged(path);
-    }
     const LibraryErrors errors;
     std::vector<Smf> tracks;
-    for (std::size_t i = 1; i <= declared; ++i) {
-        const std::vector<std::uint8_t> single = singleTrackFile(file, file.chunks[i]);
+    for (const ChunkSpan& chunk : file.tracks()) {
+        const std::vector<std::uint8_t> single = singleTrackFile(file, chunk);
         Smf smf(smf_load_from_memory(single.data(), static_cast<int>(single.size())));
         if (!smf || errors.any()) {
             throw damaged(path);
@@ -192,6 +300,14 @@ public:
     TrackNotes(int number, const TempoMap& tempo) : tempo_(tempo) { track_.number = number; }
 
     void add(const smf_event_t& event) {
+        const unsigned char* bytes = event.midi_buffer;
+        if (event.midi_buffer_length >= 2 && (bytes[0] & 0xF0) == programChange) {
+            track_.programs.try_emplace(bytes[0] & 0x0F, bytes[1] & 0x7F);
+        }
+        if (event.midi_buffer_length >= 3 && bytes[0] == 0xFF && bytes[1] == trackName &&
+            track_.name.empty()) {
+            addName(event);
+        }
         if (event.midi_buffer_length < 3) {
             return;
         }
@@ -206,7 +322,7 @@ public:
         const double seconds = tempo_.seconds(event.time_pulses);
         end(key, event.time_pulses, seconds);
         if (status == noteOn && velocity > 0) {
-            sounding_[key] = MidiNote{pitch, velocity, event.time_pulses, 0, seconds, 0};
+            sounding_[key] = MidiNote{pitch, velocity, event.time_pulses, 0, seconds, 0, channel};
         }
     }
 
@@ -223,6 +339,21 @@ public:
     }
 
 private:
+    // The text after the meta event's type and its length.
+    void addName(const smf_event_t& event) {
+        std::size_t at = 2;
+        while (at < static_cast<std::size_t>(event.midi_buffer_length) &&
+               event.midi_buffer[at] & 0x80) {
+            ++at;
+        }
+        ++at;
+        if (at < static_cast<std::size_t>(event.midi_buffer_length)) {
+            track_.name.assign(reinterpret_cast<const char*>(event.midi_buffer) + at,
+                               event.midi_buffer + event.midi_buffer_length -
+                                   (event.midi_buffer + at));
+        }
+    }
+
     void end(int key, int pulses, double seconds) {
         const auto it = sounding_.find(key);
         if (it == sounding_.end()) {
@@ -252,12 +383,28 @@ MidiTrack readTrack(smf_track_t& track, int number, const TempoMap& tempo) {
 
 } // namespace
 
+bool hasMidiExtension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".mid" || extension == ".midi" || extension == ".kar" ||
+           extension == ".rmi";
+}
+
+bool hasMidiSignature(const std::vector<std::uint8_t>& firstBytes) {
+    return startsWith(firstBytes, "MThd") || isRiffMidi(firstBytes);
+}
+
 MidiSong readSong(const std::string& path) {
     const CheckedFile file = check(path);
     const std::vector<Smf> tracks = loadTracks(file, path);
-    const TempoMap tempo(file.header.division, tempoChanges(tracks));
+    const std::optional<double> frameRate =
+        countsFrames(file.header) ? pulsesPerSecond(file.header.division) : std::nullopt;
+    const TempoMap tempo = frameRate ? TempoMap::ofFrames(*frameRate)
+                                     : TempoMap(file.header.division, tempoChanges(tracks));
     MidiSong song;
-    song.pulsesPerBeat = file.header.division;
+    // Without beats, phrases are measured in the half seconds of a beat at 120 a minute.
+    song.pulsesPerBeat = frameRate ? static_cast<int>(*frameRate / 2) : file.header.division;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         song.tracks.push_back(readTrack(onlyTrack(tracks[i]), static_cast<int>(i) + 1, tempo));
     }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace ks::midi {
 
 // One sounded note: its MIDI key number (60 is middle C), its velocity
-// (1-127) and when it sounds, in pulses and, through the tempo map, seconds.
+// (1-127), when it sounds, in pulses and, through the tempo map, seconds,
+// and its channel (0-15).
 struct MidiNote {
     int pitch = 0;
     int velocity = 0;
@@ -13,12 +16,15 @@ struct MidiNote {
     int endPulses = 0;
     double start = 0;
     double end = 0;
+    int channel = 0;
 };
 
 // The notes of one track outside the drum channel, in the order they start.
 struct MidiTrack {
     int number = 0; // from 1, as in the file
     std::vector<MidiNote> notes;
+    std::string name;            // its first track name event, if any
+    std::map<int, int> programs; // each channel's first program change (0-127)
 };
 
 struct MidiSong {

@@ -20,6 +20,14 @@ TempoMap::TempoMap(int pulsesPerBeat, std::vector<Change> changes)
     }
 }
 
+TempoMap::TempoMap(double pulsesPerBeat, int microsecondsPerBeat)
+    : pulsesPerBeat_(pulsesPerBeat), spans_{{0, microsecondsPerBeat, 0.0}} {}
+
+TempoMap TempoMap::ofFrames(double pulsesPerSecond) {
+    constexpr int oneSecond = 1000000;
+    return TempoMap(pulsesPerSecond, oneSecond);
+}
+
 double TempoMap::Reader::seconds(int pulses) {
     const std::vector<Span>& spans = map_->spans_;
     if (span_ > 0 && pulses <= spans[span_].pulses) {
@@ -29,9 +37,8 @@ double TempoMap::Reader::seconds(int pulses) {
         ++span_;
     }
     const Span& span = spans[span_];
-    return span.seconds +
-           static_cast<double>(pulses - span.pulses) *
-               (span.microsecondsPerBeat / (static_cast<double>(map_->pulsesPerBeat_) * 1000000.0));
+    return span.seconds + static_cast<double>(pulses - span.pulses) *
+                              (span.microsecondsPerBeat / (map_->pulsesPerBeat_ * 1000000.0));
 }
 
 } // namespace ks::midi

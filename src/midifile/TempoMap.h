@@ -25,6 +25,10 @@ public:
     // The changes of every track, in file order; of two on one pulse the later wins.
     TempoMap(int pulsesPerBeat, std::vector<Change> changes);
 
+    // A file that counts time in video frames: a pulse is a fixed part of a
+    // second, whatever tempo events say.
+    static TempoMap ofFrames(double pulsesPerSecond);
+
     // Seconds of a run of times that seldom go back, such as a track's
     // events: each call moves on from where the last one stopped.
     class Reader {
@@ -44,7 +48,9 @@ private:
         double seconds;
     };
 
-    int pulsesPerBeat_;
+    TempoMap(double pulsesPerBeat, int microsecondsPerBeat);
+
+    double pulsesPerBeat_;
     std::vector<Span> spans_;
 };
 

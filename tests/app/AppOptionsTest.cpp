@@ -147,6 +147,11 @@ TEST(AppOptions, RejectsWhatCannotBeRun) {
         {"--headless", "--script", "s", "--audio-out", "speakers"},
         {"--headless", "--script", "s", "--midi-in", "keyboard"},
         {"--headless", "--script", "s", "--audio-out", "device", "--record", "a.wav"},
+        {"--track", "2"}, // nothing to import
+        {"--lesson", "a.msc", "--transpose", "3"},
+        {"--import", "a.mid", "--track", "0"},
+        {"--import", "a.mid", "--transpose", "up"},
+        {"--import", "a.mid", "--transpose", "3x"},
     };
     for (const auto& words : cases) {
         AppOptions options;
@@ -158,10 +163,30 @@ TEST(AppOptions, RejectsWhatCannotBeRun) {
     }
 }
 
+TEST(AppOptions, ReadsTheImportsTrackAndTransposition) {
+    const struct {
+        std::vector<std::string> words;
+        int track;
+        std::optional<int> transpose;
+    } cases[] = {
+        {{"--import", "a.mid"}, -1, std::nullopt},
+        {{"--import", "a.mid", "--track", "3", "--transpose", "-5"}, 3, -5},
+        {{"--import", "a.mid", "--transpose", "auto"}, -1, std::nullopt},
+        {{"--import", "a.mid", "--transpose", "12"}, -1, 12},
+    };
+    for (const auto& c : cases) {
+        AppOptions options;
+        ASSERT_EQ(parse(c.words, options), std::nullopt) << c.words.back();
+        EXPECT_EQ(options.importTrack, c.track) << c.words.back();
+        EXPECT_EQ(options.importTranspose, c.transpose) << c.words.back();
+    }
+}
+
 // "Open with": a MIDI file is imported, whatever its name; anything else opens as a lesson.
 TEST(AppOptions, AFileOnItsOwnIsImportedOrOpenedByWhatItHolds) {
     test::TempDir dir;
     Files::writeText(dir.file("song.bin"), std::string("MThd\0\0\0\x06", 8));
+    Files::writeText(dir.file("song.rmi"), std::string("RIFF\x04\0\0\0RMID", 12));
     Files::writeText(dir.file("tune.mid"),
                      "{\"notes\": []}"); // read as what it holds, not by its name
     const struct {
@@ -171,6 +196,7 @@ TEST(AppOptions, AFileOnItsOwnIsImportedOrOpenedByWhatItHolds) {
         {dir.file("song.bin"), true},    {dir.file("tune.mid"), false},
         {dir.file("absent.MIDI"), true}, // not there: its name decides
         {dir.file("absent.mid"), true},  {dir.file("piece.msc"), false},
+        {dir.file("absent.kar"), true},  {dir.file("song.rmi"), true},
     };
     for (const auto& c : cases) {
         AppOptions options;

@@ -122,32 +122,43 @@ TEST_F(MyMusicImportTest, AFileThatCannotBeImportedIsExplainedAndNothingIsStored
     }
 }
 
-// As the command line hands the file over: the library that opens first
-// lists it, with the store's other pieces.
-TEST(MyMusicImportOption, TheImportedFileIsInMyMusicsWhenTheLibraryOpens) {
-    test::TempDir data;
-    const std::string tune = writeTune(data.path() + "/tune.mid");
-    std::vector<std::string> arguments = {"keysprout", "--data-dir", data.path(), "--import", tune};
+// Parses the command line as the app does and opens the library, whose
+// first frames import the file it names.
+AppOptions openLibrary(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }
     AppOptions options;
-    ASSERT_EQ(AppOptions::parse(static_cast<int>(argv.size()), argv.data(), options), std::nullopt);
-    ASSERT_EQ(options.importMidi, tune);
+    EXPECT_EQ(AppOptions::parse(static_cast<int>(argv.size()), argv.data(), options), std::nullopt);
     // As a headless run: each request is answered within its frame.
     options.headless = true;
+    return options;
+}
 
-    AppSession session(options, std::make_unique<FixedStepTime>());
+void runImport(AppSession& session) {
     Engine& engine = session.engine();
     engine.setAudio(std::make_unique<SilentAudioDevice>(engine.time()));
     session.registerScreens();
-    LogCapture log;
     engine.loadScreen("ServerMusic");
     // Built, started with the import under way, stored, listed.
     for (int i = 0; i < 4; ++i) {
         engine.step();
     }
+}
+
+// As the command line hands the file over: the library that opens first
+// lists it, with the store's other pieces.
+TEST(MyMusicImportOption, TheImportedFileIsInMyMusicsWhenTheLibraryOpens) {
+    test::TempDir data;
+    const std::string tune = writeTune(data.path() + "/tune.mid");
+    const AppOptions options =
+        openLibrary({"keysprout", "--data-dir", data.path(), "--import", tune});
+    ASSERT_EQ(options.importMidi, tune);
+    AppSession session(options, std::make_unique<FixedStepTime>());
+    Engine& engine = session.engine();
+    LogCapture log;
+    runImport(session);
     const std::vector<std::string> stored = Files::listFiles(data.path() + "/Music", "*.msc");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_NE(stored[0].find("/m_my-tune-"), std::string::npos) << stored[0];
@@ -157,6 +168,36 @@ TEST(MyMusicImportOption, TheImportedFileIsInMyMusicsWhenTheLibraryOpens) {
     engine.loadScreen("ServerMusic");
     engine.step();
     EXPECT_EQ(Files::listFiles(data.path() + "/Music", "*.msc").size(), 1u);
+}
+
+// --track and --transpose choose the melody as the catalogue tool's import does.
+TEST(MyMusicImportOption, TheTrackAndTranspositionGivenAreTheOnesImported) {
+    test::TempDir data;
+    const std::string tune = data.path() + "/tune.mid";
+    test::MidiFileWriter()
+        .track({{72, 0, 96}, {74, 96, 96}, {76, 192, 96}})
+        .track({{48, 0, 96}, {50, 96, 96}})
+        .save(tune);
+    const struct {
+        std::vector<std::string> choice;
+        const char* first;
+    } cases[] = {
+        {{}, "C5"},
+        {{"--track", "2"}, "C3"},
+        {{"--track", "2", "--transpose", "-3"}, "A2"},
+        {{"--transpose", "auto"}, "C5"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir store;
+        std::vector<std::string> arguments = {"keysprout", "--data-dir", store.path(), "--import",
+                                              tune};
+        arguments.insert(arguments.end(), c.choice.begin(), c.choice.end());
+        AppSession session(openLibrary(arguments), std::make_unique<FixedStepTime>());
+        runImport(session);
+        const std::vector<std::string> stored = Files::listFiles(store.path() + "/Music", "*.msc");
+        ASSERT_EQ(stored.size(), 1u) << c.first;
+        EXPECT_EQ(FileParser::load(stored[0]).notes.at(0).name, c.first) << c.first;
+    }
 }
 
 } // namespace

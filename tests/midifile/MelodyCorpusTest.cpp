@@ -18,8 +18,8 @@ TEST(MelodyCorpus, TheDefaultImportFindsTheMelodyOfNearlyEveryFile) {
     for (const std::string& path : files) {
         const test::CorpusScore score = test::scoreFile(path);
         EXPECT_TRUE(score.failure.empty()) << score.file << ": " << score.failure;
-        EXPECT_GE(score.share(), 0.5) << score.file << ": " << score.matched << " of "
-                                      << score.melodyNotes;
+        EXPECT_GE(score.share(), 0.5)
+            << score.file << ": " << score.matched << " of " << score.melodyNotes;
         good += score.share() >= 0.95;
         imported += score.importedNotes;
         added += score.added();

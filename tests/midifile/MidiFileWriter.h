@@ -2,7 +2,7 @@
 
 #include "midifile/SmfHandle.h"
 
-#include <initializer_list>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,10 +27,24 @@ public:
         }
     }
 
-    // A new track holding the notes; tracks are numbered from 1 in the order added.
-    MidiFileWriter& track(const std::vector<Note>& notes) {
+    // A new track holding the notes, with its name and the program of the
+    // notes' channels when given; tracks are numbered from 1 in the order added.
+    MidiFileWriter& track(const std::vector<Note>& notes, const std::string& name = "",
+                          int program = -1) {
         smf_track_t* track = smf_track_new();
         smf_add_track(smf_.get(), track);
+        if (!name.empty()) {
+            std::vector<int> bytes = {0xFF, 0x03, static_cast<int>(name.size())};
+            bytes.insert(bytes.end(), name.begin(), name.end());
+            add(track, 0, bytes);
+        }
+        std::set<int> channels;
+        for (const Note& note : notes) {
+            channels.insert(note.channel);
+        }
+        for (const int channel : program >= 0 ? channels : std::set<int>{}) {
+            add(track, 0, {0xC0 | channel, program});
+        }
         for (const Note& note : notes) {
             add(track, note.start, {0x90 | note.channel, note.pitch, note.velocity});
             add(track, note.start + note.length, {0x80 | note.channel, note.pitch, 0});
@@ -70,7 +84,7 @@ private:
         return track;
     }
 
-    static void add(smf_track_t* track, int pulses, std::initializer_list<int> values) {
+    static void add(smf_track_t* track, int pulses, const std::vector<int>& values) {
         std::vector<unsigned char> bytes(values.begin(), values.end());
         smf_event_t* event =
             smf_event_new_from_pointer(bytes.data(), static_cast<int>(bytes.size()));

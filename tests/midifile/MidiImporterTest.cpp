@@ -157,6 +157,63 @@ TEST_F(MidiImporterTest, PicksTheMelodyTrack) {
     }
 }
 
+// Two lines alike but for their range: by texture alone the lower, nearer a
+// singer's range, is the melody; a name or an instrument says otherwise.
+TEST_F(MidiImporterTest, TrackNamesAndInstrumentsTellTheMelody) {
+    const Notes harmony = quarters({67, 69, 71, 72, 71, 69, 67});
+    const Notes melody = quarters({72, 74, 76, 77, 76, 74, 72});
+    struct Track {
+        std::string name;
+        int program = -1;
+    };
+    struct Case {
+        const char* what;
+        Track harmony;
+        Track melody;
+        const char* first;
+    } cases[] = {
+        {"the texture alone", {}, {}, "G4"},
+        {"named melody and accompaniment", {"Accompaniment"}, {"Melody"}, "C5"},
+        {"a melody's name alone", {"Strings"}, {"RH"}, "C5"},
+        {"an accompaniment's name alone", {"Piano LH"}, {"Track 2"}, "C5"},
+        {"names in any case, words within names", {"CHORDS 1"}, {"Lead-Vocals"}, "C5"},
+        {"a short word only as a word of its own", {"Rhythm"}, {}, "G4"},
+        {"a bass program", {"", 33}, {}, "C5"},
+        {"a pad program", {"", 90}, {}, "C5"},
+        {"another program", {"", 40}, {}, "G4"},
+    };
+    for (const Case& c : cases) {
+        MidiFileWriter file(beat);
+        file.track(harmony, c.harmony.name, c.harmony.program);
+        file.track(melody, c.melody.name, c.melody.program);
+        const MusicData music = import(file);
+        ASSERT_FALSE(music.notes.empty()) << c.what;
+        EXPECT_EQ(music.notes[0].name, c.first) << c.what;
+    }
+}
+
+// A single-track file: each channel is a voice, and an accompaniment that
+// fills the melody's rests stays out of it.
+TEST_F(MidiImporterTest, AOneTrackFilesChannelsAreVoices) {
+    Notes notes;
+    const std::vector<int> tune = {72, 74, 76, 77, 76, 74, 72, 71};
+    for (std::size_t i = 0; i < tune.size(); ++i) {
+        const int start = static_cast<int>(i) * beat;
+        notes.push_back({tune[i], start, beat / 2, 100, 0});
+        notes.push_back({i % 2 ? 55 : 48, start + beat / 2, beat / 2, 70, 1});
+    }
+    for (const bool withTempoTrack : {false, true}) {
+        MidiFileWriter file(beat);
+        if (withTempoTrack) {
+            file.tempo(0, 500000);
+        }
+        file.track(notes);
+        EXPECT_THAT(names(import(file)),
+                    ElementsAreArray({"C5", "D5", "E5", "F5", "E5", "D5", "C5", "B4"}))
+            << (withTempoTrack ? "after a tempo track" : "format 0");
+    }
+}
+
 TEST_F(MidiImporterTest, KeepsOneNoteAtATime) {
     struct Case {
         const char* what;
@@ -247,6 +304,10 @@ TEST_F(MidiImporterTest, RefusesWhatCannotBecomeAPiece) {
          {quarters(std::vector<int>(MidiImporter::maxNotes + 1, 60))},
          {},
          "more than the 20000"},
+        {"a melody over a day long",
+         {{{60, 0, beat}, {62, 2 * 24 * 60 * 60 * beat, beat}}},
+         {},
+         "more than 24 hours"},
     };
     for (const Case& c : cases) {
         MidiFileWriter file(beat);
@@ -288,23 +349,40 @@ std::vector<std::uint8_t> rawFile(const std::vector<std::uint8_t>& events, std::
     return bytes;
 }
 
+std::vector<std::uint8_t> joined(std::vector<std::uint8_t> bytes,
+                                 const std::vector<std::uint8_t>& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+}
+
+// A chunk of the tag holding the data; RIFF chunks count their length little-endian.
+std::vector<std::uint8_t> chunk(const char* tag, const std::vector<std::uint8_t>& data,
+                                bool littleEndian = false) {
+    const auto size = static_cast<std::uint32_t>(data.size());
+    std::vector<std::uint8_t> bytes(tag, tag + 4);
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(size >> 8 * (littleEndian ? i : 3 - i)));
+    }
+    return joined(bytes, data);
+}
+
+std::vector<std::uint8_t> riff(const std::vector<std::uint8_t>& chunks) {
+    return chunk("RIFF", joined({'R', 'M', 'I', 'D'}, chunks), true);
+}
+
+const std::vector<std::uint8_t> endOfTrack = {0, 0xFF, 0x2F, 0};
+const std::vector<std::uint8_t> oneNote = {0, 0x90, 60, 100, 96, 0x80, 60, 0};
+const std::vector<std::uint8_t> wholeTrack = joined(oneNote, endOfTrack);
+
 TEST_F(MidiImporterTest, RefusesFilesThatAreNotWholeMidiFiles) {
     MidiFileWriter file(beat);
     file.track(quarters({60, 62, 64, 65, 67, 69, 71, 72}));
     file.save(dir_.file("whole.mid"));
     std::vector<std::uint8_t> cut = Files::readBytes(dir_.file("whole.mid"));
     cut.resize(cut.size() - 10);
-    const std::vector<std::uint8_t> endOfTrack = {0, 0xFF, 0x2F, 0};
-    const auto withEnd = [&](std::vector<std::uint8_t> events) {
-        events.insert(events.end(), endOfTrack.begin(), endOfTrack.end());
-        return events;
-    };
-    const std::vector<std::uint8_t> note = {0, 0x90, 60, 100, 96, 0x80, 60, 0};
-    std::vector<std::uint8_t> shortHeader = rawFile(withEnd(note));
+    std::vector<std::uint8_t> shortHeader = rawFile(wholeTrack);
     shortHeader[7] = 4;
     shortHeader.erase(shortHeader.begin() + 12, shortHeader.begin() + 14);
-    std::vector<std::uint8_t> moreTracks = rawFile(withEnd(note));
-    moreTracks[11] = 2;
     constexpr const char* damaged = "damaged or incomplete";
     struct Case {
         const char* what;
@@ -312,29 +390,113 @@ TEST_F(MidiImporterTest, RefusesFilesThatAreNotWholeMidiFiles) {
         const char* message;
     } cases[] = {
         {"a file cut short", cut, damaged},
-        {"a track without its end", rawFile(note), damaged},
-        {"running status after a system-exclusive block",
-         rawFile(withEnd({0, 0x90, 60, 100, 0, 0xF0, 1, 0xF7, 96, 60, 0})), damaged},
-        {"a message of the wrong length", rawFile(withEnd({0, 0x90, 60, 96, 0x80, 60, 0})),
+        {"a track whose last event is cut short", rawFile({0, 0x90, 60, 100, 96, 0x80, 60}),
          damaged},
+        {"running status after a system-exclusive block",
+         rawFile(joined({0, 0x90, 60, 100, 0, 0xF0, 1, 0xF7, 96, 60, 0}, endOfTrack)), damaged},
+        {"running status after a meta event",
+         rawFile(joined({0, 0xC7, 0x51, 0, 0xFF, 0x51, 3, 7, 0x4D, 0x54, 0, 0x64, 0, 0, 0, 6, 0, 1},
+                        endOfTrack)),
+         damaged},
+        {"a message of the wrong length",
+         rawFile(joined({0, 0x90, 60, 96, 0x80, 60, 0}, endOfTrack)), damaged},
         {"a time signature cut short",
-         rawFile(withEnd({0, 0xFF, 0x58, 2, 4, 2, 0, 0x90, 60, 100, 96, 0x80, 60, 0})), damaged},
+         rawFile(joined({0, 0xFF, 0x58, 2, 4, 2, 0, 0x90, 60, 100, 96, 0x80, 60, 0}, endOfTrack)),
+         damaged},
         {"a header short of its fields", shortHeader, damaged},
-        {"a header counting more tracks than there are", moreTracks, damaged},
-        {"separate patterns", rawFile(withEnd(note), 2), "separate patterns (format 2)"},
-        {"video frame timing", rawFile(withEnd(note), 1, 0xE7), "video frames"},
+        {"separate patterns", rawFile(wholeTrack, 2), "separate patterns (format 2)"},
+        {"video frames at a rate that is none", rawFile(wholeTrack, 1, 0xE6), damaged},
+        {"a RIFF file without its data", riff(chunk("INFO", {1, 2})), damaged},
+        {"a RIFF file whose data is cut short",
+         [] {
+             std::vector<std::uint8_t> bytes = riff(chunk("data", rawFile(wholeTrack)));
+             bytes.resize(bytes.size() - 3);
+             return bytes;
+         }(),
+         damaged},
+        {"a RIFF file of another kind", chunk("RIFF", joined({'W', 'A', 'V', 'E'}, {})),
+         "not a MIDI file"},
+        {"text", {'{', '"', 'n', '"', ':', '1', '}'}, "not a MIDI file"},
+        {"two bytes", {'M', 'T'}, "not a MIDI file"},
     };
     for (const Case& c : cases) {
         Files::writeBytes(dir_.file("bad.mid"), c.bytes);
         EXPECT_THAT(importError(dir_.file("bad.mid")), HasSubstr(c.message)) << c.what;
     }
     EXPECT_EQ(MidiImporter().importFile(Files::join(dir_.path(), "whole.mid")).notes.size(), 8u);
-    Files::writeBytes(dir_.file("fine.mid"), rawFile(withEnd(note)));
-    EXPECT_EQ(MidiImporter().importFile(dir_.file("fine.mid")).notes.size(), 1u);
-
-    Files::writeText(dir_.file("text.mid"), "{\"notes\": []}");
-    EXPECT_THAT(importError(dir_.file("text.mid")), HasSubstr("not a MIDI file"));
     EXPECT_THAT(importError(dir_.file("missing.mid")), HasSubstr("cannot be read"));
+}
+
+// What other readers read, this one reads too: the damage that loses no note is mended.
+TEST_F(MidiImporterTest, ReadsFilesThatCommonReadersRead) {
+    const std::vector<std::uint8_t> secondTrack =
+        chunk("MTrk", joined({0, 0x90, 72, 100, 48, 0x80, 72, 0}, endOfTrack));
+    std::vector<std::uint8_t> moreTracks = rawFile(wholeTrack);
+    moreTracks[11] = 2;
+    std::vector<std::uint8_t> fewerTracks = joined(rawFile(wholeTrack), secondTrack);
+    fewerTracks[11] = 1;
+    const std::vector<std::uint8_t> empty = rawFile({});
+    const std::vector<std::uint8_t> header(empty.begin(), empty.begin() + 14);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::vector<float> durations; // of the notes imported
+    } cases[] = {
+        {"a whole file", rawFile(wholeTrack), {0.5f}},
+        {"zero bytes after the last chunk", joined(rawFile(wholeTrack), {0, 0, 0}), {0.5f}},
+        {"a chunk of another kind cut short at the end",
+         joined(rawFile(wholeTrack), {'X', 'Y', 'Z', 'W', 0, 0, 1, 0, 5}),
+         {0.5f}},
+        {"an unknown chunk before the track",
+         joined(joined(header, chunk("XFIH", {1, 2, 3})), chunk("MTrk", wholeTrack)),
+         {0.5f}},
+        {"a track without its end-of-track event", rawFile(oneNote), {0.5f}},
+        {"a header counting more tracks than the file holds", moreTracks, {0.5f}},
+        {"a header counting fewer tracks than the file holds", fewerTracks, {0.25f}},
+        {"RIFF-wrapped, after a chunk of an odd length",
+         riff(joined(joined(chunk("INFO", {1}, true), {0}),
+                     chunk("data", rawFile(wholeTrack), true))),
+         {0.5f}},
+        {"video frames: 25 a second of 96 pulses", rawFile(wholeTrack, 1, 0xE7), {0.04f}},
+        {"video frames: 29.97 a second of 96 pulses", rawFile(wholeTrack, 1, 0xE3), {0.033367f}},
+    };
+    for (const Case& c : cases) {
+        Files::writeBytes(dir_.file("lenient.mid"), c.bytes);
+        std::vector<float> durations;
+        try {
+            for (const NoteData& note : MidiImporter().importFile(dir_.file("lenient.mid")).notes) {
+                durations.push_back(note.duration);
+            }
+        } catch (const MidiImportError& error) {
+            ADD_FAILURE() << c.what << ": " << error.what();
+        }
+        EXPECT_THAT(durations, testing::Pointwise(testing::FloatNear(1e-4f), c.durations))
+            << c.what;
+    }
+}
+
+// libsmf cannot read escaped bytes (0xF7 events): they are left out, and the
+// notes after them keep their times.
+TEST_F(MidiImporterTest, EscapedBytesAreLeftOutAndTheTimesKept) {
+    Files::writeBytes(dir_.file("escaped.mid"),
+                      rawFile(joined({0,    0xF7, 1,    0xF8, 0, 0x90, 60, 100, 48, 0x80, 60, 0, 48,
+                                      0xF7, 2,    0xF3, 1,    0, 0x90, 62, 100, 96, 0x80, 62, 0},
+                                     endOfTrack)));
+    const MusicData music = MidiImporter().importFile(dir_.file("escaped.mid"));
+    ASSERT_EQ(names(music), (std::vector<std::string>{"C4", "D4"}));
+    EXPECT_FLOAT_EQ(music.notes[1].time, 0.5f);
+    EXPECT_FLOAT_EQ(music.notes[1].duration, 0.5f);
+}
+
+TEST_F(MidiImporterTest, RefusesLargeFilesBeforeReadingThem) {
+    const std::string path = dir_.file("large.mid");
+    std::vector<std::uint8_t> bytes = rawFile(wholeTrack);
+    bytes.resize(16 * 1024 * 1024 + 1);
+    Files::writeBytes(path, bytes);
+    EXPECT_THAT(importError(path), HasSubstr("larger than 16 MB"));
+    bytes.resize(16 * 1024 * 1024);
+    Files::writeBytes(path, bytes);
+    EXPECT_EQ(MidiImporter().importFile(path).notes.size(), 1u);
 }
 
 TEST_F(MidiImporterTest, StartsSlicesAtPhrases) {

@@ -5,6 +5,7 @@
 #include "library/ServerMusicManager.h"
 #include "library/WorkerJob.h"
 #include "midifile/MidiImporter.h"
+#include "midifile/MidiReader.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -19,31 +20,28 @@ namespace ks {
 
 namespace {
 
-bool isMidiFile(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".mid" || extension == ".midi";
-}
-
 std::string fileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
 } // namespace
 
-std::vector<std::string> MyMusicImport::pending;
+std::vector<MyMusicImport::Request> MyMusicImport::pending;
 
 void MyMusicImport::start() {
     importAll(std::exchange(pending, {}));
 }
 
 void MyMusicImport::update() {
-    importAll(engine().input().droppedFiles());
+    std::vector<Request> dropped;
+    for (const std::string& path : engine().input().droppedFiles()) {
+        dropped.push_back({path, -1, std::nullopt});
+    }
+    importAll(dropped);
 }
 
-void MyMusicImport::importAll(const std::vector<std::string>& paths) {
-    queue_.insert(queue_.end(), paths.begin(), paths.end());
+void MyMusicImport::importAll(const std::vector<Request>& requests) {
+    queue_.insert(queue_.end(), requests.begin(), requests.end());
     if (!queue_.empty() && !importing_) {
         startRoutine(importQueued());
     }
@@ -54,16 +52,19 @@ Routine MyMusicImport::importQueued() {
     importing_ = true;
     bool any = false;
     while (!queue_.empty()) {
-        const std::string path = queue_.front();
+        const Request request = queue_.front();
+        const std::string& path = request.path;
         queue_.erase(queue_.begin());
-        if (!isMidiFile(path)) {
+        if (!midi::hasMidiExtension(path)) {
             explain(notMidiText + fileName(path));
             continue;
         }
         say(importingText + fileName(path) + "\u2026");
         WorkerJob<std::string> job(
-            [store = library().store(), path] {
-                return MidiFileImport::store(store, path, MidiImporter().importFile(path));
+            [store = library().store(), request] {
+                return MidiFileImport::store(
+                    store, request.path,
+                    MidiImporter({request.track, request.transpose}).importFile(request.path));
             },
             settleWorkers);
         co_await job.done();

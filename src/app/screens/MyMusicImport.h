@@ -4,6 +4,7 @@
 #include "platform/Routine.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,17 @@ class ServerMusicManager;
 // dialog, and nothing is stored for it.
 class MyMusicImport : public Component {
 public:
+    // A file to import, and how: its melody's track (-1: the finder's
+    // choice) and transposition (none: by octaves). A dropped file takes the
+    // automatic choices.
+    struct Request {
+        std::string path;
+        int track = -1;
+        std::optional<int> transpose;
+    };
+
     // Hand-over: files to import when the library screen next starts.
-    static std::vector<std::string> pending;
+    static std::vector<Request> pending;
 
     static constexpr const char* notMidiText = "Only MIDI files (.mid) can be added to My musics: ";
     static constexpr const char* importingText = "Importing ";
@@ -39,7 +49,7 @@ private:
     ServerMusicManager& library() const {
         return required(serverMusicManager, "serverMusicManager");
     }
-    void importAll(const std::vector<std::string>& paths);
+    void importAll(const std::vector<Request>& requests);
     // Imports the files queued, then lists the library again if any was stored.
     Routine importQueued();
     // Stores the file's piece; false (with the reason in the dialog) when it
@@ -48,7 +58,7 @@ private:
     void explain(const std::string& message);
     void say(const std::string& message);
 
-    std::vector<std::string> queue_;
+    std::vector<Request> queue_;
     bool importing_ = false;
 };
 
