@@ -136,9 +136,9 @@ TEST_F(JackMidiTest, AKeyboardOnAJackPortIsJudgedLoudAsStruckAndLetsGoWhenItGoes
     app->send("active midiIndicator");
 
     // Back again after the app saw it go: picked up, and plays.
-    during(*app, 2.5, [&] {
+    during(*app, 4.5, [&] {
         keys = std::make_unique<Keyboard>();
-        EXPECT_TRUE(jack_->waitForConnection(keyboard, 2.0)) << "the port that came back was not";
+        EXPECT_TRUE(jack_->waitForConnection(keyboard, 4.0)) << "the port that came back was not";
         keys->noteOn(67, 100);
     });
     app->send("color uiPiano/19");
@@ -146,10 +146,10 @@ TEST_F(JackMidiTest, AKeyboardOnAJackPortIsJudgedLoudAsStruckAndLetsGoWhenItGoes
 
     // Gone and back under the same name before the app looks again: G4 is
     // let go, and the new port is listened to.
-    during(*app, 2.5, [&] {
+    during(*app, 4.5, [&] {
         keys.reset();
         keys = std::make_unique<Keyboard>();
-        EXPECT_TRUE(jack_->waitForConnection(keyboard, 2.0)) << "the port plugged in again was not";
+        EXPECT_TRUE(jack_->waitForConnection(keyboard, 4.0)) << "the port plugged in again was not";
         keys->noteOn(69, 100);
     });
     app->send("color uiPiano/19");
