@@ -48,8 +48,7 @@ AppSession::AppSession(const AppOptions& options, std::unique_ptr<Time> time)
                                   : std::make_unique<SdlClipboard>()),
       context_{.pianoSamples = {},
                .deployment = servedBy(options.deployment, catalogueServer_.get()),
-               .clipboard = clipboard_.get(),
-               .settleWorkers = options.headless},
+               .clipboard = clipboard_.get()},
       engine_(std::move(time), AppPaths::dataDirectory(options), AppPaths::settingsFile(options)) {
     EventSystem::install(engine_);
     std::shared_ptr<Web> web = std::make_shared<CurlWeb>();

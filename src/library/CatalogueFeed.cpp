@@ -1,9 +1,9 @@
 #include "library/CatalogueFeed.h"
 
 #include "data/PieceId.h"
-#include "library/WorkerJob.h"
 #include "platform/Log.h"
 #include "platform/Web.h"
+#include "platform/Worker.h"
 
 #include <memory>
 #include <string>
@@ -58,9 +58,9 @@ Routine CatalogueFeed::fetch(Web& web, std::string url, bool testMode, bool sett
         co_return;
     }
     // The parsed catalogue is also let go on the worker.
-    WorkerJob<CatalogueRows> reading(
+    Worker<CatalogueRows> reading(
         [text = std::move(text), testMode] { return read(text, testMode); }, settle);
-    co_await reading.done();
+    co_await workDone(reading);
     arrived([&reading] { return reading.take(); });
 }
 

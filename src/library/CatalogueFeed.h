@@ -55,7 +55,7 @@ public:
     // package.
     static CatalogueRows read(const std::string& text, bool testMode);
     // Logs the url, fetches it and reads the text, a large one on a worker
-    // (settled: see WorkerJob); hands the reading to `arrived` on the frame
+    // (settled: see Worker); hands the reading to `arrived` on the frame
     // it is done, or to `failed` why no text came (no connection, a status
     // other than 200).
     static Routine fetch(Web& web, std::string url, bool testMode, bool settle, Arrived arrived,

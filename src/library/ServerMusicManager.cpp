@@ -58,7 +58,7 @@ void ServerMusicManager::initializeMusicList() {
     }
     // Only the latest list build's catalogue is shown.
     startRoutine(CatalogueFeed::fetch(
-        engine().web(), pending.url, isTestMode, settleWorkers,
+        engine().web(), pending.url, isTestMode, engine().settlesWork(),
         [this, pending](const CatalogueFeed::Reader& rows) {
             if (pending.build == builds_) {
                 catalogueArrived(pending, rows);

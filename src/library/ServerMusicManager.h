@@ -59,10 +59,6 @@ public:
     Text* fetchingText = nullptr;
     // Deployment setting: scheme and host of the catalogue, no trailing "/".
     std::string catalogueBaseUrl;
-    // A headless run: a frame waits for the catalogue's worker, so that a
-    // script sees the list on the same frame on every machine.
-    bool settleWorkers = false;
-
     // Ids of the stored pieces, in the order first found.
     std::vector<std::string> myMusics;
     // The url (catalogue) or music file path (own piece) of the last preview started.

@@ -25,7 +25,7 @@ protected:
         EventSystem::install(engine);
         context.deployment.catalogueUrl = LibraryFixture::base;
         // As a headless run: what a worker reads lands on the next frame.
-        context.settleWorkers = true;
+        engine.setSettlesWork(true);
         AppScreens::registerAll(engine, context);
         engine.loadScreen("ServerMusic");
         headless.frames(3);

@@ -138,8 +138,8 @@ TEST_F(ServerMusicScreenTest, AHundredThousandRowsScrollByInOrder) {
     }
     library.web->answer(ServerAPI::ServerDataUrl(test::LibraryFixture::base),
                         {200, catalogue + "]}]}"});
-    context.settleWorkers = true;
     Engine& engine = headless.engine();
+    engine.setSettlesWork(true);
     engine.screen().widthPixels = 1080;
     engine.screen().heightPixels = 1920;
     engine.screen().dpi = 420.0f;

@@ -3,12 +3,12 @@
 #include "library/HintManager.h"
 #include "library/MidiFileImport.h"
 #include "library/ServerMusicManager.h"
-#include "library/WorkerJob.h"
 #include "midifile/MidiImporter.h"
 #include "midifile/MidiReader.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Worker.h"
 
 #include <algorithm>
 #include <cctype>
@@ -60,14 +60,14 @@ Routine MyMusicImport::importQueued() {
             continue;
         }
         say(importingText + fileName(path) + "\u2026");
-        WorkerJob<std::string> job(
+        Worker<std::string> job(
             [store = library().store(), request] {
                 return MidiFileImport::store(
                     store, request.path,
                     MidiImporter({request.track, request.transpose}).importFile(request.path));
             },
-            settleWorkers);
-        co_await job.done();
+            engine().settlesWork());
+        co_await workDone(job);
         if (stored(path, [&job] { return job.take(); })) {
             any = true;
             if (hintManager) {

@@ -39,8 +39,6 @@ public:
     // Design data; the hint manager may be missing (nothing is then shown).
     ServerMusicManager* serverMusicManager = nullptr;
     HintManager* hintManager = nullptr;
-    // A headless run: a frame waits for the worker (WorkerJob).
-    bool settleWorkers = false;
 
     void start() override;
     void update() override;

@@ -17,10 +17,6 @@ struct ScreenContext {
     Deployment deployment;
     // Where selected text is copied to; none: copying is refused with a log line.
     Clipboard* clipboard = nullptr;
-    // A headless run: a frame that waits for a worker thread's result waits
-    // until it is there, so that a script's output does not depend on the
-    // machine's speed.
-    bool settleWorkers = false;
     // Where a real piano is heard; none: the app cannot listen.
     Microphone* microphone = nullptr;
 };

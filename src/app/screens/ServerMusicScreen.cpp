@@ -172,7 +172,6 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     Object& controller = root.createChild("serverMusicManager");
     auto& manager = controller.addComponent<ServerMusicManager>();
     manager.catalogueBaseUrl = context.deployment.catalogueUrl;
-    manager.settleWorkers = context.settleWorkers;
     manager.prepareStore();
     manager.lessonOpener = [&root](const LessonRequest& request) {
         LessonHandOver::openLesson(root.engine(), request);
@@ -194,7 +193,6 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     auto& import = root.createChild("myMusicImport").addComponent<MyMusicImport>();
     import.serverMusicManager = &manager;
     import.hintManager = &hints;
-    import.settleWorkers = context.settleWorkers;
     root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
         layout.apply(screen);
     };
