@@ -1,41 +1,30 @@
 #include "listen/SoundingNotes.h"
 
 #include "platform/Engine.h"
+#include "platform/ForwardingVoice.h"
 
 namespace ks {
 
 namespace {
 
-class GatedVoice final : public Voice {
+class GatedVoice final : public ForwardingVoice {
 public:
     GatedVoice(std::unique_ptr<Voice> inner, std::shared_ptr<SoundingNotes::State> state,
                std::string label)
-        : inner_(std::move(inner)), state_(std::move(state)), label_(std::move(label)) {}
-
-    void setClip(std::shared_ptr<const AudioClip> clip) override {
-        inner_->setClip(std::move(clip));
-    }
-    const std::shared_ptr<const AudioClip>& clip() const override { return inner_->clip(); }
-    void setPitch(float pitch) override { inner_->setPitch(pitch); }
-    float pitch() const override { return inner_->pitch(); }
-    void setVolume(float volume) override { inner_->setVolume(volume); }
-    float volume() const override { return inner_->volume(); }
-    bool isPlaying() const override { return inner_->isPlaying(); }
+        : ForwardingVoice(std::move(inner)), state_(std::move(state)), label_(std::move(label)) {}
 
     void play() override {
         const auto silence = state_->toSilence.find(label_);
         if (silence != state_->toSilence.end()) {
             state_->toSilence.erase(silence);
-            inner_->stop();
+            ForwardingVoice::stop();
             return;
         }
         state_->struckAt[label_] = state_->time.time();
-        inner_->play();
+        ForwardingVoice::play();
     }
-    void stop() override { inner_->stop(); }
 
 private:
-    std::unique_ptr<Voice> inner_;
     std::shared_ptr<SoundingNotes::State> state_;
     std::string label_;
 };

@@ -1,5 +1,7 @@
 #include "platform/TracingAudioDevice.h"
 
+#include "platform/ForwardingVoice.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -7,34 +9,25 @@ namespace ks {
 
 namespace {
 
-class TracingVoice final : public Voice {
+class TracingVoice final : public ForwardingVoice {
 public:
     TracingVoice(std::unique_ptr<Voice> inner, std::string label,
                  std::shared_ptr<const TracingAudioDevice::Listener> listener)
-        : inner_(std::move(inner)), label_(std::move(label)), listener_(std::move(listener)) {}
+        : ForwardingVoice(std::move(inner)), label_(std::move(label)),
+          listener_(std::move(listener)) {}
 
-    void setClip(std::shared_ptr<const AudioClip> clip) override {
-        inner_->setClip(std::move(clip));
-    }
-    const std::shared_ptr<const AudioClip>& clip() const override { return inner_->clip(); }
-    void setPitch(float pitch) override { inner_->setPitch(pitch); }
-    float pitch() const override { return inner_->pitch(); }
-    void setVolume(float volume) override { inner_->setVolume(volume); }
-    float volume() const override { return inner_->volume(); }
-    bool isPlaying() const override { return inner_->isPlaying(); }
     void play() override {
         report(true);
-        inner_->play();
+        ForwardingVoice::play();
     }
     void stop() override {
         report(false);
-        inner_->stop();
+        ForwardingVoice::stop();
     }
 
 private:
     void report(bool play) const { (*listener_)(play, label_, volume(), pitch()); }
 
-    std::unique_ptr<Voice> inner_;
     std::string label_;
     std::shared_ptr<const TracingAudioDevice::Listener> listener_;
 };
