@@ -1,5 +1,7 @@
 #include "support/JackServer.h"
 
+#include "support/CommandOutput.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,20 +43,7 @@ std::map<std::string, std::string> JackServer::clientEnvironment() const {
 }
 
 std::string JackServer::jackLsp(const std::string& arguments) const {
-    std::string command;
-    for (const auto& [variable, value] : clientEnvironment()) {
-        command += variable + "='" + value + "' ";
-    }
-    command += "jack_lsp " + arguments + " 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) {
-            out += buffer;
-        }
-        ::pclose(pipe);
-    }
-    return out;
+    return commandOutput(clientEnvironment(), "jack_lsp " + arguments + " 2>/dev/null");
 }
 
 std::string JackServer::connectionsOf(const std::string& port) const {

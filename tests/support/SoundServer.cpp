@@ -1,5 +1,7 @@
 #include "support/SoundServer.h"
 
+#include "support/CommandOutput.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -65,20 +67,7 @@ std::map<std::string, std::string> SoundServer::clientEnvironment() const {
 }
 
 std::string SoundServer::pactl(const std::string& arguments) const {
-    std::string command;
-    for (const auto& [name, value] : clientEnvironment()) {
-        command += name + "='" + value + "' ";
-    }
-    command += "pactl " + arguments + " 2>&1";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) {
-            out += buffer;
-        }
-        ::pclose(pipe);
-    }
-    return out;
+    return commandOutput(clientEnvironment(), "pactl " + arguments + " 2>&1");
 }
 
 std::string SoundServer::streamLatencies() const {
