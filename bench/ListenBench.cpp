@@ -30,13 +30,7 @@ std::string audioDir() {
 // The clip at the listener's rate.
 std::vector<float> listenerSamples(const std::string& name) {
     const auto clip = AudioClipLoader::load(audioDir() + name + ".flac");
-    NullAudioInput input;
-    input.open("", MicrophoneListener::sampleRate);
-    input.play(clip->samples, clip->sampleRate);
-    input.advance(clip->lengthSeconds() + 1.0);
-    std::vector<float> samples;
-    input.read(samples);
-    return samples;
+    return NullAudioInput::capture(clip->samples, clip->sampleRate, MicrophoneListener::sampleRate);
 }
 
 // Seconds of piano (the clip played over and over), detected at once: the

@@ -21,12 +21,8 @@ int detectFile(const std::string& path, std::ostream& out, std::ostream& errors)
         return 1;
     }
     // Through the microphone's own path: the rate it is read at, then the detector.
-    NullAudioInput input;
-    input.open("", MicrophoneListener::sampleRate);
-    input.play(clip->samples, clip->sampleRate);
-    input.advance(clip->lengthSeconds() + 1.0);
-    std::vector<float> samples;
-    input.read(samples);
+    const std::vector<float> samples =
+        NullAudioInput::capture(clip->samples, clip->sampleRate, MicrophoneListener::sampleRate);
     NoteDetector detector(MicrophoneListener::sampleRate);
     std::vector<DetectedNote> notes;
     detector.feed(samples, notes);

@@ -38,12 +38,8 @@ std::vector<float> samplesOf(const std::string& name, int* sampleRate) {
 std::vector<DetectedNote> detect(const std::string& name, double* tuningCents) {
     int rate = 0;
     const std::vector<float> recorded = samplesOf(name, &rate);
-    NullAudioInput input;
-    input.open("", MicrophoneListener::sampleRate);
-    input.play(recorded, rate);
-    input.advance(static_cast<double>(recorded.size()) / rate + 1.0);
-    std::vector<float> samples;
-    input.read(samples);
+    const std::vector<float> samples =
+        NullAudioInput::capture(recorded, rate, MicrophoneListener::sampleRate);
     NoteDetector detector(MicrophoneListener::sampleRate);
     std::vector<DetectedNote> notes;
     detector.feed(samples, notes);

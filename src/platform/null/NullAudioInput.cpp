@@ -25,6 +25,17 @@ void NullAudioInput::play(const std::vector<float>& samples, int sampleRate) {
     }
 }
 
+std::vector<float> NullAudioInput::capture(const std::vector<float>& samples, int sampleRate,
+                                           int rate) {
+    NullAudioInput input;
+    input.open("", rate);
+    input.play(samples, sampleRate);
+    input.advance(static_cast<double>(samples.size()) / sampleRate + 1.0);
+    std::vector<float> captured;
+    input.read(captured);
+    return captured;
+}
+
 void NullAudioInput::advance(double seconds) {
     const std::lock_guard lock(mutex_);
     if (openRate_ <= 0 || seconds <= 0.0) {

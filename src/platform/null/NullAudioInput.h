@@ -21,6 +21,9 @@ public:
     void play(const std::vector<float>& samples, int sampleRate);
     // On the frame loop: the time passed since the last call.
     void advance(double seconds);
+    // A whole recording (mono, at its rate) as this input hands it at
+    // `rate`, with a second of silence after it.
+    static std::vector<float> capture(const std::vector<float>& samples, int sampleRate, int rate);
     // Whether the device is there: while it is not, it lists no device,
     // cannot open and an open one reports itself gone.
     void setPresent(bool present);
