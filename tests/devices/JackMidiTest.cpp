@@ -128,7 +128,9 @@ TEST_F(JackMidiTest, AKeyboardOnAJackPortIsJudgedLoudAsStruckAndLetsGoWhenItGoes
     });
 
     // Free play: E4 held while the keyboard goes away is let go.
+    // The note comes once the screen is up: the app reads its lines on its own time.
     app->send("screen FreePlay");
+    during(*app, 0.5, [] {});
     during(*app, 1.0, [&] { keys->noteOn(64, 100); });
     app->send("color uiPiano/16");
     during(*app, 1.5, [&] { keys.reset(); });
