@@ -359,8 +359,12 @@ void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect&
     const float titleFont = theme::fontOf(40.0f * r);
     const float messageFont = theme::fontOf(26.0f * r);
     const float titleHeight = 1.3f * titleFont;
+    // The done card's session summary, of up to two lines, under the message.
+    Object* summary = card.find("summary");
+    const float summaryFont = theme::fontOf(20.0f * r);
+    const float summaryHeight = summary ? 2.6f * summaryFont : 0.0f;
     // Room for a message of two lines.
-    const float textsHeight = titleHeight + 2.6f * messageFont;
+    const float textsHeight = titleHeight + 2.6f * messageFont + summaryHeight;
 
     // The texts on the left and the buttons on the right, one over the other
     // where the room is high enough; on a narrow screen the texts above the
@@ -389,8 +393,13 @@ void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect&
                    {room.x + (room.width - size.x) / 2.0f, room.y + room.height - size.y});
     u.corners(card, 1.5f * theme::cornerRadius * r);
     u.placeTopLeft(title, {textWidth, titleHeight}, textsAt);
-    u.placeTopLeft(message, {textWidth, textsHeight - titleHeight},
+    u.placeTopLeft(message, {textWidth, textsHeight - titleHeight - summaryHeight},
                    {textsAt.x, textsAt.y + titleHeight});
+    if (summary) {
+        u.placeTopLeft(*summary, {textWidth, summaryHeight},
+                       {textsAt.x, textsAt.y + textsHeight - summaryHeight});
+        u.font(DesignKit::textOf(*summary), summaryFont);
+    }
     u.font(DesignKit::textOf(title), titleFont);
     u.font(DesignKit::textOf(message), messageFont);
     const Rect first{buttonsAt.x, buttonsAt.y, button.x, button.y};
