@@ -1,22 +1,17 @@
 #include "app/screens/LessonJournal.h"
 
+#include "journal/WallClock.h"
 #include "lesson/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Object.h"
 #include "platform/ui/Text.h"
 
-#include <chrono>
 #include <filesystem>
 
 namespace ks {
 
 namespace {
-
-double secondsSince1970() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // The music file's name without its folder and extension: the same piece
 // has the same id from lesson to lesson.
