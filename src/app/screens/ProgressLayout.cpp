@@ -53,7 +53,7 @@ void ProgressLayout::apply(const ScreenMetrics& screen) const {
         u.placeTopLeft(*pieces,
                        {left + chartWidth + margin, below, width - chartWidth - margin, rest});
     } else {
-        const float chartHeight = std::clamp(rest * 0.45f, 160.0f * k, 360.0f * k);
+        const float chartHeight = std::clamp(rest * 0.5f, 160.0f * k, 360.0f * k);
         u.placeTopLeft(*chart, {left, below, width, chartHeight});
         u.placeTopLeft(*pieces,
                        {left, below + chartHeight + margin, width, rest - chartHeight - margin});
@@ -70,9 +70,13 @@ void ProgressLayout::placeBar(const UnitLayout& u, float k, float barHeight) con
     u.placeTopLeft(*topBar, {u.width(), barHeight}, {0.0f, 0.0f});
     const float y = (barHeight - height) / 2.0f;
     u.placeButton(*back, {margin, y, backWidth, height}, 22.0f * t);
-    // Centred on the screen, clear of the way back on both sides.
-    const float titleWidth = u.width() - 2.0f * (2.0f * margin + backWidth);
-    u.placeTopLeft(*title, {(u.width() - titleWidth) / 2.0f, y, titleWidth, height});
+    // Centred on the screen, clear of the way back on both sides; on a
+    // narrow screen in what the way back leaves.
+    const float beside = 2.0f * margin + backWidth;
+    const float centred = u.width() - 2.0f * beside;
+    const Rect room = centred >= 180.0f * k ? Rect{beside, y, centred, height}
+                                            : Rect{beside, y, u.width() - beside - margin, height};
+    u.placeTopLeft(*title, room);
     u.font(DesignKit::textOf(*title), theme::fontOf(28.0f * k));
 }
 
@@ -115,7 +119,8 @@ void ProgressLayout::placeChart(const UnitLayout& u, float k) const {
     const float small = theme::fontOf(16.0f * k);
     const float inner = box.width - 2.0f * pad;
     u.corners(*chart, theme::cornerRadius * k);
-    const float titleHeight = (inner < 520.0f * k ? 2.6f : 1.4f) * titleFont;
+    // The title runs about 21 times its font's size wide.
+    const float titleHeight = (inner < 21.0f * titleFont ? 2.6f : 1.4f) * titleFont;
     Object& heading = child(*chart, "chartTitle");
     u.placeTopLeft(heading, {pad, pad, inner, titleHeight});
     u.font(DesignKit::textOf(heading), titleFont);
@@ -138,7 +143,7 @@ void ProgressLayout::placeChart(const UnitLayout& u, float k) const {
     }
 }
 
-// Each row: the title over the state on the left, the accuracy line on the right.
+// Each row: the title, and under it the state on the left and the accuracy line on the right.
 void ProgressLayout::placePieces(const UnitLayout& u, float k) const {
     const Rect box = placedBox(u, *pieces);
     const float pad = 16.0f * k;
@@ -160,9 +165,10 @@ void ProgressLayout::placePieces(const UnitLayout& u, float k) const {
     u.font(DesignKit::textOf(empty), nameFont);
 
     const float rowPad = 8.0f * k;
-    const float rowHeight = 1.4f * nameFont + 1.4f * stateFont + 2.0f * rowPad;
-    const float lineWidth = std::min(0.4f * inner, 220.0f * k);
-    const float textWidth = inner - lineWidth - 3.0f * rowPad;
+    const float nameHeight = 1.4f * nameFont;
+    const float lineHeight = std::max(1.4f * stateFont, 32.0f * k);
+    const float rowHeight = nameHeight + lineHeight + 2.0f * rowPad;
+    const float stateWidth = (inner - 3.0f * rowPad) * 0.62f;
     const float dot = 7.0f * k;
     for (Object* row : rows) {
         RectTransform rect;
@@ -173,14 +179,14 @@ void ProgressLayout::placePieces(const UnitLayout& u, float k) const {
         row->rect = rect;
         u.corners(*row, theme::cornerRadius * k / 2.0f);
         Object& name = child(*row, "nameText");
-        u.placeTopLeft(name, {rowPad, rowPad, textWidth, 1.4f * nameFont});
+        u.placeTopLeft(name, {rowPad, rowPad, inner - 2.0f * rowPad, nameHeight});
         u.font(DesignKit::textOf(name), nameFont);
         Object& state = child(*row, "stateText");
-        u.placeTopLeft(state, {rowPad, rowPad + 1.4f * nameFont, textWidth, 1.4f * stateFont});
+        u.placeTopLeft(state, {rowPad, rowPad + nameHeight, stateWidth, lineHeight});
         u.font(DesignKit::textOf(state), stateFont);
         Object& line = child(*row, "accuracyLine");
-        u.placeTopLeft(line,
-                       {inner - lineWidth - rowPad, rowPad, lineWidth, rowHeight - 2.0f * rowPad});
+        u.placeTopLeft(line, {2.0f * rowPad + stateWidth, rowPad + nameHeight,
+                              inner - 3.0f * rowPad - stateWidth, lineHeight});
         u.corners(line, dot / 2.0f);
         for (const auto& point : line.children()) {
             point->rect.sizeDelta = {u.pixels(dot), u.pixels(dot)};

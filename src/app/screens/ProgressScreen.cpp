@@ -89,6 +89,7 @@ void buildChart(Object& root, const PracticeSummary& summary, double now, Progre
             std::min(1.0, summary.minutes[static_cast<std::size_t>(day)] / scale));
         bar.rect.anchorMin = {(static_cast<float>(day) + 0.15f) * slot, 1.0f - share};
         bar.rect.anchorMax = {(static_cast<float>(day) + 0.85f) * slot, 1.0f};
+        bar.rect.sizeDelta = {0.0f, 0.0f};
     }
     DesignKit::panel(chart.createChild("chartAxis"), theme::mutedInk).raycastTarget = false;
     DesignKit::label(chart, "chartStart", dateText(now, PracticeSummary::dayCount - 1),
@@ -110,18 +111,19 @@ void buildAccuracyLine(Object& row, const PieceProgress& piece) {
         Object& dot = line.createChild("dot" + std::to_string(i));
         DesignKit::panel(dot, theme::calm).raycastTarget = false;
         const float x = (static_cast<float>(i) + 0.5f) / static_cast<float>(lineSessions);
-        // A tenth of the line's height is kept free above and below, for the dots' size.
+        // Room is kept above and below for the dots' size.
         const auto y =
-            static_cast<float>(0.1 + 0.8 * (1.0 - first[static_cast<std::ptrdiff_t>(i)]));
+            static_cast<float>(0.15 + 0.7 * (1.0 - first[static_cast<std::ptrdiff_t>(i)]));
         dot.rect.anchorMin = dot.rect.anchorMax = {x, y};
         dot.rect.pivot = {0.5f, 0.5f};
     }
 }
 
+// The latest session's share of right presses; the dots show the ones before.
 std::string stateText(const PieceProgress& piece) {
     std::string state = piece.learned ? "Learned" : "Under way";
     if (!piece.accuracies.empty()) {
-        state += ", last " + percentText(piece.accuracies.back()) + " right";
+        state += ", " + percentText(piece.accuracies.back()) + " right";
     }
     return state;
 }
@@ -161,9 +163,10 @@ void buildTopBar(Object& root, ProgressLayout& layout) {
         &DesignKit::button(bar, "toMenu", "< Library", theme::accentSoft, theme::ink, [rootObject] {
              rootObject->engine().loadScreen(screens::library);
          }).object();
-    layout.title =
-        &DesignKit::label(bar, "title", "Progress", theme::ink, HorizontalAlign::Center, true)
-             .object();
+    Text& title =
+        DesignKit::label(bar, "title", "Progress", theme::ink, HorizontalAlign::Center, true);
+    title.ellipsis = true;
+    layout.title = &title.object();
 }
 
 } // namespace
