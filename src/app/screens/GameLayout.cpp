@@ -343,7 +343,8 @@ void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int
     u.corners(card, 1.5f * theme::cornerRadius * r);
 }
 
-void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect& room) {
+void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect& room,
+                                  bool withSummary) {
     Object& title = child(card, "title");
     Object& message = child(card, "message");
     Object& back = child(card, "toMenu");
@@ -359,10 +360,11 @@ void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect&
     const float titleFont = theme::fontOf(40.0f * r);
     const float messageFont = theme::fontOf(26.0f * r);
     const float titleHeight = 1.3f * titleFont;
-    // The done card's session summary, of up to two lines, under the message.
-    Object* summary = card.find("summary");
-    const float summaryFont = theme::fontOf(20.0f * r);
-    const float summaryHeight = summary ? 2.6f * summaryFont : 0.0f;
+    // The done card's session summary under the message: two lines on a
+    // wide card, three on a narrow one.
+    Object* summary = withSummary ? card.find("summary") : nullptr;
+    const float summaryFont = theme::fontOf(18.0f * r);
+    const float summaryHeight = summary ? (room.width < 500.0f ? 3.9f : 2.6f) * summaryFont : 0.0f;
     // Room for a message of two lines.
     const float textsHeight = titleHeight + 2.6f * messageFont + summaryHeight;
 
@@ -387,6 +389,14 @@ void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect&
         textWidth = size.x - 2.0f * pad;
         textsAt = {pad, gap};
         buttonsAt = {(size.x - row.x) / 2.0f, 2.0f * gap + textsHeight};
+    }
+    // Shown only where the room holds it; the session stays in the journal.
+    if (summary && size.y > room.height) {
+        placeMessageCard(u, card, room, false);
+        return;
+    }
+    if (Object* shown = card.find("summary")) {
+        shown->setActive(summary != nullptr);
     }
     // Low in its room, so that a tall room leaves the title in sight.
     u.placeTopLeft(card, size,

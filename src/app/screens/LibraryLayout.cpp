@@ -87,6 +87,8 @@ void LibraryLayout::placeBar(const UnitLayout& u, float k, float barHeight, floa
         std::min(300.0f * t, u.width() - 2.0f * inset - 3.0f * margin - 2.0f * height - freeWidth);
     u.placeButton(*title, {0.0f, 0.0f}, {titleWidth, height}, {inset, y}, theme::fontOf(28.0f * k));
     DesignKit::textOf(*title->find("caption")).horizontalAlign = HorizontalAlign::Left;
+    // On the narrowest phones the buttons leave the title less than its width.
+    DesignKit::textOf(*title->find("caption")).ellipsis = true;
 }
 
 void LibraryLayout::placeDialog(const UnitLayout& u, float k) const {
