@@ -2,11 +2,11 @@
 #include "app/AppScreens.h"
 #include "app/LibraryRows.h"
 #include "app/ThreeNotePiece.h"
-#include "app/screens/LessonJournal.h"
 #include "app/screens/DesignKit.h"
-#include "keyboard/UIPiano.h"
+#include "app/screens/LessonJournal.h"
 #include "journal/PracticeJournal.h"
 #include "journal/WallClock.h"
+#include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
 #include "library/HintManager.h"
@@ -530,9 +530,11 @@ protected:
     void writeJournal() {
         PracticeJournal journal(LessonJournal::pathIn(headless.dataDirectory()));
         const double now = secondsSince1970();
-        const char* titles[] = {"Ludwig van Beethoven  Ode to Joy", "Traditional  Hot Cross Buns",
+        const char* titles[] = {"Ludwig van Beethoven  Ode to Joy",
+                                "Traditional  Hot Cross Buns",
                                 "Johann Pachelbel  Canon and Gigue in D major for three violins",
-                                "Christian Petzold  Minuet in G", "Erik Satie  Gymnopedie No. 1",
+                                "Christian Petzold  Minuet in G",
+                                "Erik Satie  Gymnopedie No. 1",
                                 "Traditional  Twinkle, Twinkle, Little Star"};
         for (int day = 0; day < 28; ++day) {
             JournalSession row;
