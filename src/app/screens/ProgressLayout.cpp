@@ -39,10 +39,10 @@ void ProgressLayout::apply(const ScreenMetrics& screen) const {
     const float k = scaleOf(u);
     const float margin = 16.0f * k;
     const float barHeight = theme::touch(64.0f * k) + 24.0f * k;
-    placeBar(u, k, barHeight);
-
     const float width = std::min(u.width() - 2.0f * margin, widestContent * k);
     const float left = (u.width() - width) / 2.0f;
+    // The way back lines up with the content.
+    placeBar(u, k, barHeight, left);
     const float top = barHeight + margin;
     const float figures = placeFigures(u, k, top, width);
     const float below = top + figures + margin;
@@ -62,20 +62,20 @@ void ProgressLayout::apply(const ScreenMetrics& screen) const {
     placePieces(u, k);
 }
 
-void ProgressLayout::placeBar(const UnitLayout& u, float k, float barHeight) const {
+void ProgressLayout::placeBar(const UnitLayout& u, float k, float barHeight, float inset) const {
     const float margin = 16.0f * k;
     const float height = theme::touch(64.0f * k);
     const float t = theme::textScale(k, 22.0f);
     const float backWidth = 150.0f * t;
     u.placeTopLeft(*topBar, {u.width(), barHeight}, {0.0f, 0.0f});
     const float y = (barHeight - height) / 2.0f;
-    u.placeButton(*back, {margin, y, backWidth, height}, 22.0f * t);
+    u.placeButton(*back, {inset, y, backWidth, height}, 22.0f * t);
     // Centred on the screen, clear of the way back on both sides; on a
     // narrow screen in what the way back leaves.
-    const float beside = 2.0f * margin + backWidth;
+    const float beside = inset + margin + backWidth;
     const float centred = u.width() - 2.0f * beside;
     const Rect room = centred >= 180.0f * k ? Rect{beside, y, centred, height}
-                                            : Rect{beside, y, u.width() - beside - margin, height};
+                                            : Rect{beside, y, u.width() - beside - inset, height};
     u.placeTopLeft(*title, room);
     u.font(DesignKit::textOf(*title), theme::fontOf(28.0f * k));
 }

@@ -29,7 +29,7 @@ public:
     void apply(const ScreenMetrics& screen) const;
 
 private:
-    void placeBar(const UnitLayout& u, float k, float barHeight) const;
+    void placeBar(const UnitLayout& u, float k, float barHeight, float inset) const;
     // Returns the figures' height.
     float placeFigures(const UnitLayout& u, float k, float top, float width) const;
     void placeChart(const UnitLayout& u, float k) const;
