@@ -5,6 +5,7 @@
 #include "app/screens/GameScreen.h"
 #include "app/screens/LessonHandOver.h"
 #include "app/screens/MusicEditorScreen.h"
+#include "app/screens/ProgressScreen.h"
 #include "app/screens/ServerMusicScreen.h"
 #include "data/FileParser.h"
 #include "data/ScreenNames.h"
@@ -68,6 +69,7 @@ void AppScreens::registerAll(Engine& engine, ScreenContext& context) {
     engine.registerScreen(screens::editor, withEscape([&context](Object& root) {
                               MusicEditorScreen::build(root, context);
                           }));
+    engine.registerScreen(screens::progress, withEscape(ProgressScreen::build));
 }
 
 void AppScreens::openFirst(Engine& engine, const AppOptions& options) {

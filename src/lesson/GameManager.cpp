@@ -166,6 +166,9 @@ void GameManager::loadMusic(MusicData music) {
     const LearningPart part = manager->getLastLearningPart();
     fitKeyboard(musicAnalyser.validateMusicAndGetMinMaxNotes(soundingNotes()));
     learningManager = std::move(manager);
+    if (onLessonLoaded) {
+        onLessonLoaded(learningManager->progress());
+    }
 
     player().setMusic(currentMusicData.notes);
     player().onButtonPress =
@@ -313,6 +316,9 @@ void GameManager::onPianoUIKeyPress(const std::string& note, float velocity) {
     if (!expected) {
         return;
     }
+    if (onJudgedPress) {
+        onJudgedPress(note == expected->name);
+    }
     if (note == expected->name) {
         failedPlayCount = 0;
         keyboard().setKeyHighlight(note, green);
@@ -350,6 +356,9 @@ void GameManager::onPianoUIKeyUnPress(const std::string& note) {
 void GameManager::finishRepetition() {
     const auto part = learningManager->increaseProgress();
     updateProgressNotice();
+    if (onPartPlayed) {
+        onPartPlayed(learningManager->progress());
+    }
     if (part) {
         nextPlayingIteration(*part);
     } else {

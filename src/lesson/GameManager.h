@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,11 @@ public:
     // piece has a note the keyboard has no key for; either may be missing.
     Object* pieceProblem = nullptr;
     Text* pieceProblemText = nullptr;
+    // What the lesson tells whoever keeps a record of it (the app's practice
+    // journal); each may be unset. The progress is LearningManager's.
+    std::function<void(int progress)> onLessonLoaded;
+    std::function<void(bool right)> onJudgedPress;
+    std::function<void(int progress)> onPartPlayed;
 
     // Run-time state.
     MusicData currentMusicData;

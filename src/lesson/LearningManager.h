@@ -49,6 +49,8 @@ public:
     // False while the last save of the progress failed (a full disk, a folder
     // that cannot be written): the learner's progress then lives in memory only.
     bool progressSaved() const { return saved; }
+    // The progress reached, saved or not.
+    int progress() const { return currProgress; }
 
     int noteCountAfterSlice = 2; // the overlap into the next slice
 

@@ -3,6 +3,9 @@
 #include "app/LibraryRows.h"
 #include "app/ThreeNotePiece.h"
 #include "app/screens/DesignKit.h"
+#include "app/screens/LessonJournal.h"
+#include "journal/PracticeJournal.h"
+#include "journal/WallClock.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
@@ -520,8 +523,47 @@ TEST_P(HomeScreenSizesTest, OfflineLibraryFits) {
     checkScreen("home-offline");
 }
 
+// The progress screen over an empty journal, and over four weeks of
+// practice at pieces with long titles, more than the list shows at once.
+class ProgressScreenSizesTest : public ScreenSizesTest {
+protected:
+    void writeJournal() {
+        PracticeJournal journal(LessonJournal::pathIn(headless.dataDirectory()));
+        const double now = secondsSince1970();
+        const char* titles[] = {"Ludwig van Beethoven  Ode to Joy",
+                                "Traditional  Hot Cross Buns",
+                                "Johann Pachelbel  Canon and Gigue in D major for three violins",
+                                "Christian Petzold  Minuet in G",
+                                "Erik Satie  Gymnopedie No. 1",
+                                "Traditional  Twinkle, Twinkle, Little Star"};
+        for (int day = 0; day < 28; ++day) {
+            JournalSession row;
+            row.pieceId = "piece" + std::to_string(day % 6);
+            row.title = titles[day % 6];
+            row.start = now - day * 86400.0;
+            row.end = row.start + 60.0 * (5 + (day * 7) % 40);
+            row.presses = 100;
+            row.wrongPresses = (day * 13) % 40;
+            row.pieceNotes = 50;
+            row.progressAfter = day % 6 == 1 ? 51 : 20;
+            journal.record(row);
+        }
+    }
+};
+
+TEST_P(ProgressScreenSizesTest, ProgressFits) {
+    open("Progress");
+    checkScreen("progress-empty");
+    writeJournal();
+    open("Progress");
+    ASSERT_EQ(named("streak").find("value")->getComponent<Text>()->text, "28");
+    checkScreen("progress");
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);
 INSTANTIATE_TEST_SUITE_P(Shapes, HomeScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);
+INSTANTIATE_TEST_SUITE_P(Shapes, ProgressScreenSizesTest, ::testing::ValuesIn(shapes),
+                         test::testName);
 
 } // namespace
 } // namespace ks

@@ -37,6 +37,7 @@ const std::map<std::string, std::set<std::string>> kArrows = {
     {"editor", {"sound", "keyboard", "data", "platform", "platform/ui"}},
     {"library", {"editor", "sound", "data", "platform", "platform/ui"}},
     {"server", {"midifile", "data", "platform"}},
+    {"journal", {"platform"}},
 };
 
 // Arrows that carry a hand-over between screens and nothing else: across

@@ -32,6 +32,8 @@ public:
     Clock::time_point send(const std::string& line);
     // Ends the script and waits for the app; its exit status, -1 when it had to be killed.
     int finish(double seconds = 30.0);
+    // Kills the app at once (SIGKILL), as a crash or the system would.
+    void kill() { process_->waitFor(0.0); }
     // What the app printed.
     std::string output() const { return process_->output(); }
 

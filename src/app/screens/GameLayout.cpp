@@ -343,7 +343,8 @@ void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int
     u.corners(card, 1.5f * theme::cornerRadius * r);
 }
 
-void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect& room) {
+void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect& room,
+                                  bool withSummary) {
     Object& title = child(card, "title");
     Object& message = child(card, "message");
     Object& back = child(card, "toMenu");
@@ -359,8 +360,13 @@ void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect&
     const float titleFont = theme::fontOf(40.0f * r);
     const float messageFont = theme::fontOf(26.0f * r);
     const float titleHeight = 1.3f * titleFont;
+    // The done card's session summary under the message: two lines on a
+    // wide card, three on a narrow one.
+    Object* summary = withSummary ? card.find("summary") : nullptr;
+    const float summaryFont = theme::fontOf(18.0f * r);
+    const float summaryHeight = summary ? (room.width < 500.0f ? 3.9f : 2.6f) * summaryFont : 0.0f;
     // Room for a message of two lines.
-    const float textsHeight = titleHeight + 2.6f * messageFont;
+    const float textsHeight = titleHeight + 2.6f * messageFont + summaryHeight;
 
     // The texts on the left and the buttons on the right, one over the other
     // where the room is high enough; on a narrow screen the texts above the
@@ -384,13 +390,26 @@ void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect&
         textsAt = {pad, gap};
         buttonsAt = {(size.x - row.x) / 2.0f, 2.0f * gap + textsHeight};
     }
+    // Shown only where the room holds it; the session stays in the journal.
+    if (summary && size.y > room.height) {
+        placeMessageCard(u, card, room, false);
+        return;
+    }
+    if (Object* shown = card.find("summary")) {
+        shown->setActive(summary != nullptr);
+    }
     // Low in its room, so that a tall room leaves the title in sight.
     u.placeTopLeft(card, size,
                    {room.x + (room.width - size.x) / 2.0f, room.y + room.height - size.y});
     u.corners(card, 1.5f * theme::cornerRadius * r);
     u.placeTopLeft(title, {textWidth, titleHeight}, textsAt);
-    u.placeTopLeft(message, {textWidth, textsHeight - titleHeight},
+    u.placeTopLeft(message, {textWidth, textsHeight - titleHeight - summaryHeight},
                    {textsAt.x, textsAt.y + titleHeight});
+    if (summary) {
+        u.placeTopLeft(*summary, {textWidth, summaryHeight},
+                       {textsAt.x, textsAt.y + textsHeight - summaryHeight});
+        u.font(DesignKit::textOf(*summary), summaryFont);
+    }
     u.font(DesignKit::textOf(title), titleFont);
     u.font(DesignKit::textOf(message), messageFont);
     const Rect first{buttonsAt.x, buttonsAt.y, button.x, button.y};

@@ -2,6 +2,7 @@
 
 #include "app/screens/DesignKit.h"
 #include "app/screens/GameLayout.h"
+#include "app/screens/LessonJournal.h"
 #include "app/screens/ListenSetupDialog.h"
 #include "app/screens/PracticeDialog.h"
 #include "app/screens/ScreenContext.h"
@@ -254,6 +255,7 @@ void buildDoneDialog(Object& root, GameManager& manager, GameLayout& layout) {
     DesignKit::label(dialog, "title", "Well done!", theme::success, HorizontalAlign::Left, true);
     DesignKit::label(dialog, "message", "You have learned the whole piece.", theme::ink,
                      HorizontalAlign::Left);
+    DesignKit::label(dialog, "summary", "", theme::mutedInk, HorizontalAlign::Left);
     DesignKit::button(dialog, "toMenu", "Back to library", theme::accentSoft, theme::ink,
                       [&manager] { manager.toMenu(); });
     // Starting anew puts the piece back in hand, so the card goes.
@@ -314,6 +316,10 @@ void GameScreen::build(Object& root, const ScreenContext& context, bool freePlay
     buildSound(root, manager, context);
     buildReadyDialog(root, manager, layout);
     buildDoneDialog(root, manager, layout);
+    if (!freePlay) {
+        LessonJournal::connect(root, manager,
+                               DesignKit::textOf(*layout.doneDialog->find("summary")));
+    }
     buildPieceProblem(root, manager, layout);
     layout.practiceDialog = &PracticeDialog::build(root, practice);
     buildListenSetup(*layout.practiceDialog, practice, microphone);

@@ -87,6 +87,9 @@ void buildTopBar(Object& root, HintManager& hints, LibraryLayout& layout) {
         &DesignKit::button(bar, "freePlay", "Free play", theme::calm, theme::white, [rootObject] {
              rootObject->engine().loadScreen(screens::freePlay);
          }).object();
+    layout.progress = &pictureButton(bar, "showProgress", "pictures/progress.png", [rootObject] {
+                           rootObject->engine().loadScreen(screens::progress);
+                       }).object();
     layout.info = &pictureButton(bar, "showEmailDialog", "pictures/info.png", [&hints] {
                        hints.showEmailDialog();
                    }).object();
