@@ -3,6 +3,7 @@
 #include "app/LibraryRows.h"
 #include "app/ThreeNotePiece.h"
 #include "app/screens/DesignKit.h"
+#include "editor/MusicEditorManager.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
@@ -518,6 +519,20 @@ TEST_P(HomeScreenSizesTest, OfflineLibraryFits) {
     headless.frames(2);
     ASSERT_TRUE(named("objectToHideOnDownload").activeSelf());
     checkScreen("home-offline");
+}
+
+// The editor's question on leaving with changes not uploaded: its answers in
+// reach over the shade, its texts whole.
+TEST_P(ScreenSizesTest, EditorLeaveQuestionFits) {
+    MusicEditorManager::musicFile = headless.dataDirectory() + "/piece.msc";
+    open("MusicEditor");
+    tap("actionAddSlice");
+    tap("actionIncreaseSkip");
+    tap("actionBackToMainScene");
+    ASSERT_TRUE(named("leaveDialog").activeSelf());
+    checkScreen("editor-leave");
+    EXPECT_TRUE(reachable(named("actionLeaveEditor")));
+    EXPECT_TRUE(reachable(named("actionStayInEditor")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);

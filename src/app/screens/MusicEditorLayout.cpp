@@ -3,6 +3,7 @@
 #include "app/screens/DesignKit.h"
 #include "app/screens/UnitLayout.h"
 #include "platform/Object.h"
+#include "platform/TextMetrics.h"
 #include "platform/ui/Arrange.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
@@ -38,9 +39,15 @@ float contentWidth(const UnitLayout& u, float k) {
     return std::min(u.width() - 2.0f * 16.0f * k, 1100.0f * k);
 }
 
+// The height in units of the label's text wrapped in the width, as the renderer lays it out.
+float wrappedHeight(const UnitLayout& u, TextMetrics& metrics, const Text& label, float width) {
+    return metrics.wrappedSize(label.text, label.fontSize, label.bold, u.pixels(width)).y /
+           u.pixels(1.0f);
+}
+
 } // namespace
 
-void MusicEditorLayout::apply(const ScreenMetrics& screen) const {
+void MusicEditorLayout::apply(const ScreenMetrics& screen, TextMetrics& text) const {
     const UnitLayout u(screen);
     const float k = scaleOf(u);
     const float margin = 16.0f * k;
@@ -76,6 +83,7 @@ void MusicEditorLayout::apply(const ScreenMetrics& screen) const {
         }
     }
     placeDialog(u, k);
+    placeQuestion(u, k, text);
 }
 
 float MusicEditorLayout::placeBar(const UnitLayout& u, float k) const {
@@ -229,6 +237,35 @@ void MusicEditorLayout::placeDialog(const UnitLayout& u, float k) const {
                   {-pad, -pad}, theme::fontOf(20.0f * k));
     u.placeButton(*card.find("copyExport"), {1.0f, 1.0f}, {buttonWidth, button},
                   {-(2.0f * pad + buttonWidth), -pad}, theme::fontOf(20.0f * k));
+}
+
+void MusicEditorLayout::placeQuestion(const UnitLayout& u, float k, TextMetrics& text) const {
+    const float margin = 16.0f * k;
+    const float pad = 20.0f * k;
+    const float width = std::min(u.width() - 2.0f * margin, 560.0f * k);
+    const float inner = width - 2.0f * pad;
+    Object& card = *leaveQuestion->find("card");
+    Object& question = *card.find("question");
+    Object& note = *card.find("keptNote");
+    Text& questionText = DesignKit::textOf(question);
+    Text& noteText = DesignKit::textOf(note);
+    u.font(questionText, theme::fontOf(24.0f * k));
+    u.font(noteText, theme::fontOf(18.0f * k));
+    const std::vector<float> heights{wrappedHeight(u, text, questionText, inner),
+                                     wrappedHeight(u, text, noteText, inner), buttonHeight(k)};
+    const Vec2 size{width, Arrange::span(heights, pad) + 2.0f * pad};
+    u.place(*leaveQuestion, RectTransform::fill());
+    u.place(card, {0.5f, 0.5f}, size);
+    u.corners(card, 1.5f * theme::cornerRadius * k);
+    const std::vector<Rect> rows =
+        Arrange::column(Arrange::inset({0.0f, 0.0f, size.x, size.y}, pad), heights, pad);
+    u.placeTopLeft(question, rows[0]);
+    u.placeTopLeft(note, rows[1]);
+    // Stay, the answer that loses nothing, where the eye ends: at the right.
+    const float buttonWidth = 140.0f * std::max(k, 1.0f);
+    const std::vector<Rect> answers = Arrange::row(rows[2], {buttonWidth, buttonWidth}, pad, 1.0f);
+    u.placeButton(*card.find("actionLeaveEditor"), answers[0], theme::fontOf(20.0f * k));
+    u.placeButton(*card.find("actionStayInEditor"), answers[1], theme::fontOf(20.0f * k));
 }
 
 } // namespace ks

@@ -7,6 +7,7 @@
 namespace ks {
 
 class Object;
+class TextMetrics;
 class UnitLayout;
 
 // The arrangement of the editor screen. Landscape: the note's facts and the
@@ -36,8 +37,10 @@ public:
     Group slices;
     Group skips;
     Object* dialog = nullptr;
+    Object* leaveQuestion = nullptr;
 
-    void apply(const ScreenMetrics& screen) const;
+    // The text metrics measure what the texts need.
+    void apply(const ScreenMetrics& screen, TextMetrics& text) const;
 
 private:
     float placeBar(const UnitLayout& u, float k) const;
@@ -49,6 +52,8 @@ private:
     float placeGroup(const UnitLayout& u, float k, const Group& group, float buttonWidth,
                      float left, float top) const;
     void placeDialog(const UnitLayout& u, float k) const;
+    // The question over its note, the answers side by side under them.
+    void placeQuestion(const UnitLayout& u, float k, TextMetrics& text) const;
 };
 
 } // namespace ks
