@@ -23,8 +23,9 @@ int main(int argc, char** argv) {
                 "share");
     for (const std::string& path : test::corpusFiles()) {
         test::CorpusScore score = test::scoreFile(path);
-        // Every track in turn, up to the first number the file has no track for.
-        for (int track = 1; chooseTrack; ++track) {
+        // Every track in turn, up to the first number the file has no track
+        // for (a file refused whole answers every number alike: at most 64).
+        for (int track = 1; chooseTrack && track <= 64; ++track) {
             MidiImportOptions options;
             options.track = track;
             const test::CorpusScore tried = test::scoreFile(path, options);
