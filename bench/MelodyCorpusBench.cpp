@@ -23,10 +23,15 @@ int main(int argc, char** argv) {
                 "share");
     for (const std::string& path : test::corpusFiles()) {
         test::CorpusScore score = test::scoreFile(path);
-        for (int track = 1; chooseTrack && track <= 4; ++track) {
+        // Every track in turn, up to the first number the file has no track
+        // for (a file refused whole answers every number alike: at most 64).
+        for (int track = 1; chooseTrack && track <= 64; ++track) {
             MidiImportOptions options;
             options.track = track;
             const test::CorpusScore tried = test::scoreFile(path, options);
+            if (tried.failure.find("has no track") != std::string::npos) {
+                break;
+            }
             if (tried.failure.empty() && tried.matched > score.matched) {
                 score = tried;
             }

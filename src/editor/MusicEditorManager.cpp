@@ -39,6 +39,18 @@ std::string statusLine(long status) {
            (reason == reasons.end() ? std::string() : std::string(" ") + reason->second);
 }
 
+// What an author left without uploading, by music file, for a return to the
+// piece while the app runs.
+struct Draft {
+    MusicData music;
+    std::string uploadedText;
+};
+
+std::map<std::string, Draft>& drafts() {
+    static std::map<std::string, Draft> kept;
+    return kept;
+}
+
 } // namespace
 
 std::string MusicEditorManager::musicFile;
@@ -51,6 +63,7 @@ void MusicEditorManager::requireDesignData() const {
     sliceLabel();
     exportField();
     dialog();
+    leaveQuestion();
 }
 
 void MusicEditorManager::start() {
@@ -79,12 +92,29 @@ void MusicEditorManager::start() {
 }
 
 void MusicEditorManager::loadPiece() {
-    musicData = FileParser::load(musicFile);
-    // Kept only once all has gone well: the slices are what says there is a piece.
-    auto slices = std::make_unique<SlicedMusic>(musicData);
-    MusicAnalyser().findRepetitions(musicData);
-    slicedMusic = std::move(slices);
+    if (const auto draft = drafts().find(musicFile); draft != drafts().end()) {
+        // As the author left it: the repetition analysis would undo their skip counts.
+        Log::info("the editor goes on with the changes left in ", musicFile);
+        musicData = draft->second.music;
+        uploadedText_ = draft->second.uploadedText;
+        edited_ = true;
+    } else {
+        musicData = FileParser::load(musicFile);
+        MusicAnalyser().findRepetitions(musicData);
+        uploadedText_ = FileParser::musicToJson(musicData);
+    }
+    // Set only once all has gone well: the slices are what says there is a piece.
+    slicedMusic = std::make_unique<SlicedMusic>(musicData);
     moveTo(currNote);
+}
+
+bool MusicEditorManager::hasChangesNotUploaded() const {
+    return hasPiece() && FileParser::musicToJson(musicData) != uploadedText_;
+}
+
+void MusicEditorManager::edited() {
+    edited_ = true;
+    updateUI();
 }
 
 void MusicEditorManager::showLoadFailure(const std::string& reason) {
@@ -241,7 +271,7 @@ void MusicEditorManager::actionAddSlice() {
     if (NoteData* note = currentNote()) {
         note->isBreak = note->isBreak != 0 ? 0 : 1;
         slicedMusic = std::make_unique<SlicedMusic>(musicData);
-        updateUI();
+        edited();
     }
 }
 
@@ -270,14 +300,14 @@ void MusicEditorManager::actionPrevSlice() {
 void MusicEditorManager::actionIncreaseSkip() {
     if (NoteData* note = currentNote()) {
         ++note->skip;
-        updateUI();
+        edited();
     }
 }
 
 void MusicEditorManager::actionDecreaseSkip() {
     if (NoteData* note = currentNote()) {
         --note->skip;
-        updateUI();
+        edited();
     }
 }
 
@@ -294,7 +324,22 @@ void MusicEditorManager::actionCloseExportDialog() {
 }
 
 void MusicEditorManager::actionBackToMainScene() {
+    if (hasChangesNotUploaded()) {
+        leaveQuestion().setActive(true);
+        return;
+    }
+    actionLeaveEditor();
+}
+
+void MusicEditorManager::actionLeaveEditor() {
+    if (edited_) {
+        drafts()[musicFile] = {musicData, uploadedText_};
+    }
     engine().loadScreen(screens::library);
+}
+
+void MusicEditorManager::actionStayInEditor() {
+    leaveQuestion().setActive(false);
 }
 
 std::string MusicEditorManager::uploadError(const WebResponse& response) {
@@ -331,6 +376,9 @@ Routine MusicEditorManager::StartUploading(std::string music) {
         engine().web().postFile(catalogueBaseUrl + "/test.php", part);
     co_await finished(*request);
     const std::string error = uploadError(request->response());
+    if (error.empty()) {
+        uploadedText_ = music;
+    }
     exportField().setText(error.empty() ? "upload DONE. \n" + music
                                         : "upload FAILED  " + error + ". \n" + music);
     dialog().setActive(true);

@@ -40,6 +40,8 @@ public:
     Text* sliceLength = nullptr;
     InputField* exportText = nullptr;
     Object* exportDialog = nullptr;
+    // The question asked on leaving with changes not uploaded.
+    Object* leaveDialog = nullptr;
     // Optional design data: the strip of notes around the current one; the
     // caption of the upload button, which tells of an upload in flight; what
     // shows the note, and what replaces it when the piece cannot be read.
@@ -75,7 +77,12 @@ public:
     void actionDecreaseSkip();
     void actionExportXml();
     void actionCloseExportDialog();
+    // Back to the library; with changes not uploaded, it asks first.
     void actionBackToMainScene();
+    // The question's answers: leave, keeping the changes for a return to the
+    // piece until the app closes, or stay in the editor.
+    void actionLeaveEditor();
+    void actionStayInEditor();
 
     void onButtonPress(const std::string& note, float velocity);
     void onButtonUnPress(const std::string& note);
@@ -86,6 +93,8 @@ public:
 
     // Whether the piece was read; without it every action does nothing.
     bool hasPiece() const { return slicedMusic != nullptr; }
+    // Whether the piece differs from what was opened or last uploaded.
+    bool hasChangesNotUploaded() const;
 
 private:
     Piano& sound() const { return required(piano, "piano"); }
@@ -95,9 +104,12 @@ private:
     Text& sliceLabel() const { return required(sliceLength, "sliceLength"); }
     InputField& exportField() const { return required(exportText, "exportText"); }
     Object& dialog() const { return required(exportDialog, "exportDialog"); }
+    Object& leaveQuestion() const { return required(leaveDialog, "leaveDialog"); }
     void requireDesignData() const;
 
     void loadPiece();
+    // Marks an edit, redrawing the labels.
+    void edited();
     void showLoadFailure(const std::string& reason);
     int noteCount() const { return static_cast<int>(musicData.notes.size()); }
     // The current note; none in an empty piece.
@@ -113,6 +125,10 @@ private:
 
     std::vector<NoteData> sliceNotes_;
     bool uploading_ = false;
+    // The piece's text as opened or as the server last took it.
+    std::string uploadedText_;
+    // Whether the author changed the piece, here or in an earlier visit.
+    bool edited_ = false;
     // The upload button's caption and its designed text.
     WeakRef<Text> caption_;
     std::string captionText_;

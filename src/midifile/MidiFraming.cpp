@@ -78,9 +78,10 @@ bool skipEvent(Bytes& track, std::uint8_t& runningStatus, bool& ended) {
         return false;
     }
     if (*first == 0xFF) {
-        // A meta event ends the running status, as the standard has it;
-        // libsmf would take the meta event's status for the next data byte.
-        runningStatus = 0;
+        // The standard has a meta event end the running status, but files
+        // that carry it past one (a text event among a track's notes) are
+        // read by common readers and played by common players; libsmf is
+        // handed every message with its status byte (see readableTrack).
         const auto type = track.next();
         const auto length = track.quantity();
         ended = type == 0x2F;
@@ -194,6 +195,10 @@ std::vector<std::uint8_t> readableTrack(const std::uint8_t* data, std::size_t si
         carried = std::min(longestDelta, carried + *delta);
         if (data[start] != escape) {
             putQuantity(out, carried);
+            // libsmf would take a meta event's status for the next data byte.
+            if (data[start] < 0x80) {
+                out.push_back(runningStatus);
+            }
             out.insert(out.end(), data + start, data + track.at());
             carried = 0;
         }

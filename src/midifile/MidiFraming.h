@@ -34,9 +34,10 @@ struct Framing {
 std::optional<Framing> frameChunks(const std::vector<std::uint8_t>& bytes);
 
 // A whole track chunk's events as libsmf can read them: ended with the
-// end-of-track event where it was missing, and without escaped bytes (0xF7
-// events), on which libsmf stops with an assertion; they carry messages for
-// a device, never notes, and their delta times go to the next event.
+// end-of-track event where it was missing, every message with its status
+// byte (no running status), and without escaped bytes (0xF7 events), on
+// which libsmf stops with an assertion; they carry messages for a device,
+// never notes, and their delta times go to the next event.
 std::vector<std::uint8_t> readableTrack(const std::uint8_t* data, std::size_t size);
 
 // The standard MIDI file inside a RIFF "RMID" file (its "data" chunk), or

@@ -6,6 +6,7 @@
 #include "app/screens/LessonJournal.h"
 #include "journal/PracticeJournal.h"
 #include "journal/WallClock.h"
+#include "editor/MusicEditorManager.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
@@ -558,6 +559,20 @@ TEST_P(ProgressScreenSizesTest, ProgressFits) {
     open("Progress");
     ASSERT_EQ(named("streak").find("value")->getComponent<Text>()->text, "28");
     checkScreen("progress");
+}
+
+// The editor's question on leaving with changes not uploaded: its answers in
+// reach over the shade, its texts whole.
+TEST_P(ScreenSizesTest, EditorLeaveQuestionFits) {
+    MusicEditorManager::musicFile = headless.dataDirectory() + "/piece.msc";
+    open("MusicEditor");
+    tap("actionAddSlice");
+    tap("actionIncreaseSkip");
+    tap("actionBackToMainScene");
+    ASSERT_TRUE(named("leaveDialog").activeSelf());
+    checkScreen("editor-leave");
+    EXPECT_TRUE(reachable(named("actionLeaveEditor")));
+    EXPECT_TRUE(reachable(named("actionStayInEditor")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);

@@ -99,6 +99,14 @@ public:
         }
     }
 
+    // A key pressed and let go, each in a frame.
+    void pressKey(const std::string& key) {
+        for (const bool down : {true, false}) {
+            headless.engine().input().queueKey(key, down);
+            headless.frames(1);
+        }
+    }
+
     // The notes the editor sounded since the last call, in order.
     std::vector<std::string> sounded() {
         std::vector<std::string> notes;

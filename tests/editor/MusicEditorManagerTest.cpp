@@ -281,5 +281,56 @@ TEST_F(MusicEditorManagerTest, BackReturnsToTheLibrary) {
     EXPECT_EQ(scene.headless.engine().screenName(), "ServerMusic");
 }
 
+// A break and a skip, then "< Library": the question; Stay (a tap, then
+// Escape) keeps the editor as it was; Leave, and the piece reopens with the
+// marks as left, the question still owed until an upload.
+TEST_F(MusicEditorManagerTest, LeavingWithChangesNotUploadedAsksAndKeepsThemForTheReturn) {
+    const std::string file = scene.write(EditorScene::piece(30));
+    scene.open(file);
+    stepTo(4);
+    scene.tap("actionAddSlice");
+    scene.tap("actionIncreaseSkip");
+    const Labels edited = scene.labels();
+    EXPECT_EQ(edited, (Labels{"5 / 30", "2 / 2  len:24 break", "1"}));
+
+    scene.tap("actionBackToMainScene");
+    EXPECT_EQ(scene.headless.engine().screenName(), "MusicEditor");
+    ASSERT_TRUE(scene.visible("leaveDialog"));
+    EXPECT_EQ(scene.text("leaveDialog/card/question"), "Leave without uploading?");
+    scene.tap("actionStayInEditor");
+    EXPECT_FALSE(scene.visible("leaveDialog"));
+    EXPECT_EQ(scene.labels(), edited);
+
+    // Escape asks as the button does, and a second Escape stays.
+    scene.pressKey("escape");
+    ASSERT_TRUE(scene.visible("leaveDialog"));
+    scene.pressKey("escape");
+    EXPECT_FALSE(scene.visible("leaveDialog"));
+    EXPECT_EQ(scene.headless.engine().screenName(), "MusicEditor");
+
+    scene.tap("actionBackToMainScene");
+    scene.tap("actionLeaveEditor");
+    EXPECT_EQ(scene.headless.engine().screenName(), "ServerMusic");
+    EXPECT_EQ(FileParser::load(file).notes[4].isBreak, 0) << "nothing written behind the author";
+
+    scene.open(file);
+    EXPECT_TRUE(scene.log.contains("the editor goes on with the changes left in " + file));
+    stepTo(4);
+    EXPECT_EQ(scene.labels(), edited);
+    scene.pressKey("escape");
+    EXPECT_TRUE(scene.visible("leaveDialog")) << "still not uploaded";
+}
+
+// Changes undone by the author leave nothing to ask about.
+TEST_F(MusicEditorManagerTest, AChangeUndoneLeavesWithoutAQuestion) {
+    scene.open(EditorScene::piece(30));
+    scene.tap("actionAddSlice");
+    scene.tap("actionAddSlice");
+    scene.tap("actionIncreaseSkip");
+    scene.tap("actionDecreaseSkip");
+    scene.tap("actionBackToMainScene");
+    EXPECT_EQ(scene.headless.engine().screenName(), "ServerMusic");
+}
+
 } // namespace
 } // namespace ks

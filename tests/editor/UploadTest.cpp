@@ -190,5 +190,25 @@ TEST_F(UploadTest, ASecondPressWhileOneIsInFlightStartsNone) {
     EXPECT_EQ(server.forms().size(), 2u);
 }
 
+// What the server took is no longer at risk: "< Library" leaves at once;
+// after a refused upload it still asks.
+TEST_F(UploadTest, OnlyAChangeTheServerTookLeavesWithoutAQuestion) {
+    for (const int status : {201, 500}) {
+        SCOPED_TRACE(status);
+        UploadServer server(status);
+        openWith(server.base());
+        scene->tap("actionIncreaseSkip");
+        scene->tap("actionExportXml");
+        ASSERT_TRUE(uploaded());
+        scene->tap("actionCloseExportDialog");
+        scene->tap("actionBackToMainScene");
+        if (status == 201) {
+            EXPECT_EQ(scene->headless.engine().screenName(), "ServerMusic");
+        } else {
+            EXPECT_TRUE(scene->visible("leaveDialog"));
+        }
+    }
+}
+
 } // namespace
 } // namespace ks

@@ -16,6 +16,7 @@ constexpr std::string_view kBackButtons[] = {
     "hidePracticeDialog",      // the lesson's practice card
     "onOk",                    // the library's info dialog
     "actionCloseExportDialog", // the editor's upload result
+    "actionStayInEditor",      // the editor's question on leaving
     "toMenu",                  // the lesson and free play
     "actionBackToMainScene",   // the editor
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Geometry.h"
 #include "platform/ScreenMetrics.h"
 
 #include <vector>
@@ -7,6 +8,8 @@
 namespace ks {
 
 class Object;
+class Text;
+class TextMetrics;
 class UnitLayout;
 
 // The arrangement of the editor screen. Landscape: the note's facts and the
@@ -36,19 +39,36 @@ public:
     Group slices;
     Group skips;
     Object* dialog = nullptr;
+    Object* leaveQuestion = nullptr;
 
-    void apply(const ScreenMetrics& screen) const;
+    // The text metrics measure what the texts need.
+    void apply(const ScreenMetrics& screen, TextMetrics& text) const;
 
 private:
-    float placeBar(const UnitLayout& u, float k) const;
-    float placeInfoLandscape(const UnitLayout& u, float k, float top) const;
-    float placeInfoPortrait(const UnitLayout& u, float k, float top) const;
-    void placeFact(const UnitLayout& u, float k, Object& fact, float width, bool inRow) const;
-    void placeStrip(const UnitLayout& u, float k, float width) const;
-    // The group's height; its width is columns × (button + gap).
-    float placeGroup(const UnitLayout& u, float k, const Group& group, float buttonWidth,
-                     float left, float top) const;
-    void placeDialog(const UnitLayout& u, float k) const;
+    // What every region is laid out with: the screen in units, the scale of
+    // its shapes and the fonts' measures.
+    struct Measure {
+        const UnitLayout& u;
+        float k;
+        TextMetrics& text;
+        // From one line's top to the next, in units, at the font size in units.
+        float line(float fontUnits, bool bold) const;
+        // The height in units of the label's text wrapped in the width.
+        float wrapped(const Text& label, float width) const;
+    };
+
+    // Each returns the bottom of what it placed.
+    float placeBar(const Measure& m, const Rect& content) const;
+    float placeInfoLandscape(const Measure& m, const Rect& content) const;
+    float placeInfoPortrait(const Measure& m, const Rect& content) const;
+    void placeFact(const Measure& m, Object& fact, const Rect& box, bool inRow) const;
+    void placeStrip(const Measure& m, Vec2 size) const;
+    void placeControls(const Measure& m, const Rect& content) const;
+    // The group's height; its width is columns × (button + gap) − gap.
+    float placeGroup(const Measure& m, const Group& group, float buttonWidth, Vec2 at) const;
+    void placeDialog(const Measure& m) const;
+    // The question over its note, the answers side by side under them.
+    void placeQuestion(const Measure& m) const;
 };
 
 } // namespace ks

@@ -6,6 +6,7 @@
 #include "app/screens/TextHeight.h"
 #include "editor/MusicEditorManager.h"
 #include "editor/UINoteStrip.h"
+#include "platform/Engine.h"
 #include "platform/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -163,6 +164,25 @@ void buildExportDialog(Object& root, MusicEditorManager& manager, MusicEditorLay
     layout.dialog = &dialog;
 }
 
+// Asked on leaving with changes not uploaded.
+void buildLeaveQuestion(Object& root, MusicEditorManager& manager, MusicEditorLayout& layout) {
+    Object& dialog = DesignKit::dialog(root, "leaveDialog");
+    Object& card = *dialog.find("card");
+    DesignKit::label(card, "question", "Leave without uploading?", theme::ink,
+                     HorizontalAlign::Left, true);
+    DesignKit::label(card, "keptNote", "Your changes stay here until the app closes.",
+                     theme::mutedInk, HorizontalAlign::Left);
+    // On the white card the plain answer needs a fill of its own.
+    actionButton(card, manager, "actionLeaveEditor", "Leave",
+                 &MusicEditorManager::actionLeaveEditor)
+        .getComponent<Image>()
+        ->color = theme::background;
+    actionButton(card, manager, "actionStayInEditor", "Stay",
+                 &MusicEditorManager::actionStayInEditor, true);
+    manager.leaveDialog = &dialog;
+    layout.leaveQuestion = &dialog;
+}
+
 void buildSound(Object& root, MusicEditorManager& manager, const ScreenContext& context) {
     Object& sound = root.createChild("piano");
     auto& piano = sound.addComponent<Piano>();
@@ -184,9 +204,11 @@ void MusicEditorScreen::build(Object& root, const ScreenContext& context) {
     buildControls(root, manager, layout);
     buildSound(root, manager, context);
     buildExportDialog(root, manager, layout, context);
-    root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
-        layout.apply(screen);
-    };
+    buildLeaveQuestion(root, manager, layout);
+    root.addComponent<ScreenArrangement>().arrange =
+        [layout, &engine = root.engine()](const ScreenMetrics& screen) {
+            layout.apply(screen, engine.textMetrics());
+        };
 }
 
 } // namespace ks
