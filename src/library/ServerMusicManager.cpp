@@ -5,6 +5,7 @@
 #include "editor/MusicEditorManager.h"
 #include "library/CatalogueFeed.h"
 #include "library/HintManager.h"
+#include "library/PieceRemoval.h"
 #include "library/ServerAPI.h"
 #include "library/UIList.h"
 #include "library/UIServerMusicItem.h"
@@ -88,8 +89,10 @@ std::vector<ServerMusicManager::OwnPiece> ServerMusicManager::loadMyMusics() {
 ServerMusicManager::OwnPiece ServerMusicManager::addMyMusic(const std::string& id) const {
     const MusicMeta meta = store().readProgress(id);
     return {meta.id,
+            id,
             {store().musicFileOf(id), store().progressFileOf(id),
-             LocalStore::displayName(meta.author, meta.name)}};
+             LocalStore::displayName(meta.author, meta.name)},
+            PieceProgress::of(meta, store().noteCountOf(id))};
 }
 
 std::string ServerMusicManager::getTitle(const ServerMusic& music) {
@@ -130,6 +133,7 @@ void ServerMusicManager::showList(std::vector<OwnPiece> own,
     ++shownLists_;
     previewRow_.reset();
     own_ = std::move(own);
+    catalogueShown_ = catalogue.has_value();
     catalogue_ = catalogue ? std::move(*catalogue) : std::vector<ServerMusic>();
     std::vector<UIList::Section> sections;
     sections.push_back({"My musics", own_.size(), [this](UIServerMusicItem& row, std::size_t k) {
@@ -143,8 +147,27 @@ void ServerMusicManager::showList(std::vector<OwnPiece> own,
     list().setContent(std::move(sections));
 }
 
+void ServerMusicManager::refreshMyMusics() {
+    // The rows move: a preview's row is not known any more.
+    stopPreview();
+    setCurrentPreview(std::nullopt, std::nullopt);
+    std::optional<std::vector<ServerMusic>> catalogue;
+    if (catalogueShown_) {
+        catalogue = catalogue_;
+    }
+    showList(loadMyMusics(), std::move(catalogue));
+}
+
 void ServerMusicManager::bindOwnRow(UIServerMusicItem& row, const OwnPiece& piece) {
     row.initialize(piece.id, piece.lesson.title);
+    row.showProgress(piece.progress);
+    UIServerMusicItem::Action remove;
+    if (removal) {
+        remove = whileAlive(*this, [piece](ServerMusicManager& self, UIServerMusicItem&) {
+            self.removal->ask(piece.storedAs, piece.lesson.title);
+        });
+    }
+    row.setRemoveButton(std::move(remove));
     row.setButton1(whileAlive(*this, [piece](ServerMusicManager& self, UIServerMusicItem& pressed) {
         self.toggleOwnPreview(piece.lesson.musicFile, pressed.listRow);
     }));
@@ -159,6 +182,8 @@ void ServerMusicManager::bindOwnRow(UIServerMusicItem& row, const OwnPiece& piec
 void ServerMusicManager::bindCatalogueRow(UIServerMusicItem& row, std::size_t entry) {
     const ServerMusic& music = catalogue_[entry];
     row.initialize(music.id, getTitle(music));
+    row.showProgress({});
+    row.setRemoveButton({});
     row.setButton1(whileAlive(*this, [entry](ServerMusicManager& self, UIServerMusicItem& pressed) {
         self.toggleCataloguePreview(self.catalogue_[entry], pressed.listRow);
     }));
@@ -249,7 +274,9 @@ void ServerMusicManager::openCatalogueLesson(const ServerMusic& music) {
         return;
     }
     fetchPiece(music, [this, music](const WebResponse& response) {
-        CatalogueFeed::savePiece(music.url, response, store().musicFileOf(music.id));
+        const MusicData stored =
+            CatalogueFeed::savePiece(music.url, response, store().musicFileOf(music.id));
+        store().writeNoteCount(music.id, stored.notes.size());
         createMetaFile(music);
         openLesson(music);
     });

@@ -8,17 +8,32 @@ namespace ks {
 
 class Object;
 
-// Keeps a music row's title clear of its edit button, which the library
-// shows or leaves hidden only after the row is made.
+// Keeps a music row's title clear of the buttons and the progress that the
+// library shows or leaves hidden only after the row is made.
 class MusicRowFit : public Component {
 public:
-    // Design data: the row's edit button.
-    Object* test = nullptr;
-    // Whether the row was last placed with room for the edit button; until
-    // the row shows, room is kept whenever test mode is on.
-    std::optional<bool> withEdit;
+    // What a row shows beside its title.
+    struct Shape {
+        bool edit = false;
+        bool remove = false;
+        bool progress = false;
+        bool operator==(const Shape&) const = default;
+    };
 
+    // Design data: the row's edit and remove buttons and its progress label.
+    Object* test = nullptr;
+    Object* remove = nullptr;
+    Object* progress = nullptr;
+
+    // The shape the row was last placed for; until the row shows, room for
+    // the edit button is kept whenever test mode is on.
+    Shape expected() const;
     void update() override;
+
+private:
+    Shape shown() const;
+
+    std::optional<Shape> placed_;
 };
 
 } // namespace ks

@@ -188,9 +188,11 @@ std::optional<TextPlacement> TextCache::place(const DrawItem& label, std::int64_
     }
     const int lineSkip = std::max(1, TTF_FontLineSkip(face));
     const int lines = std::max(1, static_cast<int>(rect.height) / lineSkip);
-    // A cut text is wrapped by the cut itself, on as many lines as show.
+    // A cut text is wrapped by the cut itself, into as many lines as show:
+    // the font's own wrapping, which measures a little differently, would
+    // break its lines again.
     const int wrapWidth =
-        label.wrap || label.ellipsis ? std::max(1, static_cast<int>(rect.width)) : 0;
+        label.wrap && !label.ellipsis ? std::max(1, static_cast<int>(rect.width)) : 0;
     const Texture* entry = texture(label, face, size, wrapWidth, lines, frame);
     if (!entry || !entry->texture) {
         return std::nullopt;
