@@ -9,7 +9,7 @@
 namespace ks {
 
 // Compared in place: an unchanged frame copies nothing.
-void LayoutWatch::update() {
+void LayoutWatch::layOutLate() {
     const bool same =
         seenTexts_.size() == texts.size() && seenShown_.size() == shown.size() &&
         std::equal(texts.begin(), texts.end(), seenTexts_.begin(),

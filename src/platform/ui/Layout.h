@@ -12,7 +12,8 @@ class Object;
 class Layout {
 public:
     static Rect screenRect(const Object& object);
-    // Stacks the rows of every visible scrolling list, outer lists first.
+    // Runs the visible LateLayout components in tree order, then stacks the
+    // rows of every visible scrolling list, outer lists first.
     static void layOutLists(Object& root);
     // Whether the object's children are cut to its rectangle (a scrolling list's viewport).
     static bool clipsChildren(const Object& object);
