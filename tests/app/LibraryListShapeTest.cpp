@@ -1,8 +1,10 @@
 #include "app/AppPaths.h"
 #include "app/LibraryRows.h"
 #include "app/LibraryScreenFixture.h"
+#include "app/screens/DesignKit.h"
 #include "library/ServerAPI.h"
 #include "platform/sdl/SoftwareCanvas.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/ScrollList.h"
 
@@ -84,6 +86,28 @@ TEST_F(LibraryListShapeTest, TheListEndsAboveTheFooterWhileItShows) {
     headless.frames(3);
     ASSERT_TRUE(named("objectToHideOnDownload").activeSelf());
     EXPECT_LE(bottomOf(rectOf("content")), rectOf("objectToHideOnDownload").y);
+}
+
+// An object that showed an own row (with its remove button) and shows a
+// catalogue row after a removal is drawn with the catalogue row's title.
+TEST_F(LibraryListShapeTest, ARowBoundAnewIsDrawnInTheShapeOfWhatItShows) {
+    test::LibraryRows rows(headless.engine().root());
+    const auto titleWidth = [&](std::size_t row) {
+        return Layout::screenRect(*rows.look(row).find("nameText")).width;
+    };
+    const float catalogueTitle = titleWidth(rows.piece(2));
+    ASSERT_LT(titleWidth(rows.piece(0)), catalogueTitle) << "room for the remove button";
+    rows.show(rows.piece(0)).find("removeButton")->getComponent<Button>()->click();
+    named("confirmRemove").getComponent<Button>()->click();
+    headless.frames(1);
+    headless.engine().makeDrawList();
+    for (const auto& row : named("rows").children()) {
+        const Object* remove = row->find("removeButton");
+        if (row->activeSelf() && remove && !remove->activeSelf()) {
+            EXPECT_FLOAT_EQ(Layout::screenRect(*row->find("nameText")).width, catalogueTitle)
+                << DesignKit::textOf(*row->find("nameText")).text;
+        }
+    }
 }
 
 // Dark rows of the canvas within the rectangle, in bands of adjacent rows:

@@ -16,7 +16,7 @@ MusicRowFit::Shape MusicRowFit::shown() const {
             required(progress, "progress").activeSelf()};
 }
 
-void MusicRowFit::update() {
+void MusicRowFit::layOutLate() {
     const Shape now = shown();
     if (placed_ != now) {
         placed_ = now;

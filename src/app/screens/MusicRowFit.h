@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/ui/LateLayout.h"
 
 #include <optional>
 
@@ -9,8 +10,9 @@ namespace ks {
 class Object;
 
 // Keeps a music row's title clear of the buttons and the progress that the
-// library shows or leaves hidden only after the row is made.
-class MusicRowFit : public Component {
+// library shows or leaves hidden only after the row is made (each time a
+// list binds the row to a piece).
+class MusicRowFit : public Component, public LateLayout {
 public:
     // What a row shows beside its title.
     struct Shape {
@@ -28,7 +30,7 @@ public:
     // The shape the row was last placed for; until the row shows, room for
     // the edit button is kept whenever test mode is on.
     Shape expected() const;
-    void update() override;
+    void layOutLate() override;
 
 private:
     Shape shown() const;

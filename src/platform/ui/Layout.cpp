@@ -46,6 +46,21 @@ void stackRows(Object& object) {
 
 } // namespace
 
+void Layout::layOutLate(Object& object) {
+    if (!object.activeSelf()) {
+        return;
+    }
+    for (const auto& component : object.components()) {
+        if (auto* late = dynamic_cast<LateLayout*>(component.get());
+            late && !component->isRemoved()) {
+            late->layOutLate();
+        }
+    }
+    for (const auto& child : object.children()) {
+        layOutLate(*child);
+    }
+}
+
 void Layout::layOutLists(Object& root) {
     layOutLate(root);
     stackRows(root);

@@ -223,6 +223,8 @@ ScrollList::Bound ScrollList::bind(std::size_t row) {
     }
     source_->bindRow(*object, row);
     object->setActive(true);
+    // What the row shows now may change its arrangement: drawn as bound.
+    Layout::layOutLate(*object);
     position(*object, row);
     return {row, kind, object};
 }
