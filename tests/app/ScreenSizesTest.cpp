@@ -556,10 +556,12 @@ TEST_P(HomeScreenSizesTest, LibraryRowsWithProgressRemovalAndALongMessageFit) {
     EXPECT_TRUE(reachable(named("undoRemove")));
 
     // A failed import names the file, however long its path, and says why.
-    named("hintManager").getComponent<HintManager>()->showDialog(
-        "Cannot import /home/learner/Downloads/Piano lessons for the winter term/week 12 "
-        "(the one with the long pieces)/Traditional_Greensleeves_arranged_for_two_hands.mid: "
-        "the file has no notes on any of its tracks.");
+    named("hintManager")
+        .getComponent<HintManager>()
+        ->showDialog(
+            "Cannot import /home/learner/Downloads/Piano lessons for the winter term/week 12 "
+            "(the one with the long pieces)/Traditional_Greensleeves_arranged_for_two_hands.mid: "
+            "the file has no notes on any of its tracks.");
     headless.frames(1);
     checkScreen("home-long-message");
     EXPECT_TRUE(reachable(named("onOk")));
