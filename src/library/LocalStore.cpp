@@ -152,6 +152,20 @@ void LocalStore::writeNoteCount(const std::string& id, std::size_t notes) const 
     }
 }
 
+LocalStore::Counted LocalStore::countNotes(const std::vector<std::string>& ids) const {
+    Counted result;
+    for (const std::string& id : ids) {
+        try {
+            const std::size_t notes = FileParser::load(musicFileOf(id)).notes.size();
+            Files::writeText(stemOf(id) + std::string(noteCountExtension), std::to_string(notes));
+            result.counted.push_back(id);
+        } catch (const std::exception& error) {
+            result.failed.emplace_back(id, error.what());
+        }
+    }
+    return result;
+}
+
 // Set aside under the names of the store's temporaries: a removal that is
 // never discarded (the app ended first) is cleaned up at the next start.
 LocalStore::RemovedPiece LocalStore::remove(const std::string& id) const {

@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Web.h"
+#include "platform/Worker.h"
 #include "platform/ui/Text.h"
 #include "sound/Piano.h"
 #include "sound/PianoPlayer.h"
@@ -145,6 +146,38 @@ void ServerMusicManager::showList(std::vector<OwnPiece> own,
              [this](UIServerMusicItem& row, std::size_t k) { bindCatalogueRow(row, k); }});
     }
     list().setContent(std::move(sections));
+    std::vector<std::string> uncounted;
+    for (const OwnPiece& piece : own_) {
+        if (!piece.progress.share) {
+            uncounted.push_back(piece.storedAs);
+        }
+    }
+    if (!uncounted.empty()) {
+        startRoutine(countMissingNotes(std::move(uncounted)));
+    }
+}
+
+Routine ServerMusicManager::countMissingNotes(std::vector<std::string> ids) {
+    const std::int64_t shown = shownLists_;
+    Worker<LocalStore::Counted> worker([shelf = store(), ids] { return shelf.countNotes(ids); },
+                                       engine().settlesWork());
+    co_await workDone(worker);
+    const LocalStore::Counted result = worker.take();
+    for (const auto& [id, why] : result.failed) {
+        Log::error("Note count of ", LocalStore::quoted(id), " unknown: ", why);
+    }
+    // A list shown since has read the counts itself.
+    if (shown != shownLists_ || result.counted.empty()) {
+        co_return;
+    }
+    for (OwnPiece& piece : own_) {
+        if (std::find(result.counted.begin(), result.counted.end(), piece.storedAs) !=
+            result.counted.end()) {
+            piece.progress = PieceProgress::of(store().readProgress(piece.storedAs),
+                                               store().noteCountOf(piece.storedAs));
+        }
+    }
+    list().rebind();
 }
 
 void ServerMusicManager::refreshMyMusics() {

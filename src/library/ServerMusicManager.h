@@ -141,6 +141,9 @@ private:
     // Shows the own pieces, and the catalogue's when there is one.
     void showList(std::vector<OwnPiece> own, std::optional<std::vector<ServerMusic>> catalogue);
     void bindOwnRow(UIServerMusicItem& row, const OwnPiece& piece);
+    // Counts the notes of the own pieces shown whose count is not stored
+    // (off the frame), then shows their progress.
+    Routine countMissingNotes(std::vector<std::string> ids);
     void bindCatalogueRow(UIServerMusicItem& row, std::size_t entry);
 
     void stopPreview();

@@ -116,7 +116,8 @@ TEST_F(MyMusicImportTest, AFileThatCannotBeImportedIsExplainedAndNothingIsStored
         EXPECT_NE(message().find(c.says), std::string::npos) << message();
         EXPECT_EQ(log.errors(), std::vector<std::string>{message()});
         EXPECT_EQ(storedPieces().size(), 2u);
-        EXPECT_EQ(Files::listFiles(store).size(), 4u);
+        // The two pieces' files (the list counts their notes meanwhile).
+        EXPECT_EQ(Files::listFiles(store, "*.ms?").size(), 4u);
         headless.engine().root().find("hintManager")->getComponent<HintManager>()->onOk();
     }
 }

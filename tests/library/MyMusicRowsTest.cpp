@@ -48,8 +48,6 @@ TEST_F(MyMusicRowsTest, EachOwnRowShowsItsShareOfTheNotesOrThatItIsLearned) {
     storeTenNotes(progressOf("new", "Bach", "New", 1));
     storeTenNotes(progressOf("half", "Bach", "Half", 6));
     storeTenNotes(progressOf("done", "Bach", "Done", 11, 1));
-    // Stored before note counts were kept: nothing to show the progress against.
-    scene.storePiece("old", progressOf("old", "Bach", "Old", 4));
     scene.storePiece("oldDone", progressOf("oldDone", "Bach", "Old done", 4, 1));
     scene.web->answer(
         LibraryScene::catalogueUrl(),
@@ -59,18 +57,19 @@ TEST_F(MyMusicRowsTest, EachOwnRowShowsItsShareOfTheNotesOrThatItIsLearned) {
     const struct {
         const char* row;
         const char* label;
-        bool barShown;
         float fill;
     } rows[] = {
-        {"Bach  New", "0 %", true, 0.0f},          {"Bach  Half", "50 %", true, 0.5f},
-        {"Bach  Done", "Learned", true, 1.0f},     {"Bach  Old", "", false, 0.0f},
-        {"Bach  Old done", "Learned", true, 1.0f},
+        {"Bach  New", "0 %", 0.0f},
+        {"Bach  Half", "50 %", 0.5f},
+        {"Bach  Done", "Learned", 1.0f},
+        // Stored before note counts were kept, but marked learned.
+        {"Bach  Old done", "Learned", 1.0f},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
         EXPECT_EQ(progressLabel(row.row).text, row.label);
-        EXPECT_EQ(progressLabel(row.row).object().activeSelf(), *row.label != '\0');
-        EXPECT_EQ(bar(row.row).activeSelf(), row.barShown);
+        EXPECT_TRUE(progressLabel(row.row).object().activeSelf());
+        EXPECT_TRUE(bar(row.row).activeSelf());
         EXPECT_FLOAT_EQ(fill(row.row), row.fill);
     }
     // The catalogue's row of a stored piece shows no progress.
@@ -78,6 +77,32 @@ TEST_F(MyMusicRowsTest, EachOwnRowShowsItsShareOfTheNotesOrThatItIsLearned) {
     EXPECT_FALSE(bar("Bach - Half").activeSelf());
     // Nothing but the progress records and the counts was read for it.
     EXPECT_TRUE(log.errors().empty());
+}
+
+// A piece stored before the counts were kept has its notes counted once,
+// off the frame, after the list shows; one that cannot be read says so.
+TEST_F(MyMusicRowsTest, APieceWithoutANoteCountIsCountedOnceTheListShows) {
+    scene.storePiece("old", progressOf("old", "Bach", "Old", 4), LibraryScene::pieceText(10));
+    scene.storePiece("broken", progressOf("broken", "Bach", "Broken", 2), "{not music");
+    scene.web->answer(LibraryScene::catalogueUrl(), {200, LibraryScene::catalogue({})});
+    scene.enter();
+    ASSERT_TRUE(scene.runUntil([&] { return progressLabel("Bach  Old").text == "30 %"; }));
+    EXPECT_FLOAT_EQ(fill("Bach  Old"), 0.3f);
+    EXPECT_EQ(Files::readText(scene.stored("m_old.notes")), "10");
+    EXPECT_FALSE(progressLabel("Bach  Broken").object().activeSelf());
+    EXPECT_FALSE(bar("Bach  Broken").activeSelf());
+    EXPECT_FALSE(Files::anythingAt(scene.stored("m_broken.notes")));
+    const auto errors = log.errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("Note count of \"broken\" unknown: ")) << errors[0];
+
+    // Counted once: the next visit reads the count, not the music.
+    Files::writeText(scene.stored("m_old.msc"), "{no longer read");
+    scene.enter();
+    EXPECT_TRUE(scene.runUntil([&] { return log.errors().size() == 2; }))
+        << "the broken piece is tried again";
+    EXPECT_EQ(progressLabel("Bach  Old").text, "30 %");
+    EXPECT_EQ(log.errors().size(), 2u) << "nothing of the counted one";
 }
 
 TEST_F(MyMusicRowsTest, AnOwnPieceWithoutAnAuthorIsNamedByItsTitleAlone) {
