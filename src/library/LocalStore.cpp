@@ -156,9 +156,7 @@ LocalStore::Counted LocalStore::countNotes(const std::vector<std::string>& ids) 
     Counted result;
     for (const std::string& id : ids) {
         try {
-            const std::size_t notes = FileParser::load(musicFileOf(id)).notes.size();
-            Files::writeText(stemOf(id) + std::string(noteCountExtension), std::to_string(notes));
-            result.counted.push_back(id);
+            result.counts.emplace_back(id, FileParser::load(musicFileOf(id)).notes.size());
         } catch (const std::exception& error) {
             result.failed.emplace_back(id, error.what());
         }

@@ -65,12 +65,12 @@ public:
     // none when that was not written (a piece stored before) or cannot be read.
     std::optional<int> noteCountOf(const std::string& id) const;
     void writeNoteCount(const std::string& id, std::size_t notes) const;
-    // Reads the music of each piece and stores its note count, for pieces
-    // stored before the counts were kept. Touches no log (it may run on a
-    // worker): gives the ids counted, and for each piece that could not be
-    // read its id and why.
+    // Reads the music of each piece for its note count, for pieces stored
+    // before the counts were kept. Writes and logs nothing (it may run on a
+    // worker): gives each count, and for each piece that could not be read
+    // its id and why.
     struct Counted {
-        std::vector<std::string> counted;
+        std::vector<std::pair<std::string, std::size_t>> counts;
         std::vector<std::pair<std::string, std::string>> failed;
     };
     Counted countNotes(const std::vector<std::string>& ids) const;

@@ -166,16 +166,19 @@ Routine ServerMusicManager::countMissingNotes(std::vector<std::string> ids) {
     for (const auto& [id, why] : result.failed) {
         Log::error("Note count of ", LocalStore::quoted(id), " unknown: ", why);
     }
+    for (const auto& [id, notes] : result.counts) {
+        // Not for a piece removed meanwhile.
+        if (store().hasMusic(id)) {
+            store().writeNoteCount(id, notes);
+        }
+    }
     // A list shown since has read the counts itself.
-    if (shown != shownLists_ || result.counted.empty()) {
+    if (shown != shownLists_ || result.counts.empty()) {
         co_return;
     }
     for (OwnPiece& piece : own_) {
-        if (std::find(result.counted.begin(), result.counted.end(), piece.storedAs) !=
-            result.counted.end()) {
-            piece.progress = PieceProgress::of(store().readProgress(piece.storedAs),
-                                               store().noteCountOf(piece.storedAs));
-        }
+        piece.progress = PieceProgress::of(store().readProgress(piece.storedAs),
+                                           store().noteCountOf(piece.storedAs));
     }
     list().rebind();
 }
