@@ -93,6 +93,14 @@ Text& captionOf(Object& button) {
     return DesignKit::textOf(*button.find("caption"));
 }
 
+// A button with a caption is as wide as its caption with a margin each side,
+// and no narrower than `least`; a picture button is a square of `least`.
+float buttonWidth(const Sizes& s, const Measure& m, Object& button, float font, float least) {
+    Object* caption = button.find("caption");
+    return caption ? std::max(least, m.width(DesignKit::textOf(*caption), font) + 2.0f * s.margin)
+                   : least;
+}
+
 // A card of a message over a row of buttons, as high as its message wraps.
 void placeCard(const UnitLayout& u, const Sizes& s, const Measure& m, Object& shade,
                Object& message, const std::vector<Object*>& buttons) {
@@ -112,11 +120,16 @@ void placeCard(const UnitLayout& u, const Sizes& s, const Measure& m, Object& sh
     const std::vector<Rect> parts =
         Arrange::column(Arrange::inset(card, pad), {textHeight, s.cardButton}, pad);
     u.placeTopLeft(message, parts[0]);
-    const float buttonWidth = 160.0f * s.k;
+    // The buttons alike, as wide as the widest caption needs.
+    const float font = theme::fontOf(24.0f * s.k);
+    float widest = 2.0f * s.cardButton;
+    for (Object* button : buttons) {
+        widest = std::max(widest, buttonWidth(s, m, *button, font, widest));
+    }
     const std::vector<Rect> row =
-        Arrange::row(parts[1], std::vector<float>(buttons.size(), buttonWidth), s.margin, 0.5f);
+        Arrange::row(parts[1], std::vector<float>(buttons.size(), widest), s.margin, 0.5f);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        u.placeButton(*buttons[i], row[i], theme::fontOf(24.0f * s.k));
+        u.placeButton(*buttons[i], row[i], font);
     }
 }
 
@@ -126,11 +139,7 @@ void placeBar(const UnitLayout& u, const Sizes& s, const Measure& m, const Libra
     const float font = 22.0f * theme::textScale(s.k, 22.0f);
     std::vector<float> widths{0.0f};
     for (Object* button : l.barButtons) {
-        Object* caption = button->find("caption");
-        widths.push_back(caption
-                             ? std::max(s.barButton, m.width(DesignKit::textOf(*caption), font) +
-                                                         2.0f * s.margin)
-                             : s.barButton);
+        widths.push_back(buttonWidth(s, m, *button, font, s.barButton));
     }
     // The bar's contents line up with the list's column.
     const Rect inner =
@@ -160,25 +169,26 @@ float footerHeight(const Sizes& s, const Measure& m, const Object& footer) {
 }
 
 // A bar at the bottom of the list's column: its label, then its buttons.
-void placeBottomBar(const UnitLayout& u, const Sizes& s, Object& bar, float height, float above,
-                    const char* labelName) {
+void placeBottomBar(const UnitLayout& u, const Sizes& s, const Measure& m, Object& bar,
+                    float height, float above, const char* labelName) {
     u.place(bar, {0.5f, 1.0f}, {s.listWidth, height}, {0.0f, -(s.margin / 2.0f + above)});
     u.corners(bar, theme::cornerRadius * s.k);
     Object& label = *bar.find(labelName);
-    u.font(DesignKit::textOf(label), theme::fontOf(20.0f * s.k));
+    const float font = theme::fontOf(20.0f * s.k);
+    u.font(DesignKit::textOf(label), font);
     std::vector<float> widths{0.0f};
     std::vector<Object*> buttons;
     for (const auto& child : bar.children()) {
         if (child->find("caption")) {
             buttons.push_back(child.get());
-            widths.push_back(120.0f * s.k);
+            widths.push_back(buttonWidth(s, m, *child, font, 2.0f * s.cardButton));
         }
     }
     const Rect inner = Arrange::inset({0.0f, 0.0f, s.listWidth, height}, s.margin, s.pad / 2.0f);
     const std::vector<Rect> places = rowWithFlexible(inner, widths, 0, s.margin);
     u.placeTopLeft(label, places[0]);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        u.placeButton(*buttons[i], places[i + 1], theme::fontOf(20.0f * s.k));
+        u.placeButton(*buttons[i], places[i + 1], font);
     }
 }
 
@@ -192,10 +202,10 @@ void LibraryLayout::apply(const ScreenMetrics& screen) const {
 
     // The footer and the undo bar take the list's bottom only while they show.
     const float footer = footerHeight(s, m, *indicator);
-    placeBottomBar(u, s, *indicator, footer, 0.0f, "downloadStateText");
+    placeBottomBar(u, s, m, *indicator, footer, 0.0f, "downloadStateText");
     const float below = indicator->activeSelf() ? footer + s.margin / 2.0f : 0.0f;
     const float undo = std::max(s.cardButton, m.line(theme::fontOf(20.0f * s.k))) + s.pad;
-    placeBottomBar(u, s, *undoBar, undo, below, "undoText");
+    placeBottomBar(u, s, m, *undoBar, undo, below, "undoText");
     const float bottom = below + (undoBar->activeSelf() ? undo + s.margin / 2.0f : 0.0f);
 
     const float top = topBar->rect.sizeDelta.y / u.pixels(1.0f) + s.margin / 2.0f;
@@ -267,7 +277,8 @@ void placeMusicRow(const UnitLayout& u, const Sizes& s, const Measure& m, Object
     u.corners(row, theme::cornerRadius * s.k);
     const MusicRowFit* fit = row.getComponent<MusicRowFit>();
     const MusicRowFit::Shape shape = fit ? fit->expected() : MusicRowFit::Shape{};
-    const float editWidth = 96.0f * theme::textScale(s.k, 22.0f);
+    const float editFont = 22.0f * theme::textScale(s.k, 22.0f);
+    const float editWidth = buttonWidth(s, m, *row.find("test"), editFont, s.rowButton);
     const float slot = shape.edit ? editWidth : shape.remove ? s.rowButton : 0.0f;
     const std::vector<Rect> places = rowWithFlexible(
         Arrange::inset({0.0f, 0.0f, s.listWidth, height}, s.pad),
@@ -281,7 +292,7 @@ void placeMusicRow(const UnitLayout& u, const Sizes& s, const Measure& m, Object
         return Rect{room.x + room.width - width, room.y + (room.height - s.rowButton) / 2.0f, width,
                     s.rowButton};
     };
-    u.placeButton(*row.find("test"), inSlot(editWidth), 22.0f * theme::textScale(s.k, 22.0f));
+    u.placeButton(*row.find("test"), inSlot(editWidth), editFont);
     u.placeButton(*row.find("removeButton"), inSlot(s.rowButton), s.text);
     Rect title = places[1];
     title.width += places[2].width + s.pad - (slot > 0.0f ? slot + s.pad : 0.0f);
