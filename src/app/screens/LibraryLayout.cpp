@@ -133,23 +133,37 @@ void placeCard(const UnitLayout& u, const Sizes& s, const Measure& m, Object& sh
     }
 }
 
+// The title, then the buttons, on as many lines as they need: a line ends
+// where the next piece would not fit. The title takes what the first line's
+// buttons leave (up to its own width); the other lines lie at the right.
 void placeBar(const UnitLayout& u, const Sizes& s, const Measure& m, const LibraryLayout& l) {
-    const float height = s.barButton + 2.0f * s.pad;
-    u.place(*l.topBar, {0.0f, 0.0f}, {u.width(), height});
     const float font = 22.0f * theme::textScale(s.k, 22.0f);
-    std::vector<float> widths{0.0f};
+    const float titleFont = theme::fontOf(28.0f * s.k);
+    const float titleWidth = m.width(captionOf(*l.title), titleFont) + s.margin;
+    std::vector<std::vector<float>> lines{{titleWidth}};
     for (Object* button : l.barButtons) {
-        widths.push_back(buttonWidth(s, m, *button, font, s.barButton));
+        const float width = buttonWidth(s, m, *button, font, s.barButton);
+        if (Arrange::span(lines.back(), s.margin) + s.margin + width > s.listWidth) {
+            lines.emplace_back();
+        }
+        lines.back().push_back(width);
     }
+    const auto count = static_cast<float>(lines.size());
+    const float height = count * s.barButton + (count + 1.0f) * s.pad;
+    u.place(*l.topBar, {0.0f, 0.0f}, {u.width(), height});
     // The bar's contents line up with the list's column.
     const Rect inner =
         Arrange::inset({0.0f, 0.0f, u.width(), height}, (u.width() - s.listWidth) / 2.0f, s.pad);
-    const std::vector<Rect> places = rowWithFlexible(inner, widths, 0, s.margin);
-    // The title takes what the buttons leave, up to its own width.
-    const float titleFont = theme::fontOf(28.0f * s.k);
-    Rect title = places[0];
-    title.width = std::min(title.width, m.width(captionOf(*l.title), titleFont) + s.margin);
-    u.placeButton(*l.title, title, titleFont);
+    const std::vector<Rect> rows =
+        Arrange::column(inner, std::vector<float>(lines.size(), s.barButton), s.pad);
+    std::vector<Rect> places = rowWithFlexible(rows[0], lines[0], 0, s.margin);
+    places[0].width = std::min(places[0].width, titleWidth);
+    for (std::size_t line = 1; line < lines.size(); ++line) {
+        for (const Rect& place : Arrange::row(rows[line], lines[line], s.margin, 1.0f)) {
+            places.push_back(place);
+        }
+    }
+    u.placeButton(*l.title, places[0], titleFont);
     captionOf(*l.title).horizontalAlign = HorizontalAlign::Left;
     for (std::size_t i = 0; i < l.barButtons.size(); ++i) {
         Object& button = *l.barButtons[i];
