@@ -3,18 +3,17 @@
 #include "app/screens/DesignKit.h"
 #include "app/screens/MusicRowFit.h"
 #include "app/screens/UnitLayout.h"
-#include "library/ServerMusicManager.h"
 #include "library/UIServerHeaderItem.h"
 #include "platform/Engine.h"
 #include "platform/Object.h"
 #include "platform/TextMetrics.h"
 #include "platform/ui/Arrange.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
 
 #include <algorithm>
-#include <numeric>
+#include <string_view>
+#include <vector>
 
 namespace ks {
 
@@ -215,9 +214,9 @@ void LibraryLayout::apply(const ScreenMetrics& screen) const {
     placeBar(u, s, m, *this);
 
     // The footer and the undo bar take the list's bottom only while they show.
-    const float footer = footerHeight(s, m, *indicator);
-    placeBottomBar(u, s, m, *indicator, footer, 0.0f, "downloadStateText");
-    const float below = indicator->activeSelf() ? footer + s.margin / 2.0f : 0.0f;
+    const float footerSize = footerHeight(s, m, *footer);
+    placeBottomBar(u, s, m, *footer, footerSize, 0.0f, "downloadStateText");
+    const float below = footer->activeSelf() ? footerSize + s.margin / 2.0f : 0.0f;
     const float undo = std::max(s.cardButton, m.line(theme::fontOf(20.0f * s.k))) + s.pad;
     placeBottomBar(u, s, m, *undoBar, undo, below, "undoText");
     const float bottom = below + (undoBar->activeSelf() ? undo + s.margin / 2.0f : 0.0f);

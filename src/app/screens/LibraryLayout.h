@@ -23,7 +23,7 @@ public:
     // caption is as wide as its caption, one without is a square picture.
     std::vector<Object*> barButtons;
     Object* list = nullptr;
-    Object* indicator = nullptr;
+    Object* footer = nullptr;
     Object* undoBar = nullptr;
     // Cards over the screen: a message and a button row under it.
     Object* dialog = nullptr;

@@ -139,7 +139,7 @@ void buildList(Object& root, ServerMusicManager& manager, LibraryLayout& layout)
     manager.downloadStateText =
         &DesignKit::label(footer, "downloadStateText", "Loading the catalogue\u2026", theme::ink);
     manager.objectToHideOnDownload = &footer;
-    layout.indicator = &footer;
+    layout.footer = &footer;
 }
 
 void buildDialog(Object& root, HintManager& hints, LibraryLayout& layout) {
@@ -253,7 +253,7 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     auto& watch = root.createChild("layoutWatch").addComponent<LayoutWatch>();
     watch.texts = {hints.text->textComponent, manager.downloadStateText, manager.fetchingText,
                    manager.removal->confirmText};
-    watch.shown = {layout.indicator, layout.undoBar};
+    watch.shown = {layout.footer, layout.undoBar};
     watch.arrange = [layout](const ScreenMetrics& screen) { layout.apply(screen); };
 }
 
