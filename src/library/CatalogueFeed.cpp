@@ -75,8 +75,8 @@ std::string CatalogueFeed::titleOf(const ServerMusic& music) {
     return prefix + music.author + " - " + music.name;
 }
 
-void CatalogueFeed::savePiece(const std::string& url, const WebResponse& response,
-                              const std::string& path) {
+MusicData CatalogueFeed::savePiece(const std::string& url, const WebResponse& response,
+                                   const std::string& path) {
     const std::string failed = "Download failed: " + url + ": ";
     if (!response.transferred()) {
         throw DownloadError(failed + response.error, connectionFailedText);
@@ -87,7 +87,7 @@ void CatalogueFeed::savePiece(const std::string& url, const WebResponse& respons
                             gone ? pieceGoneText : connectionFailedText);
     }
     try {
-        LocalStore::writeMusicFile(path, response.text());
+        return LocalStore::writeMusicFile(path, response.text());
     } catch (const std::runtime_error& error) {
         throw DownloadError(failed + "not a music file: " + error.what(), connectionFailedText);
     }

@@ -70,9 +70,9 @@ public:
 
     // Writes the body of a finished download of `url` at `path` once it reads
     // as a music file (LocalStore::writeMusicFile); any other outcome throws
-    // DownloadError and writes nothing.
-    static void savePiece(const std::string& url, const WebResponse& response,
-                          const std::string& path);
+    // DownloadError and writes nothing. Gives the music stored.
+    static MusicData savePiece(const std::string& url, const WebResponse& response,
+                               const std::string& path);
 };
 
 } // namespace ks

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <stdexcept>
 
@@ -124,16 +125,100 @@ void LocalStore::writeProgress(const MusicMeta& meta) const {
     FileParser::saveMeta(meta, progressFileOf(meta.id));
 }
 
-void LocalStore::writeMusicFile(const std::string& path, const std::string& text) {
+std::optional<int> LocalStore::noteCountOf(const std::string& id) const {
+    const std::string path = stemOf(id) + std::string(noteCountExtension);
+    if (!Files::exists(path)) {
+        return std::nullopt;
+    }
+    int count = 0;
+    try {
+        const std::string text = Files::readText(path);
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+        if (error == std::errc() && end == text.data() + text.size() && count >= 0) {
+            return count;
+        }
+    } catch (const std::runtime_error&) {
+    }
+    Log::error("Note count of ", quoted(id), " unreadable: ", path);
+    return std::nullopt;
+}
+
+void LocalStore::writeNoteCount(const std::string& id, std::size_t notes) const {
+    const std::string path = stemOf(id) + std::string(noteCountExtension);
+    try {
+        Files::writeText(path, std::to_string(notes));
+    } catch (const std::runtime_error& error) {
+        Log::error("Note count of ", quoted(id), " not stored: ", error.what());
+    }
+}
+
+LocalStore::Counted LocalStore::countNotes(const std::vector<std::string>& ids) const {
+    Counted result;
+    for (const std::string& id : ids) {
+        try {
+            result.counts.emplace_back(id, FileParser::load(musicFileOf(id)).notes.size());
+        } catch (const std::exception& error) {
+            result.failed.emplace_back(id, error.what());
+        }
+    }
+    return result;
+}
+
+// Set aside under the names of the store's temporaries: a removal that is
+// never discarded (the app ended first) is cleaned up at the next start.
+LocalStore::RemovedPiece LocalStore::remove(const std::string& id) const {
+    RemovedPiece piece{id, {}};
+    const std::string stem = stemOf(id);
+    for (const std::string_view extension :
+         {musicExtension, progressExtension, noteCountExtension}) {
+        const std::string file = stem + std::string(extension);
+        if (!Files::anythingAt(file)) {
+            continue;
+        }
+        const std::string aside =
+            Files::join(folder_, ".m_" + id + std::string(extension) + ".removed.tmp");
+        try {
+            Files::rename(file, aside);
+        } catch (const std::runtime_error&) {
+            restore(piece);
+            throw;
+        }
+        piece.files.emplace_back(file, aside);
+    }
+    return piece;
+}
+
+void LocalStore::restore(const RemovedPiece& piece) const {
+    // A file already back (an undo cut short before) stays as it is.
+    for (auto it = piece.files.rbegin(); it != piece.files.rend(); ++it) {
+        if (Files::anythingAt(it->second)) {
+            Files::rename(it->second, it->first);
+        }
+    }
+}
+
+void LocalStore::discard(const RemovedPiece& piece) {
+    for (const auto& [file, aside] : piece.files) {
+        try {
+            Files::remove(aside);
+        } catch (const std::runtime_error& error) {
+            Log::error("Removed file not deleted: ", aside, ": ", error.what());
+        }
+    }
+}
+
+MusicData LocalStore::writeMusicFile(const std::string& path, const std::string& text) {
     const std::string staged = path + ".part";
     Files::writeText(staged, text);
+    MusicData music;
     try {
-        FileParser::load(staged);
+        music = FileParser::load(staged);
     } catch (const std::runtime_error&) {
         Files::remove(staged);
         throw;
     }
     Files::rename(staged, path);
+    return music;
 }
 
 std::string LocalStore::idFromMusicFile(std::string_view path) {
@@ -161,7 +246,7 @@ std::string LocalStore::quoted(std::string_view id) {
 }
 
 std::string LocalStore::displayName(const std::string& author, const std::string& name) {
-    return author + "  " + name;
+    return author.empty() ? name : author + "  " + name;
 }
 
 } // namespace ks

@@ -84,6 +84,7 @@ std::string MidiFileImport::store(const LocalStore& store, std::string_view file
     // so a piece shows only once both are written.
     store.writeProgress(meta);
     try {
+        store.writeNoteCount(id, music.notes.size());
         FileParser::save(music, store.musicFileOf(id));
     } catch (...) {
         Files::remove(store.progressFileOf(id));

@@ -5,6 +5,7 @@
 #include "editor/MusicEditorManager.h"
 #include "library/CatalogueFeed.h"
 #include "library/HintManager.h"
+#include "library/PieceRemoval.h"
 #include "library/ServerAPI.h"
 #include "library/UIList.h"
 #include "library/UIServerMusicItem.h"
@@ -13,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Web.h"
+#include "platform/Worker.h"
 #include "platform/ui/Text.h"
 #include "sound/Piano.h"
 #include "sound/PianoPlayer.h"
@@ -88,8 +90,10 @@ std::vector<ServerMusicManager::OwnPiece> ServerMusicManager::loadMyMusics() {
 ServerMusicManager::OwnPiece ServerMusicManager::addMyMusic(const std::string& id) const {
     const MusicMeta meta = store().readProgress(id);
     return {meta.id,
+            id,
             {store().musicFileOf(id), store().progressFileOf(id),
-             LocalStore::displayName(meta.author, meta.name)}};
+             LocalStore::displayName(meta.author, meta.name)},
+            PieceProgress::of(meta, store().noteCountOf(id))};
 }
 
 std::string ServerMusicManager::getTitle(const ServerMusic& music) {
@@ -130,6 +134,7 @@ void ServerMusicManager::showList(std::vector<OwnPiece> own,
     ++shownLists_;
     previewRow_.reset();
     own_ = std::move(own);
+    catalogueShown_ = catalogue.has_value();
     catalogue_ = catalogue ? std::move(*catalogue) : std::vector<ServerMusic>();
     std::vector<UIList::Section> sections;
     sections.push_back({"My musics", own_.size(), [this](UIServerMusicItem& row, std::size_t k) {
@@ -141,10 +146,64 @@ void ServerMusicManager::showList(std::vector<OwnPiece> own,
              [this](UIServerMusicItem& row, std::size_t k) { bindCatalogueRow(row, k); }});
     }
     list().setContent(std::move(sections));
+    std::vector<std::string> uncounted;
+    for (const OwnPiece& piece : own_) {
+        if (!piece.progress.share) {
+            uncounted.push_back(piece.storedAs);
+        }
+    }
+    if (!uncounted.empty()) {
+        startRoutine(countMissingNotes(std::move(uncounted)));
+    }
+}
+
+Routine ServerMusicManager::countMissingNotes(std::vector<std::string> ids) {
+    const std::int64_t shown = shownLists_;
+    Worker<LocalStore::Counted> worker([shelf = store(), ids] { return shelf.countNotes(ids); },
+                                       engine().settlesWork());
+    co_await workDone(worker);
+    const LocalStore::Counted result = worker.take();
+    for (const auto& [id, why] : result.failed) {
+        Log::error("Note count of ", LocalStore::quoted(id), " unknown: ", why);
+    }
+    for (const auto& [id, notes] : result.counts) {
+        // Not for a piece removed meanwhile.
+        if (store().hasMusic(id)) {
+            store().writeNoteCount(id, notes);
+        }
+    }
+    // A list shown since has read the counts itself.
+    if (shown != shownLists_ || result.counts.empty()) {
+        co_return;
+    }
+    for (OwnPiece& piece : own_) {
+        piece.progress = PieceProgress::of(store().readProgress(piece.storedAs),
+                                           store().noteCountOf(piece.storedAs));
+    }
+    list().rebind();
+}
+
+void ServerMusicManager::refreshMyMusics() {
+    // The rows move: a preview's row is not known any more.
+    stopPreview();
+    setCurrentPreview(std::nullopt, std::nullopt);
+    std::optional<std::vector<ServerMusic>> catalogue;
+    if (catalogueShown_) {
+        catalogue = catalogue_;
+    }
+    showList(loadMyMusics(), std::move(catalogue));
 }
 
 void ServerMusicManager::bindOwnRow(UIServerMusicItem& row, const OwnPiece& piece) {
     row.initialize(piece.id, piece.lesson.title);
+    row.showProgress(piece.progress);
+    UIServerMusicItem::Action remove;
+    if (removal) {
+        remove = whileAlive(*this, [piece](ServerMusicManager& self, UIServerMusicItem&) {
+            self.removal->ask(piece.storedAs, piece.lesson.title);
+        });
+    }
+    row.setRemoveButton(std::move(remove));
     row.setButton1(whileAlive(*this, [piece](ServerMusicManager& self, UIServerMusicItem& pressed) {
         self.toggleOwnPreview(piece.lesson.musicFile, pressed.listRow);
     }));
@@ -159,6 +218,8 @@ void ServerMusicManager::bindOwnRow(UIServerMusicItem& row, const OwnPiece& piec
 void ServerMusicManager::bindCatalogueRow(UIServerMusicItem& row, std::size_t entry) {
     const ServerMusic& music = catalogue_[entry];
     row.initialize(music.id, getTitle(music));
+    row.showProgress({});
+    row.setRemoveButton({});
     row.setButton1(whileAlive(*this, [entry](ServerMusicManager& self, UIServerMusicItem& pressed) {
         self.toggleCataloguePreview(self.catalogue_[entry], pressed.listRow);
     }));
@@ -249,7 +310,9 @@ void ServerMusicManager::openCatalogueLesson(const ServerMusic& music) {
         return;
     }
     fetchPiece(music, [this, music](const WebResponse& response) {
-        CatalogueFeed::savePiece(music.url, response, store().musicFileOf(music.id));
+        const MusicData stored =
+            CatalogueFeed::savePiece(music.url, response, store().musicFileOf(music.id));
+        store().writeNoteCount(music.id, stored.notes.size());
         createMetaFile(music);
         openLesson(music);
     });

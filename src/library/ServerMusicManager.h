@@ -5,6 +5,7 @@
 #include "library/CatalogueFeed.h"
 #include "library/LessonRequest.h"
 #include "library/LocalStore.h"
+#include "library/PieceProgress.h"
 #include "library/ServerMusic.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
@@ -22,6 +23,7 @@ class HintManager;
 class Object;
 class Piano;
 class PianoPlayer;
+class PieceRemoval;
 class Text;
 class UIList;
 class UIServerMusicItem;
@@ -53,6 +55,8 @@ public:
     Text* downloadStateText = nullptr;
     // Tells the learner when a piece could not be downloaded.
     HintManager* hintManager = nullptr;
+    // Removes own pieces; their rows offer no removal without it.
+    PieceRemoval* removal = nullptr;
     // Covers the screen while a piece for a lesson or the editor is fetched:
     // its label names the piece, its Cancel button calls cancelFetch().
     Object* fetchingPanel = nullptr;
@@ -75,6 +79,9 @@ public:
     void start() override;
 
     void initializeMusicList();
+    // Lists the stored pieces anew (one was removed or brought back), the
+    // catalogue's rows as they are.
+    void refreshMyMusics();
     void adctionShowTests();
     static std::string getTitle(const ServerMusic& music);
     // The list row, when given, is the one the preview shows on.
@@ -106,8 +113,11 @@ public:
 private:
     // A stored piece as its row shows it.
     struct OwnPiece {
+        // The progress record's id, and the one its files are named by.
         std::string id;
+        std::string storedAs;
         LessonRequest lesson;
+        PieceProgress progress;
     };
     // A list under construction, awaiting the catalogue.
     struct PendingList {
@@ -131,6 +141,9 @@ private:
     // Shows the own pieces, and the catalogue's when there is one.
     void showList(std::vector<OwnPiece> own, std::optional<std::vector<ServerMusic>> catalogue);
     void bindOwnRow(UIServerMusicItem& row, const OwnPiece& piece);
+    // Counts the notes of the own pieces shown whose count is not stored
+    // (off the frame), then shows their progress.
+    Routine countMissingNotes(std::vector<std::string> ids);
     void bindCatalogueRow(UIServerMusicItem& row, std::size_t entry);
 
     void stopPreview();
@@ -157,6 +170,7 @@ private:
     // The pieces of the list shown.
     std::vector<OwnPiece> own_;
     std::vector<ServerMusic> catalogue_;
+    bool catalogueShown_ = false;
     // Counts list builds: only the latest one's catalogue is shown.
     std::int64_t builds_ = 0;
     // Counts lists shown: a preview of a row that has gone does nothing.

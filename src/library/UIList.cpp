@@ -19,6 +19,10 @@ void UIList::setContent(std::vector<Section> sections) {
     list().setSource(this);
 }
 
+void UIList::rebind() {
+    list().setSource(this);
+}
+
 UIList::Place UIList::placeOf(std::size_t row) const {
     for (const Section& section : sections_) {
         if (row <= section.pieces) {

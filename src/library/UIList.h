@@ -36,6 +36,8 @@ public:
 
     // Shows the sections, in order, in place of those shown before.
     void setContent(std::vector<Section> sections);
+    // Binds the rows in view again, to show what their pieces show now.
+    void rebind();
 
     std::size_t rowCount() const override { return rows_; }
     std::size_t rowKind(std::size_t row) const override;

@@ -1,5 +1,6 @@
 #include "library/UIServerMusicItem.h"
 
+#include "library/PieceProgress.h"
 #include "platform/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -23,6 +24,18 @@ void UIServerMusicItem::setButton2(Action action) {
 
 void UIServerMusicItem::setTestButton(Action action) {
     bind(test, "test", std::move(action));
+}
+
+void UIServerMusicItem::setRemoveButton(Action action) {
+    bind(removeButton, "removeButton", std::move(action));
+}
+
+void UIServerMusicItem::showProgress(const PieceProgress& progress) {
+    Text& label = required(progressText, "progressText");
+    label.text = progress.label();
+    label.object().setActive(progress.shown());
+    required(progressBar, "progressBar").setActive(progress.share.has_value());
+    required(progressFill, "progressFill").rect.anchorMax.x = progress.share.value_or(0.0f);
 }
 
 void UIServerMusicItem::bind(Button* button, std::string_view field, Action action) {

@@ -10,7 +10,9 @@
 namespace ks {
 
 class Button;
+class Object;
 class Text;
+struct PieceProgress;
 
 // A piece's row in the library's list: its label and three buttons, each
 // bound to an action that the library screen gives.
@@ -26,6 +28,12 @@ public:
     Button* openButton = nullptr;
     Button* secondButton = nullptr;
     Button* test = nullptr;
+    // How far along the piece is: a label and a bar whose fill spans the share.
+    Text* progressText = nullptr;
+    Object* progressBar = nullptr;
+    Object* progressFill = nullptr;
+    // Takes the piece out of the learner's own pieces.
+    Button* removeButton = nullptr;
 
     void initialize(const std::string& id, const std::string& name);
     // Each shows its button with the action, or hides it without one; a
@@ -33,6 +41,9 @@ public:
     void setButton1(Action action);
     void setButton2(Action action);
     void setTestButton(Action action);
+    void setRemoveButton(Action action);
+    // Shows the progress's label and bar, or hides both when it shows nothing.
+    void showProgress(const PieceProgress& progress);
 
 private:
     void bind(Button* button, std::string_view field, Action action);

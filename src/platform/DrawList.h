@@ -45,7 +45,7 @@ struct DrawItem {
     float fontSize = 0.0f;
     bool bold = false;
     bool wrap = false;
-    // One line, cut to the rectangle's width with a trailing "…".
+    // Wrapped into the lines the rectangle holds, the last cut with a trailing "…".
     bool ellipsis = false;
     HorizontalAlign horizontalAlign = HorizontalAlign::Center;
     VerticalAlign verticalAlign = VerticalAlign::Middle;

@@ -78,14 +78,13 @@ TEST_F(MyMusicImportTest, ADroppedMidiFileIsListedUnderMyMusicsAndOpensItsLesson
     const std::vector<std::string> labels = rowLabels(headless.engine().root());
     ASSERT_GE(labels.size(), 4u);
     EXPECT_EQ(labels[0], "My musics");
-    EXPECT_NE(std::find(labels.begin() + 1, labels.begin() + 4, "  Little tune"),
-              labels.begin() + 4);
+    EXPECT_NE(std::find(labels.begin() + 1, labels.begin() + 4, "Little tune"), labels.begin() + 4);
     EXPECT_EQ(labels[4], "Available musics");
     EXPECT_FALSE(dialog().activeSelf());
 
     // Its row opens its lesson, from progress 1.
     test::LibraryRows rows(headless.engine().root());
-    Object& row = rows.show(rows.withLabel("  Little tune"));
+    Object& row = rows.show(rows.withLabel("Little tune"));
     row.find("secondButton")->getComponent<Button>()->click();
     headless.frames(1);
     ASSERT_EQ(headless.engine().screenName(), "Game");
@@ -117,7 +116,8 @@ TEST_F(MyMusicImportTest, AFileThatCannotBeImportedIsExplainedAndNothingIsStored
         EXPECT_NE(message().find(c.says), std::string::npos) << message();
         EXPECT_EQ(log.errors(), std::vector<std::string>{message()});
         EXPECT_EQ(storedPieces().size(), 2u);
-        EXPECT_EQ(Files::listFiles(store).size(), 4u);
+        // The two pieces' files (the list counts their notes meanwhile).
+        EXPECT_EQ(Files::listFiles(store, "*.ms?").size(), 4u);
         headless.engine().root().find("hintManager")->getComponent<HintManager>()->onOk();
     }
 }
@@ -162,7 +162,7 @@ TEST(MyMusicImportOption, TheImportedFileIsInMyMusicsWhenTheLibraryOpens) {
     const std::vector<std::string> stored = Files::listFiles(data.path() + "/Music", "*.msc");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_NE(stored[0].find("/m_my-tune-"), std::string::npos) << stored[0];
-    EXPECT_EQ(rowLabels(engine.root()).at(1), "  tune");
+    EXPECT_EQ(rowLabels(engine.root()).at(1), "tune");
     EXPECT_TRUE(MyMusicImport::pending.empty());
     // Once only: the library opened again lists the one piece.
     engine.loadScreen("ServerMusic");

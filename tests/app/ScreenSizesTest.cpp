@@ -575,6 +575,53 @@ TEST_P(ScreenSizesTest, EditorLeaveQuestionFits) {
     EXPECT_TRUE(reachable(named("actionStayInEditor")));
 }
 
+// --- The library's rows: progress, removal and its undo, a long message ---
+
+// The two stored pieces with their note counts: one learned, one begun.
+void giveProgress(const std::string& dataDirectory) {
+    const std::string store = dataDirectory + "/Music/m_";
+    for (const auto& [id, isDone] : {std::pair{"minuet", 1}, std::pair{"gymnopedie", 0}}) {
+        MusicMeta meta = FileParser::loadMeta(store + id + ".msm");
+        meta.isDone = isDone;
+        meta.progress = isDone ? 2 : 1;
+        FileParser::saveMeta(meta, store + id + ".msm");
+        Files::writeText(store + id + ".notes", "1");
+    }
+}
+
+TEST_P(HomeScreenSizesTest, LibraryRowsWithProgressRemovalAndALongMessageFit) {
+    giveProgress(headless.dataDirectory());
+    open("ServerMusic");
+    headless.frames(2);
+    test::LibraryRows rows(headless.engine().root());
+    ASSERT_TRUE(rows.look(rows.piece(0)).find("progressBar")->activeSelf());
+    checkScreen("home-progress");
+
+    rows.show(rows.piece(0)).find("removeButton")->getComponent<Button>()->click();
+    headless.frames(1);
+    ASSERT_TRUE(named("confirmRemoval").activeSelf());
+    checkScreen("home-remove-confirm");
+    EXPECT_TRUE(reachable(named("confirmRemove")));
+    EXPECT_TRUE(reachable(named("cancelRemove")));
+
+    named("confirmRemove").getComponent<Button>()->click();
+    headless.frames(1);
+    ASSERT_TRUE(named("undoBar").activeSelf());
+    checkScreen("home-undo");
+    EXPECT_TRUE(reachable(named("undoRemove")));
+
+    // A failed import names the file, however long its path, and says why.
+    named("hintManager")
+        .getComponent<HintManager>()
+        ->showDialog(
+            "Cannot import /home/learner/Downloads/Piano lessons for the winter term/week 12 "
+            "(the one with the long pieces)/Traditional_Greensleeves_arranged_for_two_hands.mid: "
+            "the file has no notes on any of its tracks.");
+    headless.frames(1);
+    checkScreen("home-long-message");
+    EXPECT_TRUE(reachable(named("onOk")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);
 INSTANTIATE_TEST_SUITE_P(Shapes, HomeScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);
 INSTANTIATE_TEST_SUITE_P(Shapes, ProgressScreenSizesTest, ::testing::ValuesIn(shapes),

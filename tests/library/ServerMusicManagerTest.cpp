@@ -216,7 +216,9 @@ TEST_F(ServerMusicManagerTest, OpeningAnUnstoredPieceStoresItUnchangedWithAFresh
     EXPECT_EQ(GameManager::musicFile, scene.stored("m_5.msc"));
     EXPECT_EQ(GameManager::musicMetaFile, scene.stored("m_5.msm"));
     EXPECT_EQ(GameManager::musicName, "Satie  Gymnopedie");
-    EXPECT_EQ(Files::listFiles(scene.musicDir()).size(), 2u);
+    // With the note count that the list shows the progress against.
+    EXPECT_EQ(Files::listFiles(scene.musicDir()).size(), 3u);
+    EXPECT_EQ(Files::readText(scene.stored("m_5.notes")), "3");
 }
 
 // Both actions that fetch a piece, the lesson button and test mode's Edit,

@@ -15,6 +15,7 @@ constexpr std::string_view kBackButtons[] = {
     "closeListenSetup",        // the listening set-up, on the practice card's shade
     "hidePracticeDialog",      // the lesson's practice card
     "onOk",                    // the library's info dialog
+    "cancelRemove",            // the library's question before a removal
     "actionCloseExportDialog", // the editor's upload result
     "actionStayInEditor",      // the editor's question on leaving
     "toMenu",                  // the lesson and free play

@@ -2,43 +2,37 @@
 
 #include "platform/ScreenMetrics.h"
 
+#include <vector>
+
 namespace ks {
 
 class Object;
-class ServerMusicManager;
-class UnitLayout;
 
 // The arrangement of the library screen, the same in both orientations: a
-// bar with the app's title, free play and the info button; the list under
-// it, no wider than reads well; the loading indicator under the list; the
-// info dialog over all; the panel of a piece being fetched over all but the
-// dialog. Rows are placed as they are made and again when the
-// screen changes shape.
+// bar with the app's title and a row of buttons; the list under it, no
+// wider than reads well, down to the footer (the loading indicator) and the
+// undo bar when they show; the cards over all. Texts are measured with the
+// renderer's metrics. Rows are placed as they are made and again when the
+// screen or what a row shows changes.
 class LibraryLayout {
 public:
     // The screen's objects, set by the screen's builder.
     Object* topBar = nullptr;
     Object* title = nullptr;
-    Object* freePlay = nullptr;
-    Object* progress = nullptr;
-    Object* info = nullptr;
+    // The top bar's buttons, left to right after the title: a button with a
+    // caption is as wide as its caption, one without is a square picture.
+    std::vector<Object*> barButtons;
     Object* list = nullptr;
-    Object* indicator = nullptr;
+    Object* footer = nullptr;
+    Object* undoBar = nullptr;
+    // Cards over the screen: a message and a button row under it.
     Object* dialog = nullptr;
     Object* fetching = nullptr;
-    // The footer takes three lines while it tells that nothing can be stored.
-    const ServerMusicManager* manager = nullptr;
+    Object* confirmRemoval = nullptr;
 
     void apply(const ScreenMetrics& screen) const;
     // A row made from one of the two templates, for the screen given.
     static void placeRow(const ScreenMetrics& screen, Object& row);
-
-private:
-    void placeBar(const UnitLayout& u, float k, float barHeight, float inset) const;
-    void placeDialog(const UnitLayout& u, float k) const;
-    void placeFetching(const UnitLayout& u, float k) const;
-    static void placeMusicRow(const UnitLayout& u, float k, Object& row);
-    static void placeHeaderRow(const UnitLayout& u, float k, Object& row);
 };
 
 } // namespace ks

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/ui/LateLayout.h"
 
 #include <optional>
 
@@ -8,17 +9,33 @@ namespace ks {
 
 class Object;
 
-// Keeps a music row's title clear of its edit button, which the library
-// shows or leaves hidden only after the row is made.
-class MusicRowFit : public Component {
+// Keeps a music row's title clear of the buttons and the progress that the
+// library shows or leaves hidden only after the row is made (each time a
+// list binds the row to a piece).
+class MusicRowFit : public Component, public LateLayout {
 public:
-    // Design data: the row's edit button.
-    Object* test = nullptr;
-    // Whether the row was last placed with room for the edit button; until
-    // the row shows, room is kept whenever test mode is on.
-    std::optional<bool> withEdit;
+    // What a row shows beside its title.
+    struct Shape {
+        bool edit = false;
+        bool remove = false;
+        bool progress = false;
+        bool operator==(const Shape&) const = default;
+    };
 
-    void update() override;
+    // Design data: the row's edit and remove buttons and its progress label.
+    Object* test = nullptr;
+    Object* remove = nullptr;
+    Object* progress = nullptr;
+
+    // The shape the row was last placed for; until the row shows, room for
+    // the edit button is kept whenever test mode is on.
+    Shape expected() const;
+    void layOutLate() override;
+
+private:
+    Shape shown() const;
+
+    std::optional<Shape> placed_;
 };
 
 } // namespace ks

@@ -1,6 +1,7 @@
 #include "app/screens/ServerMusicScreen.h"
 
 #include "app/screens/DesignKit.h"
+#include "app/screens/LayoutWatch.h"
 #include "app/screens/LessonHandOver.h"
 #include "app/screens/LibraryLayout.h"
 #include "app/screens/MusicRowFit.h"
@@ -11,6 +12,7 @@
 #include "data/ScreenNames.h"
 #include "library/HintManager.h"
 #include "library/LessonRequest.h"
+#include "library/PieceRemoval.h"
 #include "library/ServerMusicManager.h"
 #include "library/UIList.h"
 #include "library/UIServerHeaderItem.h"
@@ -59,7 +61,24 @@ Object& musicRow(Object& parent, ServerMusicManager& manager) {
     item.secondButton = &pictureButton(row, "secondButton", "pictures/lesson.png", {});
     item.test = &DesignKit::button(row, "test", "Edit", theme::accentSoft, theme::ink, {});
     item.test->object().setActive(false);
-    row.addComponent<MusicRowFit>().test = &item.test->object();
+    item.removeButton =
+        &DesignKit::button(row, "removeButton", "\u2715", theme::background, theme::mutedInk, {});
+    item.removeButton->object().setActive(false);
+    item.progressText =
+        &DesignKit::label(row, "progressText", "", theme::mutedInk, HorizontalAlign::Left);
+    item.progressText->object().setActive(false);
+    Object& bar = row.createChild("progressBar");
+    DesignKit::panel(bar, theme::background);
+    Object& fill = bar.createChild("progressFill");
+    DesignKit::panel(fill, theme::success);
+    fill.rect = RectTransform::fill();
+    bar.setActive(false);
+    item.progressBar = &bar;
+    item.progressFill = &fill;
+    auto& fit = row.addComponent<MusicRowFit>();
+    fit.test = &item.test->object();
+    fit.remove = &item.removeButton->object();
+    fit.progress = &item.progressText->object();
     LibraryLayout::placeRow(row.engine().screen(), row);
     return row;
 }
@@ -83,16 +102,19 @@ void buildTopBar(Object& root, HintManager& hints, LibraryLayout& layout) {
              hints.onTestMode();
          }).object();
     Object* rootObject = &root;
-    layout.freePlay =
+    // The buttons, left to right.
+    layout.barButtons.push_back(
+        &pictureButton(bar, "showProgress", "pictures/progress.png", [rootObject] {
+             rootObject->engine().loadScreen(screens::progress);
+         }).object());
+    layout.barButtons.push_back(
         &DesignKit::button(bar, "freePlay", "Free play", theme::calm, theme::white, [rootObject] {
              rootObject->engine().loadScreen(screens::freePlay);
-         }).object();
-    layout.progress = &pictureButton(bar, "showProgress", "pictures/progress.png", [rootObject] {
-                           rootObject->engine().loadScreen(screens::progress);
-                       }).object();
-    layout.info = &pictureButton(bar, "showEmailDialog", "pictures/info.png", [&hints] {
-                       hints.showEmailDialog();
-                   }).object();
+         }).object());
+    layout.barButtons.push_back(
+        &pictureButton(bar, "showEmailDialog", "pictures/info.png", [&hints] {
+             hints.showEmailDialog();
+         }).object());
 }
 
 void buildList(Object& root, ServerMusicManager& manager, LibraryLayout& layout) {
@@ -101,6 +123,9 @@ void buildList(Object& root, ServerMusicManager& manager, LibraryLayout& layout)
     auto& scroll = list.addComponent<ScrollList>();
     Object& rows = list.createChild("rows");
     scroll.content = &rows;
+    Object& indicator = list.createChild("scrollIndicator");
+    DesignKit::panel(indicator, theme::mutedInk).raycastTarget = false;
+    scroll.indicator = &indicator;
     auto& view = list.addComponent<UIList>();
     view.scrollList = &scroll;
     manager.content = &view;
@@ -112,13 +137,13 @@ void buildList(Object& root, ServerMusicManager& manager, LibraryLayout& layout)
     };
     view.serverHeaderItemTemplate = [](Object& parent) -> Object& { return headerRow(parent); };
 
-    Object& indicator = root.createChild("objectToHideOnDownload");
-    DesignKit::panel(indicator, theme::accentSoft);
-    indicator.getComponent<Image>()->raycastTarget = false;
-    manager.downloadStateText = &DesignKit::label(indicator, "downloadStateText",
-                                                  "Loading the catalogue\u2026", theme::ink);
-    manager.objectToHideOnDownload = &indicator;
-    layout.indicator = &indicator;
+    Object& footer = root.createChild("objectToHideOnDownload");
+    DesignKit::panel(footer, theme::accentSoft);
+    footer.getComponent<Image>()->raycastTarget = false;
+    manager.downloadStateText =
+        &DesignKit::label(footer, "downloadStateText", "Loading the catalogue\u2026", theme::ink);
+    manager.objectToHideOnDownload = &footer;
+    layout.footer = &footer;
 }
 
 void buildDialog(Object& root, HintManager& hints, LibraryLayout& layout) {
@@ -143,6 +168,35 @@ void buildFetchingPanel(Object& root, ServerMusicManager& manager, LibraryLayout
                       [&manager] { manager.cancelFetch(); });
     manager.fetchingPanel = &panel;
     layout.fetching = &panel;
+}
+
+// The card that asks before a piece is removed, and the bar that undoes it.
+void buildRemoval(Object& root, ServerMusicManager& manager, HintManager& hints,
+                  LibraryLayout& layout) {
+    auto& removal = root.createChild("pieceRemoval").addComponent<PieceRemoval>();
+    removal.hintManager = &hints;
+    removal.store = [&manager] { return manager.store(); };
+    removal.changed = [&manager] { manager.refreshMyMusics(); };
+    manager.removal = &removal;
+
+    Object& card = DesignKit::dialog(root, "confirmRemoval");
+    Object& inner = *card.find("card");
+    removal.confirmText = &DesignKit::label(inner, "confirmText", "", theme::ink);
+    DesignKit::button(inner, "cancelRemove", "Cancel", theme::accentSoft, theme::ink,
+                      [&removal] { removal.cancel(); });
+    DesignKit::button(inner, "confirmRemove", "Remove", theme::accent, theme::white,
+                      [&removal] { removal.confirm(); });
+    removal.confirmCard = &card;
+    layout.confirmRemoval = &card;
+
+    Object& bar = root.createChild("undoBar");
+    DesignKit::panel(bar, theme::ink);
+    removal.undoText = &DesignKit::label(bar, "undoText", "", theme::white, HorizontalAlign::Left);
+    removal.undoText->ellipsis = true;
+    DesignKit::button(bar, "undoRemove", "Undo", theme::calm, theme::white,
+                      [&removal] { removal.undo(); });
+    removal.undoBar = &bar;
+    layout.undoBar = &bar;
 }
 
 void addPiano(Object& sound, ServerMusicManager& manager, const PianoSamples& samples) {
@@ -186,11 +240,11 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     manager.hintManager = &hints;
 
     LibraryLayout layout;
-    layout.manager = &manager;
     buildTopBar(root, hints, layout);
     buildList(root, manager, layout);
     buildSound(root, manager, context);
     buildFetchingPanel(root, manager, layout);
+    buildRemoval(root, manager, hints, layout);
     buildDialog(root, hints, layout);
     // Started after the dialog's manager, which hides the dialog as it starts.
     auto& import = root.createChild("myMusicImport").addComponent<MyMusicImport>();
@@ -199,6 +253,12 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
         layout.apply(screen);
     };
+    // Cards grow with their messages; the list gives room to the bars below it.
+    auto& watch = root.createChild("layoutWatch").addComponent<LayoutWatch>();
+    watch.texts = {hints.text->textComponent, manager.downloadStateText, manager.fetchingText,
+                   manager.removal->confirmText};
+    watch.shown = {layout.footer, layout.undoBar};
+    watch.arrange = [layout](const ScreenMetrics& screen) { layout.apply(screen); };
 }
 
 } // namespace ks

@@ -58,6 +58,36 @@ int textWidth(TTF_Font* face, const std::string& text) {
     return TTF_SizeUTF8(face, text.c_str(), &width, nullptr) == 0 ? width : 0;
 }
 
+// The ends of the text's characters (a UTF-8 continuation byte never
+// starts one), the last at the text's end.
+std::vector<std::size_t> characterEnds(std::string_view text) {
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ends.push_back(i);
+        }
+    }
+    return ends;
+}
+
+// The longest of the starts (ends growing) whose shape fits the width, by
+// halving: 0 when none does.
+template <typename Shape>
+std::size_t longestFitting(TTF_Font* face, const std::vector<std::size_t>& ends, int width,
+                           Shape shape) {
+    std::size_t low = 0;
+    std::size_t high = ends.size();
+    while (low < high) {
+        const std::size_t middle = (low + high + 1) / 2;
+        if (textWidth(face, shape(ends[middle - 1])) <= width) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return low == 0 ? 0 : ends[low - 1];
+}
+
 // The text as it fits the width on one line: whole when it fits, else the
 // longest start of it (whole characters, no trailing spaces) followed by "…".
 std::string cutToWidth(TTF_Font* face, std::string_view text, int width) {
@@ -65,30 +95,50 @@ std::string cutToWidth(TTF_Font* face, std::string_view text, int width) {
     if (textWidth(face, whole) <= width) {
         return whole;
     }
-    std::vector<std::size_t> ends;
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        // A UTF-8 continuation byte never starts a character.
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            ends.push_back(i);
-        }
-    }
     auto cut = [&](std::size_t end) {
         std::string start(text.substr(0, end));
         start.erase(start.find_last_not_of(' ') + 1);
         return start + "\u2026";
     };
-    // The widths grow with the length: the longest start that fits, by halving.
-    std::size_t low = 0;
-    std::size_t high = ends.size();
-    while (low < high) {
-        const std::size_t middle = (low + high + 1) / 2;
-        if (textWidth(face, cut(ends[middle - 1])) <= width) {
-            low = middle;
-        } else {
-            high = middle - 1;
+    const std::size_t end = longestFitting(face, characterEnds(text), width, cut);
+    return end == 0 ? std::string("\u2026") : cut(end);
+}
+
+// The end of the text's first line in the width: after the last word that
+// fits, or where a word too wide for a line of its own has to break.
+std::size_t lineEnd(TTF_Font* face, std::string_view text, int width) {
+    std::vector<std::size_t> words;
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        if (i == text.size() || (text[i] == ' ' && text[i - 1] != ' ')) {
+            words.push_back(i);
         }
     }
-    return low == 0 ? std::string("\u2026") : cut(ends[low - 1]);
+    const auto start = [&](std::size_t end) { return std::string(text.substr(0, end)); };
+    if (const std::size_t end = longestFitting(face, words, width, start); end > 0) {
+        return end;
+    }
+    // At least one character, so that every line takes some of the text.
+    const std::vector<std::size_t> characters = characterEnds(text);
+    return std::max(longestFitting(face, characters, width, start), characters.front());
+}
+
+// The text wrapped at spaces into at most `lines` lines of the width, the
+// last one cut with "…" when text is left over.
+std::string cutToLines(TTF_Font* face, std::string_view text, int width, int lines) {
+    std::string out;
+    for (int line = 1; !text.empty(); ++line) {
+        if (line == lines) {
+            return out + cutToWidth(face, text, width);
+        }
+        const std::size_t end = lineEnd(face, text, width);
+        out += std::string(text.substr(0, end));
+        text.remove_prefix(end);
+        text.remove_prefix(std::min(text.size(), text.find_first_not_of(' ')));
+        if (!text.empty()) {
+            out += '\n';
+        }
+    }
+    return out;
 }
 
 SDL_Surface* renderGlyphs(TTF_Font* face, const std::string& text, SDL_Color color, int wrapWidth,
@@ -118,11 +168,12 @@ TextCache::~TextCache() {
 }
 
 bool TextCache::Key::matches(std::string_view otherShown, int otherSize, bool otherBold,
-                             int otherWrap, int otherCut, HorizontalAlign otherAlign,
-                             SDL_Color other) const {
+                             int otherWrap, int otherCut, int otherCutLines,
+                             HorizontalAlign otherAlign, SDL_Color other) const {
     return size == otherSize && bold == otherBold && wrapWidth == otherWrap &&
-           cutWidth == otherCut && align == otherAlign && color.r == other.r &&
-           color.g == other.g && color.b == other.b && color.a == other.a && shown == otherShown;
+           cutWidth == otherCut && cutLines == otherCutLines && align == otherAlign &&
+           color.r == other.r && color.g == other.g && color.b == other.b && color.a == other.a &&
+           shown == otherShown;
 }
 
 std::optional<TextPlacement> TextCache::place(const DrawItem& label, std::int64_t frame) {
@@ -136,7 +187,10 @@ std::optional<TextPlacement> TextCache::place(const DrawItem& label, std::int64_
         return std::nullopt;
     }
     const int lineSkip = std::max(1, TTF_FontLineSkip(face));
-    const int lines = label.ellipsis ? 1 : std::max(1, static_cast<int>(rect.height) / lineSkip);
+    const int lines = std::max(1, static_cast<int>(rect.height) / lineSkip);
+    // A cut text is wrapped by the cut itself, into as many lines as show:
+    // the font's own wrapping, which measures a little differently, would
+    // break its lines again.
     const int wrapWidth =
         label.wrap && !label.ellipsis ? std::max(1, static_cast<int>(rect.width)) : 0;
     const Texture* entry = texture(label, face, size, wrapWidth, lines, frame);
@@ -167,16 +221,18 @@ const TextCache::Texture* TextCache::texture(const DrawItem& label, TTF_Font* fa
     const std::string_view shown = firstLines(label.text, lines);
     const SDL_Color color = sdlColor(label.color);
     const int cutWidth = label.ellipsis ? std::max(1, static_cast<int>(label.rect.width)) : 0;
-    if (entry.key.matches(shown, size, label.bold, wrapWidth, cutWidth, label.horizontalAlign,
-                          color)) {
+    const int cutLines = cutWidth > 0 ? lines : 0;
+    if (entry.key.matches(shown, size, label.bold, wrapWidth, cutWidth, cutLines,
+                          label.horizontalAlign, color)) {
         // A text that failed to render is not tried again every frame.
         return entry.texture ? &entry : nullptr;
     }
     SDL_DestroyTexture(entry.texture);
     entry.texture = nullptr;
-    entry.key = {std::string(shown),    size, label.bold, wrapWidth, cutWidth,
+    entry.key = {std::string(shown),    size, label.bold, wrapWidth, cutWidth, cutLines,
                  label.horizontalAlign, color};
-    const std::string drawn = cutWidth > 0 ? cutToWidth(face, shown, cutWidth) : entry.key.shown;
+    const std::string drawn =
+        cutWidth > 0 ? cutToLines(face, shown, cutWidth, cutLines) : entry.key.shown;
     SDL_Surface* surface =
         renderGlyphs(face, drawn, entry.key.color, wrapWidth, label.horizontalAlign);
     ++renders_;

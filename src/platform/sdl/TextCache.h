@@ -46,13 +46,16 @@ private:
         int size = 0;
         bool bold = false;
         int wrapWidth = 0;
-        // The width a line is cut to with "…"; 0 for no cut.
+        // The width a line is cut to with "…", and the lines the cut fills;
+        // 0 for no cut.
         int cutWidth = 0;
+        int cutLines = 0;
         HorizontalAlign align = HorizontalAlign::Left;
         SDL_Color color{};
         // Compares in place, so that an unchanged label costs no allocation.
         bool matches(std::string_view otherShown, int otherSize, bool otherBold, int otherWrap,
-                     int otherCut, HorizontalAlign otherAlign, SDL_Color other) const;
+                     int otherCut, int otherCutLines, HorizontalAlign otherAlign,
+                     SDL_Color other) const;
     };
     struct Texture {
         Key key;

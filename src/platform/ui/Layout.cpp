@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Object.h"
+#include "platform/ui/LateLayout.h"
 #include "platform/ui/ScrollList.h"
 
 #include <algorithm>
@@ -14,16 +15,55 @@ Rect Layout::screenRect(const Object& object) {
     return object.rect.resolve(parent);
 }
 
-void Layout::layOutLists(Object& root) {
-    if (!root.activeSelf()) {
+namespace {
+
+void layOutLate(Object& object) {
+    if (!object.activeSelf()) {
         return;
     }
-    if (auto* list = root.getComponent<ScrollList>()) {
+    for (const auto& component : object.components()) {
+        if (auto* late = dynamic_cast<LateLayout*>(component.get());
+            late && !component->isRemoved()) {
+            late->layOutLate();
+        }
+    }
+    for (const auto& child : object.children()) {
+        layOutLate(*child);
+    }
+}
+
+void stackRows(Object& object) {
+    if (!object.activeSelf()) {
+        return;
+    }
+    if (auto* list = object.getComponent<ScrollList>()) {
         list->layoutContent();
     }
-    for (const auto& child : root.children()) {
-        layOutLists(*child);
+    for (const auto& child : object.children()) {
+        stackRows(*child);
     }
+}
+
+} // namespace
+
+void Layout::layOutLate(Object& object) {
+    if (!object.activeSelf()) {
+        return;
+    }
+    for (const auto& component : object.components()) {
+        if (auto* late = dynamic_cast<LateLayout*>(component.get());
+            late && !component->isRemoved()) {
+            late->layOutLate();
+        }
+    }
+    for (const auto& child : object.children()) {
+        layOutLate(*child);
+    }
+}
+
+void Layout::layOutLists(Object& root) {
+    layOutLate(root);
+    stackRows(root);
 }
 
 bool Layout::clipsChildren(const Object& object) {

@@ -12,8 +12,11 @@ class Object;
 class Layout {
 public:
     static Rect screenRect(const Object& object);
-    // Stacks the rows of every visible scrolling list, outer lists first.
+    // Runs the visible LateLayout components in tree order, then stacks the
+    // rows of every visible scrolling list, outer lists first.
     static void layOutLists(Object& root);
+    // Runs the LateLayout components of the object and below it, if it shows.
+    static void layOutLate(Object& object);
     // Whether the object's children are cut to its rectangle (a scrolling list's viewport).
     static bool clipsChildren(const Object& object);
     // The part that two rectangles share; empty (zero size) when they do not meet.

@@ -55,6 +55,7 @@ void ScrollList::layoutContent() {
     content->rect.sizeDelta = {0.0f, contentHeight_};
     // The content may have shrunk below the offset.
     setScrollOffset(offset_);
+    placeIndicator();
     if (source_) {
         // Rows in view, and half a view above and below, have objects.
         const float margin = viewportHeight() / 2.0f;
@@ -68,6 +69,25 @@ void ScrollList::layoutContent() {
             std::lower_bound(rowTops, last, offset_ + viewportHeight() + margin) - rowTops);
         bindRange(first, end);
     }
+}
+
+void ScrollList::placeIndicator() {
+    if (!indicator) {
+        return;
+    }
+    const float view = viewportHeight();
+    const bool scrolls = contentHeight_ > view + 0.5f;
+    indicator->setActive(scrolls);
+    if (!scrolls) {
+        return;
+    }
+    // Long enough to be seen on a long list.
+    const float length = std::max(view * view / contentHeight_, std::min(view, 24.0f));
+    indicator->rect.anchorMin.y = 0.0f;
+    indicator->rect.anchorMax.y = 0.0f;
+    indicator->rect.pivot.y = 0.0f;
+    indicator->rect.sizeDelta.y = length;
+    indicator->rect.anchoredPosition.y = (view - length) * offset_ / maxOffset();
 }
 
 void ScrollList::stackChildren() {
@@ -203,6 +223,8 @@ ScrollList::Bound ScrollList::bind(std::size_t row) {
     }
     source_->bindRow(*object, row);
     object->setActive(true);
+    // What the row shows now may change its arrangement: drawn as bound.
+    Layout::layOutLate(*object);
     position(*object, row);
     return {row, kind, object};
 }

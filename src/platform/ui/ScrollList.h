@@ -24,6 +24,10 @@ class ScrollList : public Component, public PointerHandler {
 public:
     // The child whose children are the rows; the first child when unset.
     Object* content = nullptr;
+    // A bar along the viewport whose length and place show which part of
+    // the content is in view, hidden when it all is; optional. Its width
+    // and side are its own; the list sets its height and top.
+    Object* indicator = nullptr;
     float spacing = 0.0f;
     // Pixels scrolled per notch of the wheel.
     float wheelStep = 40.0f;
@@ -70,6 +74,7 @@ private:
     };
 
     float maxOffset() const;
+    void placeIndicator();
     float viewportHeight() const;
     void stackChildren();
     void layOutSourceRows();

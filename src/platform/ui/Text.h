@@ -27,8 +27,8 @@ public:
     VerticalAlign verticalAlign = VerticalAlign::Middle;
     bool wrap = true;
     bool bold = false;
-    // One line only: a text too wide for the rectangle is cut where it fits
-    // and ends in "…" (wrap is then ignored).
+    // A text too long for the rectangle is wrapped into as many lines as the
+    // rectangle holds, the last one cut where it fits and ending in "…".
     bool ellipsis = false;
     // Labels let pointer events through to what lies beneath them.
     bool raycastTarget = false;

@@ -197,16 +197,17 @@ TEST_F(SoftwareCanvasTest, LinesBelowTheRectangleAreCutOffButOneLineAlwaysShows)
     EXPECT_LT(inkRows().second, 20);
 }
 
-TEST_F(SoftwareCanvasTest, AnEllipsisCutsALongTextToOneLineOfItsWidth) {
-    // Dark pixels of the canvas: the ends of their columns and rows, and the
-    // rows that hold ink among the rightmost columns given.
+TEST_F(SoftwareCanvasTest, AnEllipsisCutsALongTextToTheLinesItsRectangleHolds) {
+    // Dark pixels of the canvas from row `fromY` down: the ends of their
+    // columns and rows, and the rows that hold ink among the rightmost
+    // columns given.
     struct Ink {
         int left = 1000, right = -1, top = 1000, bottom = -1;
         int tailTop = 1000, tailBottom = -1;
     };
-    auto ink = [this](int tailFrom) {
+    auto ink = [this](int tailFrom, int fromY = 0) {
         Ink found;
-        for (int y = 0; y < canvas.height(); ++y) {
+        for (int y = fromY; y < canvas.height(); ++y) {
             for (int x = 0; x < canvas.width(); ++x) {
                 if (canvas.pixel(x, y).r >= 0.5f) {
                     continue;
@@ -224,26 +225,40 @@ TEST_F(SoftwareCanvasTest, AnEllipsisCutsALongTextToOneLineOfItsWidth) {
         return found;
     };
     Text* label = nullptr;
+    Object* box = nullptr;
     draw([&](Object& root) {
         addImage(root, "paper", RectTransform::fill(), kWhite);
-        Object& object = root.createChild("label");
-        object.rect = RectTransform::at({0.0f, 0.0f}, {120.0f, 60.0f}, {20.0f, 20.0f});
-        label = &object.addComponent<Text>();
+        box = &root.createChild("label");
+        box->rect = RectTransform::at({0.0f, 0.0f}, {120.0f, 20.0f}, {20.0f, 20.0f});
+        label = &box->addComponent<Text>();
         label->text = "Wolfgang Amadeus Mozart - Eine kleine Nachtmusik";
         label->fontSize = 16.0f;
         label->horizontalAlign = HorizontalAlign::Left;
         label->ellipsis = true;
     });
+    // One line's room: the text is cut to the width.
     const Ink line = ink(0);
     // The last dot's columns.
     const Ink cut = ink(line.right - 2);
     EXPECT_GE(cut.left, 20);
     EXPECT_LE(cut.right, 140) << "within the rectangle's width";
     EXPECT_GE(cut.right, 140 - 16) << "filled up to a character of the width";
-    EXPECT_LT(cut.bottom - cut.top, 20) << "one line, though two would fit";
+    EXPECT_LT(cut.bottom - cut.top, 20) << "one line";
     // The dots of the ellipsis sit on the baseline, low and short.
     EXPECT_LE(cut.tailBottom - cut.tailTop, 3) << "ends in dots";
     EXPECT_GE(cut.tailTop, cut.bottom - 4);
+
+    // Two lines' room: the words wrap and the second line ends in the dots.
+    box->rect.sizeDelta.y = 40.0f;
+    canvas.render(headless.engine().makeDrawList());
+    const Ink both = ink(0);
+    EXPECT_GT(both.bottom - both.top, 20) << "two lines";
+    EXPECT_LE(both.bottom, 60) << "within the rectangle";
+    const Ink second = ink(1000, both.top + 19);
+    EXPECT_LE(second.right, 140);
+    const Ink secondEnd = ink(second.right - 2, both.top + 19);
+    EXPECT_LE(secondEnd.tailBottom - secondEnd.tailTop, 3) << "the last line ends in dots";
+    EXPECT_GE(secondEnd.tailTop, second.bottom - 4);
 
     // A text that fits is drawn whole, as without the flag.
     label->text = "Mozart";
