@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/MusicData.h"
+#include "keyboard/KeyboardWindow.h"
 #include "keyboard/MusicAnalyser.h"
 #include "lesson/LearningManager.h"
 #include "platform/Component.h"
@@ -130,7 +131,15 @@ private:
     void requireDesignData() const;
 
     Fit currentFit() const;
-    void fitKeyboard(const std::array<int, 2>& range);
+    // Fits the keyboard to the piece's range; where that would make the keys
+    // too narrow to hit, it shows the part's range at the touch minimum instead.
+    void fitKeyboard(const std::array<int, 2>& range, const std::optional<LearningPart>& part);
+    std::optional<LearningPart> currentPart() const;
+    // With a window: over the part's notes, gliding there.
+    void showPart(const LearningPart& part);
+    // With a window: brings the note's key in view, gliding there.
+    void keepInView(const std::string& note);
+    void glideToWindow();
 
     Routine startSequence();
     Routine readyThenCountdown();
@@ -155,6 +164,10 @@ private:
     void restoreKeyboardAfterCountdown();
 
     std::array<int, 2> fittedRange_{};
+    // The keys shown when the whole piece does not fit at the touch minimum,
+    // and the white key the keyboard's first octave begins with.
+    std::optional<KeyboardWindow> window_;
+    int windowOrigin_ = 0;
     // What the keyboard was last fitted for; none before the first fit.
     std::optional<Fit> fittedFor_;
 };
