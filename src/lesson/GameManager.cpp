@@ -410,6 +410,7 @@ void GameManager::finishRepetition() {
     if (part) {
         nextPlayingIteration(*part);
     } else {
+        updatePieceProgress(1.0);
         setActive(doneDialog, true);
         updateNotification(true);
     }
@@ -454,6 +455,17 @@ void GameManager::updateNoteCountText(const std::optional<LearningPart>& part) {
     if (noteCountText && part) {
         noteCountText->text = std::to_string(part->endPos - part->startPos) + " / " +
                               std::to_string(part->sliceLenght);
+    }
+    if (part && !currentMusicData.notes.empty()) {
+        updatePieceProgress(static_cast<double>(part->endPos - 1) /
+                            static_cast<double>(currentMusicData.notes.size()));
+    }
+}
+
+void GameManager::updatePieceProgress(double share) {
+    if (pieceProgressFill) {
+        pieceProgressFill->rect.anchorMax.x = static_cast<float>(std::clamp(share, 0.0, 1.0));
+        markChanged();
     }
 }
 

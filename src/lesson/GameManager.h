@@ -56,6 +56,9 @@ public:
     MultiImageButton* gameModeButton = nullptr;
     bool freePlay = false;
     Text* noteCountText = nullptr;
+    // Beside noteCountText: a bar whose width is the share of the piece in
+    // hand (its anchors' right end); may be missing.
+    Object* pieceProgressFill = nullptr;
     Image* showPlaying = nullptr;
     std::string showPlayingON;
     std::string showPlayingOFF;
@@ -104,6 +107,8 @@ public:
     Routine blinkNote(std::string note);
     void updateNextNotes();
     void updateNoteCountText(const std::optional<LearningPart>& part);
+    // The notes before the part's last one of all the piece's, or all of them once learned.
+    void updatePieceProgress(double share);
     void nextPlayingIteration(const LearningPart& part);
     void updateNotification(bool isDone);
     void updateProgressNotice();

@@ -143,8 +143,13 @@ Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     u.place(*nextNotesRow, {0.5f, 0.0f}, {624.0f * k, rowHeight}, {0.0f, rowTop});
     placeChips(u, k);
     u.place(*showPlaying, {0.0f, 0.0f}, {rowHeight, rowHeight}, {40.0f * k, rowTop});
-    u.place(*noteCount, {0.5f, 0.0f}, {400.0f * s.text, countHeight}, {0.0f, countTop});
+    // The part's count and the piece's bar side by side in the middle.
+    const std::vector<Rect> countRow =
+        Arrange::row({0.0f, countTop, u.width(), countHeight}, {180.0f * s.text, 220.0f * s.text},
+                     16.0f * s.text, 0.5f);
+    u.placeTopLeft(*noteCount, countRow[0]);
     u.font(DesignKit::textOf(*noteCount), theme::fontOf(captionFont * k));
+    placePieceProgress(u, countRow[1], k);
     // Beside the speaker, before the chips begin.
     placeMidiIndicator(u, {0.0f, 0.0f},
                        {48.0f * k + rowHeight,
@@ -187,7 +192,12 @@ Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
     const float gap = margin;
     const float controlsHeight = Arrange::span(std::vector(buttons.size(), buttonHeight), gap);
     // The speaker and the chips take what the stacked buttons leave of the height.
-    const float left = upper - barHeight - 2.0f * margin - 28.0f * k - countHeight - controlsHeight;
+    // Under the speaker: the count with the piece's bar under it, then the buttons.
+    const float countGap = 8.0f * k;
+    const float progressRoom = 12.0f * k;
+    const float controlsGap = 16.0f * k;
+    const float countColumn = countGap + countHeight + progressRoom + controlsGap;
+    const float left = upper - barHeight - 2.0f * margin - countColumn - controlsHeight;
     const float speaker = std::min(112.0f * k, left);
     u.place(*showPlaying, {0.0f, 0.0f}, {speaker, speaker}, {margin, margin});
     // The chips share what is left of the width beside the speaker.
@@ -198,13 +208,16 @@ Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
     const float rowBottom = margin + speaker;
     // The count under the speaker, the notice beside it.
     const float countWidth = std::max(speaker, 160.0f * s.text);
-    u.placeTopLeft(*noteCount, {countWidth, countHeight}, {margin, rowBottom + 12.0f * k});
+    const std::vector<Rect> countRows = Arrange::column(
+        {margin, rowBottom + countGap, countWidth, 0.0f}, {countHeight, progressRoom}, 0.0f);
+    u.placeTopLeft(*noteCount, countRows[0]);
     u.font(DesignKit::textOf(*noteCount), theme::fontOf(captionFont * k));
+    placePieceProgress(u, countRows[1], k);
     u.placeTopLeft(*progressNotice, {u.width() - 3.0f * margin - countWidth, countHeight},
-                   {2.0f * margin + countWidth, barHeight + rowBottom + 12.0f * k});
+                   {2.0f * margin + countWidth, barHeight + countRows[0].y});
     u.font(DesignKit::textOf(*progressNotice), theme::fontOf(20.0f * k));
 
-    const float controlsTop = rowBottom + 28.0f * k + countHeight;
+    const float controlsTop = rowBottom + countColumn;
     const float handWidth = 170.0f * k;
     // The practice button heads the hand's column; the hand takes what is left.
     u.placeButton(*practiceButton, {1.0f, 0.0f}, {handWidth, buttonHeight}, {-margin, controlsTop},
@@ -233,6 +246,14 @@ void GameLayout::placeBand(const UnitLayout& u, float top, float upper) const {
     rect.anchoredPosition = {0.0f, top};
     rect.sizeDelta = {0.0f, upper - top};
     u.place(*band, rect);
+}
+
+void GameLayout::placePieceProgress(const UnitLayout& u, const Rect& room, float k) const {
+    const float thickness = std::min(room.height, 8.0f * k);
+    const Rect bar = Arrange::inset(room, 0.0f, (room.height - thickness) / 2.0f);
+    u.placeTopLeft(*pieceProgress, bar);
+    u.corners(*pieceProgress, thickness / 2.0f);
+    u.corners(*pieceProgress->find("pieceProgressFill"), thickness / 2.0f);
 }
 
 void GameLayout::placeChips(const UnitLayout& u, float c) const {

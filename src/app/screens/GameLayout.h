@@ -34,6 +34,7 @@ public:
     Object* nextNotesRow = nullptr;
     std::array<Object*, 6> chips{};
     Object* noteCount = nullptr;
+    Object* pieceProgress = nullptr;
     Object* hand = nullptr;
     std::array<Object*, 5> fingers{};
     Object* controls = nullptr;
@@ -73,6 +74,8 @@ private:
     void placeBarButtons(const UnitLayout& u, Scale s, float rowHeight) const;
     void placeBand(const UnitLayout& u, float top, float upper) const;
     void placeChips(const UnitLayout& u, float c) const;
+    // A thin bar in the middle of its room's height.
+    void placePieceProgress(const UnitLayout& u, const Rect& room, float k) const;
     void placeHand(const UnitLayout& u, float scale, float right, float top) const;
     void placeControls(const UnitLayout& u, Scale s, float width, float gap, bool stacked) const;
     void placeCountdown(const UnitLayout& u, float keyboardHeight) const;

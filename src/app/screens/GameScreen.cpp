@@ -81,6 +81,15 @@ void buildNextNotes(Object& band, GameManager& manager, GameLayout& layout) {
     Text& count = DesignKit::label(band, "noteCountText", "", theme::mutedInk);
     manager.noteCountText = &count;
     layout.noteCount = &count.object();
+    // The whole piece's progress, beside the part's count.
+    Object& bar = band.createChild("pieceProgress");
+    DesignKit::panel(bar, theme::accentSoft).raycastTarget = false;
+    Object& fill = bar.createChild("pieceProgressFill");
+    DesignKit::panel(fill, theme::success).raycastTarget = false;
+    fill.rect = RectTransform::fill();
+    fill.rect.anchorMax.x = 0.0f;
+    manager.pieceProgressFill = &fill;
+    layout.pieceProgress = &bar;
 }
 
 void buildHand(Object& band, GameManager& manager, GameLayout& layout) {
