@@ -82,6 +82,7 @@ void GameManager::awake() {
         whileAlive(*this, [](GameManager& self, int n) { self.onModeChange(n); }));
     modeButton().activeImage = isEasyMode;
     modeButton().showImage();
+    updateModeCaption();
 }
 
 void GameManager::requireDesignData() const {
@@ -479,6 +480,12 @@ void GameManager::updateProgressNotice() {
     setActive(progressNotice, learningManager && !learningManager->progressSaved());
 }
 
+void GameManager::updateModeCaption() {
+    if (modeCaption) {
+        modeCaption->text = isEasyMode != 0 ? "Easy" : "Hard";
+    }
+}
+
 void GameManager::toMenu() {
     engine().loadScreen(screens::library);
 }
@@ -534,6 +541,7 @@ void GameManager::actionMoreMaxNote() {
 void GameManager::onModeChange(int n) {
     isEasyMode = n;
     engine().settings().setInt("isEasyMode", n);
+    updateModeCaption();
     setActive(readyDialog, false);
     actionReplay();
 }

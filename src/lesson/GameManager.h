@@ -54,6 +54,8 @@ public:
     UIHand* uiHand = nullptr;
     Object* doneDialog = nullptr;
     MultiImageButton* gameModeButton = nullptr;
+    // Beside the mode button: "Easy" or "Hard", the mode it is in; may be missing.
+    Text* modeCaption = nullptr;
     bool freePlay = false;
     Text* noteCountText = nullptr;
     // Beside noteCountText: a bar whose width is the share of the piece in
@@ -112,6 +114,7 @@ public:
     void nextPlayingIteration(const LearningPart& part);
     void updateNotification(bool isDone);
     void updateProgressNotice();
+    void updateModeCaption();
 
 private:
     using NoteName = std::optional<std::string>;

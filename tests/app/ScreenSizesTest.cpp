@@ -325,7 +325,7 @@ TEST_P(ScreenSizesTest, LessonFitsInEveryState) {
     for (const char* note : {"C4", "E4", "G4"}) {
         EXPECT_TRUE(reachable(manager().uiPiano->keys.at(note)->object())) << note;
     }
-    for (const char* name : {"toMenu", "practiseAgain"}) {
+    for (const char* name : {"toMenu", "practiceAgain"}) {
         EXPECT_TRUE(reachable(*done.find(name))) << name;
     }
     for (const char* name : {"title", "message"}) {

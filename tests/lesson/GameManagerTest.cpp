@@ -362,8 +362,10 @@ TEST_F(GameManagerTest, ModeChangeStoresTheModeAndReplaysAtOnce) {
     ASSERT_EQ(scene.colour(sounding), green);
     scene.demonstrated.clear();
 
+    EXPECT_EQ(gm().modeCaption->text, "Easy");
     scene.click("gameModeButton");
     EXPECT_EQ(gm().isEasyMode, 0);
+    EXPECT_EQ(gm().modeCaption->text, "Hard");
     EXPECT_EQ(scene.engine().settings().getInt("isEasyMode", 1), 0);
     EXPECT_EQ(scene.lessonLines(),
               (std::vector<std::string>{"playLessonMusic 0  17", "playLessonMusic 0  17"}));
@@ -379,6 +381,7 @@ TEST_F(GameManagerTest, ModeChangeStoresTheModeAndReplaysAtOnce) {
     scene.open(scene.musicPath, scene.metaPath);
     EXPECT_EQ(gm().isEasyMode, 0);
     EXPECT_EQ(gm().gameModeButton->activeImage, 0);
+    EXPECT_EQ(gm().modeCaption->text, "Hard");
 }
 
 TEST_F(GameManagerTest, ButtonsRestartTheDemonstrationWithTheirPart) {

@@ -369,7 +369,7 @@ void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect&
     Object& message = child(card, "message");
     Object& back = child(card, "toMenu");
     std::vector<Object*> choices{&back};
-    if (Object* again = card.find("practiseAgain")) {
+    if (Object* again = card.find("practiceAgain")) {
         choices.push_back(again);
     }
     const float count = static_cast<float>(choices.size());

@@ -58,9 +58,10 @@ void buildTopBar(Object& root, GameManager& manager, GameLayout& layout, bool fr
     mode.addComponent<Button>().addDesignAction([&modeButton] { modeButton.onClick(); });
     manager.gameModeButton = &modeButton;
     layout.modeButton = &mode;
-    layout.modeCaption =
-        &DesignKit::label(bar, "modeCaption", "Mode", theme::mutedInk, HorizontalAlign::Right)
-             .object();
+    Text& caption =
+        DesignKit::label(bar, "modeCaption", "", theme::mutedInk, HorizontalAlign::Right);
+    manager.modeCaption = &caption;
+    layout.modeCaption = &caption.object();
     mode.setActive(!freePlay);
     layout.modeCaption->setActive(!freePlay);
 }
@@ -266,7 +267,7 @@ void buildDoneDialog(Object& root, GameManager& manager, GameLayout& layout) {
     DesignKit::button(dialog, "toMenu", "Back to library", theme::accentSoft, theme::ink,
                       [&manager] { manager.toMenu(); });
     // Starting anew puts the piece back in hand, so the card goes.
-    DesignKit::button(dialog, "practiseAgain", "Practise again", theme::calm, theme::white,
+    DesignKit::button(dialog, "practiceAgain", "Practice again", theme::calm, theme::white,
                       [&manager, &dialog] {
                           dialog.setActive(false);
                           manager.actionStartLessonFromBegin();
