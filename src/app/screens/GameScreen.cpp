@@ -1,6 +1,7 @@
 #include "app/screens/GameScreen.h"
 
 #include "app/screens/DesignKit.h"
+#include "app/screens/FitOrEllipsis.h"
 #include "app/screens/GameLayout.h"
 #include "app/screens/ListenSetupDialog.h"
 #include "app/screens/PracticeDialog.h"
@@ -49,6 +50,7 @@ void buildTopBar(Object& root, GameManager& manager, GameLayout& layout, bool fr
     Text& title = DesignKit::label(bar, "musicNameText", freePlay ? "Free play" : "", theme::ink,
                                    HorizontalAlign::Center, true);
     manager.musicNameText = freePlay ? nullptr : &title;
+    title.object().addComponent<FitOrEllipsis>().text = &title;
     layout.title = &title.object();
 
     Object& mode = bar.createChild("gameModeButton");
