@@ -453,6 +453,62 @@ TEST_P(ScreenSizesTest, FreePlayFits) {
     checkLessonParts();
 }
 
+// The lesson's cards in each of their states, with a title too long for its
+// box: none lies over a control or the upcoming notes' chips, and the done
+// card holds two lines more than its message.
+class LessonCardsTest : public ScreenSizesTest {
+protected:
+    void expectClearOfTheLesson(const Object& card) {
+        SCOPED_TRACE(card.name() + " at " + test::nameOf(GetParam()));
+        const Rect shown = Layout::screenRect(card);
+        for (const char* name : lessonButtons) {
+            EXPECT_FALSE(test::overlap(shown, Layout::screenRect(named(name)))) << name;
+            EXPECT_TRUE(reachable(named(name))) << name;
+        }
+        // Chips that make room for the card are not under it.
+        for (const char* name : {"showPracticeDialog", "nextNotesRow"}) {
+            EXPECT_FALSE(named(name).activeInHierarchy() &&
+                         test::overlap(shown, Layout::screenRect(named(name))))
+                << name;
+        }
+    }
+};
+
+TEST_P(LessonCardsTest, ReadyCountdownAndDoneCardsLeaveTheControlsAndTheChipsFree) {
+    GameManager::init(GameManager::musicFile, GameManager::musicMetaFile,
+                      "Johann Sebastian Bach and Christian Petzold  Minuet in G major from the "
+                      "Notebook for Anna Magdalena Bach");
+    headless.engine().settings().setInt("isEasyMode", 0);
+    open("Game");
+    headless.runFor(2.7);
+    Object& ready = named("readyDialog");
+    ASSERT_TRUE(ready.activeSelf());
+    checkScreen("lesson-long-title");
+    expectClearOfTheLesson(*ready.find("card"));
+
+    tap("actionReadyToPlay");
+    headless.runFor(0.6);
+    Object& countdown = named("uiCountdown");
+    ASSERT_TRUE(countdown.activeSelf());
+    checkScreen("lesson-countdown");
+    expectClearOfTheLesson(countdown);
+    EXPECT_TRUE(
+        test::inside(Layout::screenRect(countdown), Layout::screenRect(named("keyboardArea"))));
+
+    headless.runFor(3.2);
+    ASSERT_FALSE(manager().isPlayingLesson);
+    for (const char* note : {"C4", "E4", "G4"}) {
+        play(note);
+    }
+    Object& done = named("doneDialog");
+    ASSERT_TRUE(done.activeSelf());
+    Text& message = *done.find("message")->getComponent<Text>();
+    message.text += "\n12 min, 240 notes\n87 % right at once";
+    headless.frames(1);
+    checkScreen("lesson-done-summary");
+    expectClearOfTheLesson(done);
+}
+
 // The library screen over a scripted catalogue server, with two stored pieces.
 class HomeScreenSizesTest : public ScreenSizesTest {
 protected:
@@ -521,6 +577,7 @@ TEST_P(HomeScreenSizesTest, OfflineLibraryFits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);
+INSTANTIATE_TEST_SUITE_P(Shapes, LessonCardsTest, ::testing::ValuesIn(shapes), test::testName);
 INSTANTIATE_TEST_SUITE_P(Shapes, HomeScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);
 
 } // namespace

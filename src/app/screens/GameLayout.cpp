@@ -9,6 +9,7 @@
 #include "platform/ui/Text.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace ks {
@@ -32,6 +33,15 @@ Object& child(Object& parent, const char* name) {
     return *parent.find(name);
 }
 
+Rect centred(const Rect& box, Vec2 size) {
+    return Arrange::row(Arrange::column(box, {size.y}, 0.0f, 0.5f)[0], {size.x}, 0.0f, 0.5f)[0];
+}
+
+// The keyboard's area at the screen's foot, in units.
+Rect keyboardBox(const UnitLayout& u, float height) {
+    return {0.0f, u.height() - height, u.width(), height};
+}
+
 } // namespace
 
 int GameLayout::keyboardPercent(const ScreenMetrics& screen) {
@@ -50,8 +60,10 @@ void GameLayout::apply(const ScreenMetrics& screen) const {
     placeCountdown(u, keyboardHeight);
     placeLoadingNotice(u, keyboardHeight);
     placeReadyDialog(u, keyboardHeight, percent);
-    placeMessageCard(u, *doneDialog, doneRoom);
-    placeMessageCard(u, *pieceProblem, doneRoom);
+    // The done card keeps two lines under its message free for what the
+    // session came to.
+    placeMessageCard(u, *doneDialog, doneRoom, 4);
+    placeMessageCard(u, *pieceProblem, doneRoom, 2);
     // The practice card covers all above the keys, which stay in reach.
     PracticeDialog::place(u, *practiceDialog, {0.0f, 0.0f, u.width(), upper});
 }
@@ -300,9 +312,10 @@ void GameLayout::sizeKeyboardArea(Object& area, const ScreenMetrics& screen) {
     area.rect = RectTransform::at({0.0f, 1.0f}, {static_cast<float>(screen.widthPixels), height});
 }
 
+// In the middle of the keyboard's area, which it stands in for while the keys hide.
 void GameLayout::placeCountdown(const UnitLayout& u, float height) const {
     const float k = std::min({1.0f, height * 0.8f / 200.0f, u.width() * 0.8f / 420.0f});
-    u.place(*countdown, {0.5f, 0.78f}, {420.0f * k, 200.0f * k});
+    u.placeTopLeft(*countdown, centred(keyboardBox(u, height), {420.0f * k, 200.0f * k}));
     u.corners(*countdown, 2.0f * theme::cornerRadius * k);
     u.font(DesignKit::textOf(child(*countdown, "text")), theme::fontOf(120.0f * k));
 }
@@ -311,7 +324,8 @@ void GameLayout::placeCountdown(const UnitLayout& u, float height) const {
 void GameLayout::placeLoadingNotice(const UnitLayout& u, float height) const {
     const float k = std::min({1.0f, height * 0.8f / 200.0f, u.width() * 0.8f / 420.0f});
     const float font = theme::fontOf(captionFont * k);
-    u.place(*loadingNotice, {0.5f, 0.78f}, {std::max(420.0f * k, 12.0f * font), 2.4f * font});
+    u.placeTopLeft(*loadingNotice, centred(keyboardBox(u, height),
+                                           {std::max(420.0f * k, 12.0f * font), 2.4f * font}));
     u.corners(*loadingNotice, theme::cornerRadius * k);
     u.font(DesignKit::textOf(child(*loadingNotice, "text")), font);
 }
@@ -364,62 +378,81 @@ void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int
     u.corners(card, 1.5f * theme::cornerRadius * r);
 }
 
-void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect& room) {
+// The texts beside the buttons (stacked, or in a row), or, where the room is
+// too narrow for that, above them; the first that the room's height holds.
+// The gaps give way first on a low screen.
+void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect& room,
+                                  int messageLines) {
     Object& title = child(card, "title");
     Object& message = child(card, "message");
-    Object& back = child(card, "toMenu");
-    std::vector<Object*> choices{&back};
+    std::vector<Object*> choices{&child(card, "toMenu")};
     if (Object* again = card.find("practiceAgain")) {
         choices.push_back(again);
     }
-    const float count = static_cast<float>(choices.size());
+    const std::size_t count = choices.size();
     const float r = std::min({1.0f, room.width / 760.0f, room.height / 240.0f});
     const float t = theme::textScale(r, captionFont);
-    const float pad = std::max(6.0f, 24.0f * r);
     const Vec2 button{260.0f * t, theme::touch(theme::buttonHeight * r)};
     const float titleFont = theme::fontOf(40.0f * r);
     const float messageFont = theme::fontOf(26.0f * r);
     const float titleHeight = 1.3f * titleFont;
-    // Room for a message of two lines.
-    const float textsHeight = titleHeight + 2.6f * messageFont;
+    const float textsHeight = titleHeight + 1.3f * messageFont * static_cast<float>(messageLines);
+    const float widest = 440.0f * t;
+    const float narrowest = 240.0f * t;
 
-    // The texts on the left and the buttons on the right, one over the other
-    // where the room is high enough; on a narrow screen the texts above the
-    // buttons.
-    const bool stacked = count * button.y + (count + 1.0f) * pad <= room.height;
-    const float rowWidth = Arrange::span(std::vector(choices.size(), button.x), pad);
-    const Vec2 buttons =
-        stacked ? Vec2{button.x, Arrange::span(std::vector(choices.size(), button.y), pad)}
-                : Vec2{rowWidth, button.y};
-    float textWidth = std::min(room.width - buttons.x - 3.0f * pad, 440.0f * t);
-    const bool beside = textWidth >= 240.0f * t;
-    Vec2 size{textWidth + buttons.x + 3.0f * pad, std::max(buttons.y, textsHeight) + 2.0f * pad};
-    Vec2 textsAt{pad, (size.y - textsHeight) / 2.0f};
-    Vec2 buttonsAt{2.0f * pad + textWidth, (size.y - buttons.y) / 2.0f};
-    if (!beside) {
-        const Vec2 row{rowWidth, button.y};
-        // The gaps give way first on a low screen.
-        const float gap = std::clamp((room.height - textsHeight - row.y) / 3.0f, 4.0f, pad);
-        size = {std::min(room.width, row.x + 2.0f * pad), textsHeight + row.y + 3.0f * gap};
-        textWidth = size.x - 2.0f * pad;
-        textsAt = {pad, gap};
-        buttonsAt = {(size.x - row.x) / 2.0f, 2.0f * gap + textsHeight};
+    struct Plan {
+        Vec2 size;
+        Rect texts;
+        std::vector<Rect> buttons;
+    };
+    const auto beside = [&](bool stacked, float pad) -> std::optional<Plan> {
+        const std::vector<float> lengths(count, stacked ? button.y : button.x);
+        const Vec2 buttons = stacked ? Vec2{button.x, Arrange::span(lengths, pad)}
+                                     : Vec2{Arrange::span(lengths, pad), button.y};
+        const float textWidth = std::min(room.width - buttons.x - 3.0f * pad, widest);
+        const Vec2 size{textWidth + buttons.x + 3.0f * pad,
+                        std::max(buttons.y, textsHeight) + 2.0f * pad};
+        if (textWidth < narrowest || size.y > room.height) {
+            return std::nullopt;
+        }
+        const Rect first{2.0f * pad + textWidth, (size.y - buttons.y) / 2.0f, button.x, button.y};
+        return Plan{size,
+                    {pad, (size.y - textsHeight) / 2.0f, textWidth, textsHeight},
+                    stacked ? Arrange::column(first, lengths, pad)
+                            : Arrange::row(first, lengths, pad)};
+    };
+    const auto above = [&](float pad) {
+        const float rowWidth = Arrange::span(std::vector(count, button.x), pad);
+        const float gap = std::clamp((room.height - textsHeight - button.y) / 3.0f, 4.0f, pad);
+        const Vec2 size{std::min(room.width, rowWidth + 2.0f * pad),
+                        textsHeight + button.y + 3.0f * gap};
+        const Rect first{(size.x - rowWidth) / 2.0f, 2.0f * gap + textsHeight, button.x, button.y};
+        return Plan{size,
+                    {pad, gap, size.x - 2.0f * pad, textsHeight},
+                    Arrange::row(first, std::vector(count, button.x), pad)};
+    };
+    const float pad = std::max(6.0f, 24.0f * r);
+    const float lowPad = std::clamp((room.height - textsHeight) / 2.0f, 4.0f, pad);
+    std::optional<Plan> plan = beside(true, pad);
+    for (const float tried : {lowPad, 4.0f}) {
+        plan = plan ? plan : beside(true, tried);
     }
+    plan = plan ? plan : beside(false, pad);
+    plan = plan ? plan : above(pad);
+
     // Low in its room, so that a tall room leaves the title in sight.
-    u.placeTopLeft(card, size,
-                   {room.x + (room.width - size.x) / 2.0f, room.y + room.height - size.y});
+    u.placeTopLeft(
+        card, plan->size,
+        {room.x + (room.width - plan->size.x) / 2.0f, room.y + room.height - plan->size.y});
     u.corners(card, 1.5f * theme::cornerRadius * r);
-    u.placeTopLeft(title, {textWidth, titleHeight}, textsAt);
-    u.placeTopLeft(message, {textWidth, textsHeight - titleHeight},
-                   {textsAt.x, textsAt.y + titleHeight});
+    const std::vector<Rect> texts =
+        Arrange::column(plan->texts, {titleHeight, plan->texts.height - titleHeight}, 0.0f);
+    u.placeTopLeft(title, texts[0]);
+    u.placeTopLeft(message, texts[1]);
     u.font(DesignKit::textOf(title), titleFont);
     u.font(DesignKit::textOf(message), messageFont);
-    const Rect first{buttonsAt.x, buttonsAt.y, button.x, button.y};
-    const std::vector<Rect> places =
-        beside && stacked ? Arrange::column(first, std::vector(choices.size(), button.y), pad)
-                          : Arrange::row(first, std::vector(choices.size(), button.x), pad);
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-        u.placeButton(*choices[i], places[i], captionFont * t);
+    for (std::size_t i = 0; i < count; ++i) {
+        u.placeButton(*choices[i], plan->buttons[i], captionFont * t);
     }
 }
 

@@ -81,9 +81,10 @@ private:
     void placeCountdown(const UnitLayout& u, float keyboardHeight) const;
     void placeLoadingNotice(const UnitLayout& u, float keyboardHeight) const;
     void placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const;
-    // A card of a title, a message of up to two lines and one or two buttons
-    // ("toMenu", "practiceAgain"), low in its room.
-    static void placeMessageCard(const UnitLayout& u, Object& card, const Rect& room);
+    // A card of a title, a message of up to messageLines lines and one or two
+    // buttons ("toMenu", "practiceAgain"), low in its room.
+    static void placeMessageCard(const UnitLayout& u, Object& card, const Rect& room,
+                                 int messageLines);
     static Vec2 midiBadgeSize(const UnitLayout& u);
     // In portrait the band's parts leave a strip of this height free above
     // the keys for the badge.

@@ -3,6 +3,7 @@
 #include "app/screens/DesignKit.h"
 #include "app/screens/FitOrEllipsis.h"
 #include "app/screens/GameLayout.h"
+#include "app/screens/GivesWay.h"
 #include "app/screens/ListenSetupDialog.h"
 #include "app/screens/PracticeDialog.h"
 #include "app/screens/ScreenContext.h"
@@ -276,6 +277,10 @@ void buildDoneDialog(Object& root, GameManager& manager, GameLayout& layout) {
                       });
     manager.doneDialog = &dialog;
     layout.doneDialog = &dialog;
+    // A learned piece has no notes to come: the chips make room for the card.
+    auto& chipsGiveWay = layout.band->addComponent<GivesWay>();
+    chipsGiveWay.card = &dialog;
+    chipsGiveWay.part = layout.nextNotesRow;
 }
 
 // In place of a lesson when the piece has a note the keyboard has no key for:
