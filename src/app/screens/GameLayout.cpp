@@ -5,11 +5,13 @@
 #include "app/screens/UnitLayout.h"
 #include "keyboard/UIEdgeMarker.h"
 #include "platform/Object.h"
+#include "platform/TextMetrics.h"
 #include "platform/ui/Arrange.h"
 #include "platform/ui/Text.h"
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ks {
@@ -131,7 +133,7 @@ Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     // The notice's line under the title is kept free whether it shows or not;
     // the title stays in the bar's middle.
     const float noticeFont = theme::fontOf(20.0f * k);
-    const float noticeHeight = 1.3f * noticeFont;
+    const float noticeHeight = linesHeight(u, noticeFont, false);
     const Rect titleBox =
         Arrange::inset({0.0f, 0.0f, u.width(), barHeight}, side, 4.0f + noticeHeight);
     u.place(*title, {0.5f, 0.5f}, {titleBox.width, titleBox.height});
@@ -190,8 +192,7 @@ Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
     const float margin = 16.0f * k;
     const float rowHeight = std::max(104.0f * k, theme::minTouchHeight + 16.0f);
     const float titleFont = theme::fontOf(32.0f * s.text);
-    // Room for a title of two lines.
-    const float titleHeight = 2.6f * titleFont;
+    const float titleHeight = linesHeight(u, titleFont, true, 2);
     const float barHeight = rowHeight + titleHeight + 8.0f * k;
     u.place(*topBar, {0.0f, 0.0f}, {u.width(), barHeight});
     placeBarButtons(u, s, rowHeight);
@@ -324,8 +325,10 @@ void GameLayout::placeCountdown(const UnitLayout& u, float height) const {
 void GameLayout::placeLoadingNotice(const UnitLayout& u, float height) const {
     const float k = std::min({1.0f, height * 0.8f / 200.0f, u.width() * 0.8f / 420.0f});
     const float font = theme::fontOf(captionFont * k);
-    u.placeTopLeft(*loadingNotice, centred(keyboardBox(u, height),
-                                           {std::max(420.0f * k, 12.0f * font), 2.4f * font}));
+    // Its line with half a line above and below.
+    u.placeTopLeft(*loadingNotice,
+                   centred(keyboardBox(u, height), {std::max(420.0f * k, 12.0f * font),
+                                                    2.0f * linesHeight(u, font, true)}));
     u.corners(*loadingNotice, theme::cornerRadius * k);
     u.font(DesignKit::textOf(child(*loadingNotice, "text")), font);
 }
@@ -378,11 +381,20 @@ void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int
     u.corners(card, 1.5f * theme::cornerRadius * r);
 }
 
+float GameLayout::linesHeight(const UnitLayout& u, float font, bool bold, int lines) const {
+    // As the renderer draws that many lines, one under the other.
+    std::string text = "Ag";
+    for (int i = 1; i < lines; ++i) {
+        text += "\nAg";
+    }
+    return metrics->wrappedSize(text, u.pixels(font), bold, u.pixels(u.width())).y / u.pixels(1.0f);
+}
+
 // The texts beside the buttons (stacked, or in a row), or, where the room is
 // too narrow for that, above them; the first that the room's height holds.
 // The gaps give way first on a low screen.
 void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect& room,
-                                  int messageLines) {
+                                  int messageLines) const {
     Object& title = child(card, "title");
     Object& message = child(card, "message");
     std::vector<Object*> choices{&child(card, "toMenu")};
@@ -395,7 +407,9 @@ void GameLayout::placeMessageCard(const UnitLayout& u, Object& card, const Rect&
     const Vec2 button{260.0f * t, theme::touch(theme::buttonHeight * r)};
     const float titleFont = theme::fontOf(40.0f * r);
     const float messageFont = theme::fontOf(26.0f * r);
-    const float titleHeight = 1.3f * titleFont;
+    const float titleHeight = linesHeight(u, titleFont, true);
+    // The message's lines are spaced more loosely than the font's own line
+    // skip: the wrapped lines of a paragraph may draw a pixel taller.
     const float textsHeight = titleHeight + 1.3f * messageFont * static_cast<float>(messageLines);
     const float widest = 440.0f * t;
     const float narrowest = 240.0f * t;

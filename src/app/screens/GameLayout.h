@@ -8,6 +8,7 @@
 namespace ks {
 
 class Object;
+class TextMetrics;
 class UIEdgeMarker;
 class UnitLayout;
 
@@ -52,6 +53,8 @@ public:
     Object* micIndicator = nullptr;
     // The keyboard's low and high edge markers.
     std::array<UIEdgeMarker*, 2> edgeMarkers{};
+    // How the renderer measures text: a box for text is as high as its lines.
+    TextMetrics* metrics = nullptr;
 
     void apply(const ScreenMetrics& screen) const;
     // The keyboard's area spans the screen's width in whole pixels, at the
@@ -83,8 +86,10 @@ private:
     void placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const;
     // A card of a title, a message of up to messageLines lines and one or two
     // buttons ("toMenu", "practiceAgain"), low in its room.
-    static void placeMessageCard(const UnitLayout& u, Object& card, const Rect& room,
-                                 int messageLines);
+    void placeMessageCard(const UnitLayout& u, Object& card, const Rect& room,
+                          int messageLines) const;
+    // The height of that many lines of text at the font size, in units.
+    float linesHeight(const UnitLayout& u, float font, bool bold, int lines = 1) const;
     static Vec2 midiBadgeSize(const UnitLayout& u);
     // In portrait the band's parts leave a strip of this height free above
     // the keys for the badge.

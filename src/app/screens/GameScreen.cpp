@@ -318,6 +318,7 @@ void GameScreen::build(Object& root, const ScreenContext& context, bool freePlay
     practice.gameManager = &manager;
 
     GameLayout layout;
+    layout.metrics = &root.engine().textMetrics();
     buildTopBar(root, manager, layout, freePlay);
     buildLessonBand(root, manager, practice, layout);
     layout.band->setActive(!freePlay);
