@@ -31,6 +31,37 @@ constexpr float largest = 1.5f;
 // The design sizes of the texts that set how far their boxes may shrink.
 constexpr float captionFont = 28.0f;
 
+// The screen's parts at their design size (a landscape tablet), in units.
+namespace design {
+// The top bar: the back button at its start, the mode button and its caption
+// at its end, the title between them.
+constexpr float barHeight = 104.0f;
+constexpr float barInset = 24.0f;
+constexpr Vec2 back{200.0f, 68.0f};
+constexpr float mode = 80.0f;
+constexpr Vec2 modeCaption{120.0f, 40.0f};
+constexpr float captionGap = 8.0f;
+constexpr float titleFont = 32.0f;
+constexpr float noticeFont = 20.0f;
+constexpr float modeFont = 20.0f;
+// The band: the speaker and the chips in a row, the count under them, the
+// lesson's buttons at the foot.
+constexpr float row = 112.0f;
+constexpr float side = 40.0f;
+constexpr float chipsWidth = 624.0f;
+constexpr float chipStep = 104.0f;
+constexpr float nextChip = 104.0f;
+constexpr float chip = 88.0f;
+constexpr float countHeight = 44.0f;
+constexpr Vec2 countRow{180.0f, 220.0f};
+constexpr float countGap = 16.0f;
+constexpr float progressThickness = 8.0f;
+constexpr float control = 260.0f;
+constexpr float controlGap = 24.0f;
+constexpr float practice = 170.0f;
+constexpr Vec2 hand{170.0f, 204.0f};
+} // namespace design
+
 Object& child(Object& parent, const char* name) {
     return *parent.find(name);
 }
@@ -110,42 +141,50 @@ void GameLayout::placeEdgeMarkers(const UnitLayout& u) const {
 }
 
 void GameLayout::placeBarButtons(const UnitLayout& u, Scale s, float rowHeight) const {
-    const float backHeight = theme::touch(68.0f * s.k);
-    u.placeButton(*toMenu, {0.0f, 0.0f}, {200.0f * s.text, backHeight},
-                  {24.0f * s.k, (rowHeight - backHeight) / 2.0f}, captionFont * s.text);
-    const float mode = theme::touch(80.0f * s.k);
-    u.place(*modeButton, {1.0f, 0.0f}, {mode, mode}, {-24.0f * s.k, (rowHeight - mode) / 2.0f});
-    const Vec2 caption{120.0f * s.text, 40.0f * s.text};
-    u.place(*modeCaption, {1.0f, 0.0f}, caption,
-            {-(32.0f * s.k + mode), (rowHeight - caption.y) / 2.0f});
-    u.font(DesignKit::textOf(*modeCaption), theme::fontOf(20.0f * s.text));
+    const Rect bar =
+        Arrange::inset({0.0f, 0.0f, u.width(), rowHeight}, design::barInset * s.k, 0.0f);
+    const float backHeight = theme::touch(design::back.y * s.k);
+    u.placeButton(*toMenu,
+                  Arrange::column(Arrange::row(bar, {design::back.x * s.text}, 0.0f)[0],
+                                  {backHeight}, 0.0f, 0.5f)[0],
+                  captionFont * s.text);
+    // The mode's caption and button end the bar, each in the bar's middle.
+    const float mode = theme::touch(design::mode * s.k);
+    const Vec2 caption{design::modeCaption.x * s.text, design::modeCaption.y * s.text};
+    const std::vector<Rect> end =
+        Arrange::row(bar, {caption.x, mode}, design::captionGap * s.k, 1.0f);
+    u.placeTopLeft(*modeCaption, Arrange::column(end[0], {caption.y}, 0.0f, 0.5f)[0]);
+    u.placeTopLeft(*modeButton, Arrange::column(end[1], {mode}, 0.0f, 0.5f)[0]);
+    u.font(DesignKit::textOf(*modeCaption), theme::fontOf(design::modeFont * s.text));
 }
 
 Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     const float k = std::min({largest, upper / landscapeDesign.y, u.width() / landscapeDesign.x});
     const Scale s{k, theme::textScale(k, captionFont)};
-    const float barHeight = std::max(104.0f * k, theme::minTouchHeight + 16.0f);
+    const float barHeight = std::max(design::barHeight * k, theme::minTouchHeight + 16.0f);
     u.place(*topBar, {0.0f, 0.0f}, {u.width(), barHeight});
     placeBarButtons(u, s, barHeight);
-    const float sideLeft = 24.0f * k + 200.0f * s.text;
-    const float sideRight = 32.0f * k + theme::touch(80.0f * k) + 120.0f * s.text;
+    // The title keeps as far from both ends as the wider end's buttons reach.
+    const float sideLeft = design::barInset * k + design::back.x * s.text;
+    const float sideRight = (design::barInset + design::captionGap) * k +
+                            theme::touch(design::mode * k) + design::modeCaption.x * s.text;
     const float side = std::max(sideLeft, sideRight) + 16.0f * k;
     // The notice's line under the title is kept free whether it shows or not;
     // the title stays in the bar's middle.
-    const float noticeFont = theme::fontOf(20.0f * k);
+    const float noticeFont = theme::fontOf(design::noticeFont * k);
     const float noticeHeight = linesHeight(u, noticeFont, false);
     const Rect titleBox =
         Arrange::inset({0.0f, 0.0f, u.width(), barHeight}, side, 4.0f + noticeHeight);
     u.place(*title, {0.5f, 0.5f}, {titleBox.width, titleBox.height});
-    u.font(DesignKit::textOf(*title), theme::fontOf(32.0f * k));
+    u.font(DesignKit::textOf(*title), theme::fontOf(design::titleFont * k));
     u.placeTopLeft(*progressNotice,
                    {titleBox.x, titleBox.y + titleBox.height, titleBox.width, noticeHeight});
     u.font(DesignKit::textOf(*progressNotice), noticeFont);
 
     placeBand(u, barHeight, upper);
     const float bandHeight = upper - barHeight;
-    const float rowHeight = 112.0f * k;
-    const float countHeight = 44.0f * s.text;
+    const float rowHeight = design::row * k;
+    const float countHeight = design::countHeight * s.text;
     const float buttonHeight = theme::touch(theme::buttonHeight * k);
     // The spare height is shared out as the tablet design spaces its rows.
     const float spare =
@@ -154,13 +193,14 @@ Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     const float countTop = rowTop + rowHeight + 13.0f * spare;
     const float controlsTop = countTop + countHeight + 47.0f * spare;
 
-    u.place(*nextNotesRow, {0.5f, 0.0f}, {624.0f * k, rowHeight}, {0.0f, rowTop});
+    u.place(*nextNotesRow, {0.5f, 0.0f}, {design::chipsWidth * k, rowHeight}, {0.0f, rowTop});
     placeChips(u, k);
-    u.place(*showPlaying, {0.0f, 0.0f}, {rowHeight, rowHeight}, {40.0f * k, rowTop});
+    u.place(*showPlaying, {0.0f, 0.0f}, {rowHeight, rowHeight}, {design::side * k, rowTop});
     // The part's count and the piece's bar side by side in the middle.
     const std::vector<Rect> countRow =
-        Arrange::row({0.0f, countTop, u.width(), countHeight}, {180.0f * s.text, 220.0f * s.text},
-                     16.0f * s.text, 0.5f);
+        Arrange::row({0.0f, countTop, u.width(), countHeight},
+                     {design::countRow.x * s.text, design::countRow.y * s.text},
+                     design::countGap * s.text, 0.5f);
     u.placeTopLeft(*noteCount, countRow[0]);
     u.font(DesignKit::textOf(*noteCount), theme::fontOf(captionFont * k));
     placePieceProgress(u, countRow[1], k);
@@ -170,15 +210,17 @@ Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
                         barHeight + rowTop + (rowHeight - midiBadgeSize(u).y) / 2.0f - upper});
     const float handMiddle = (rowTop + rowHeight / 2.0f + countTop + countHeight / 2.0f) / 2.0f;
     // As large as the room above the controls lets it be.
-    const float hand = std::min(k, std::min(handMiddle, controlsTop - handMiddle) / 102.0f);
-    placeHand(u, hand, 40.0f * k, handMiddle - 102.0f * hand);
+    const float halfHand = design::hand.y / 2.0f;
+    const float hand = std::min(k, std::min(handMiddle, controlsTop - handMiddle) / halfHand);
+    placeHand(u, hand, design::side * k, handMiddle - halfHand * hand);
     // The practice button ends the row of controls, all in the middle.
-    const float controlWidth = 260.0f * s.text;
-    const float controlGap = 24.0f * s.text;
+    const float controlWidth = design::control * s.text;
+    const float controlGap = design::controlGap * s.text;
     const float controlsWidth =
         Arrange::span(std::vector(buttons.size(), controlWidth), controlGap);
-    const std::vector<Rect> row = Arrange::row({0.0f, controlsTop, u.width(), buttonHeight},
-                                               {controlsWidth, 170.0f * s.text}, controlGap, 0.5f);
+    const std::vector<Rect> row =
+        Arrange::row({0.0f, controlsTop, u.width(), buttonHeight},
+                     {controlsWidth, design::practice * s.text}, controlGap, 0.5f);
     u.placeTopLeft(*controls, row[0]);
     placeControls(u, s, controlWidth, controlGap, false);
     u.placeButton(*practiceButton, row[1], captionFont * s.text);
