@@ -232,8 +232,8 @@ Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
     const float k = std::min({largest, upper / portraitDesign.y, u.width() / portraitDesign.x});
     const Scale s{k, theme::textScale(k, captionFont)};
     const float margin = 16.0f * k;
-    const float rowHeight = std::max(104.0f * k, theme::minTouchHeight + 16.0f);
-    const float titleFont = theme::fontOf(32.0f * s.text);
+    const float rowHeight = std::max(design::barHeight * k, theme::minTouchHeight + 16.0f);
+    const float titleFont = theme::fontOf(design::titleFont * s.text);
     const float titleHeight = linesHeight(u, titleFont, true, 2);
     const float barHeight = rowHeight + titleHeight + 8.0f * k;
     u.place(*topBar, {0.0f, 0.0f}, {u.width(), barHeight});
@@ -242,7 +242,7 @@ Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
     u.font(DesignKit::textOf(*title), titleFont);
 
     placeBand(u, barHeight, upper);
-    const float countHeight = 44.0f * s.text;
+    const float countHeight = design::countHeight * s.text;
     const float buttonHeight = theme::touch(theme::buttonHeight * k);
     const float gap = margin;
     const float controlsHeight = Arrange::span(std::vector(buttons.size(), buttonHeight), gap);
@@ -253,12 +253,13 @@ Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
     const float controlsGap = 16.0f * k;
     const float countColumn = countGap + countHeight + progressRoom + controlsGap;
     const float left = upper - barHeight - 2.0f * margin - countColumn - controlsHeight;
-    const float speaker = std::min(112.0f * k, left);
+    const float speaker = std::min(design::row * k, left);
     u.place(*showPlaying, {0.0f, 0.0f}, {speaker, speaker}, {margin, margin});
     // The chips share what is left of the width beside the speaker.
-    const float c = std::min({k, speaker / 112.0f, (u.width() - 3.0f * margin - speaker) / 624.0f});
-    u.place(*nextNotesRow, {1.0f, 0.0f}, {624.0f * c, 112.0f * c},
-            {-margin, margin + (speaker - 112.0f * c) / 2.0f});
+    const float c = std::min(
+        {k, speaker / design::row, (u.width() - 3.0f * margin - speaker) / design::chipsWidth});
+    u.place(*nextNotesRow, {1.0f, 0.0f}, {design::chipsWidth * c, design::row * c},
+            {-margin, margin + (speaker - design::row * c) / 2.0f});
     placeChips(u, c);
     const float rowBottom = margin + speaker;
     // The count under the speaker, the notice beside it.
@@ -270,19 +271,19 @@ Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {
     placePieceProgress(u, countRows[1], k);
     u.placeTopLeft(*progressNotice, {u.width() - 3.0f * margin - countWidth, countHeight},
                    {2.0f * margin + countWidth, barHeight + countRows[0].y});
-    u.font(DesignKit::textOf(*progressNotice), theme::fontOf(20.0f * k));
+    u.font(DesignKit::textOf(*progressNotice), theme::fontOf(design::noticeFont * k));
 
     const float controlsTop = rowBottom + countColumn;
-    const float handWidth = 170.0f * k;
+    const float handWidth = design::hand.x * k;
     // The practice button heads the hand's column; the hand takes what is left.
     u.placeButton(*practiceButton, {1.0f, 0.0f}, {handWidth, buttonHeight}, {-margin, controlsTop},
                   captionFont * s.text);
     const float strip = midiBadgeStrip(u);
     const float handRoom = controlsHeight - buttonHeight - gap - strip;
     placeMidiIndicator(u, {1.0f, 0.0f}, {-(strip - midiBadgeSize(u).y), -strip});
-    const float hand = std::min(k, handRoom / 204.0f);
+    const float hand = std::min(k, handRoom / design::hand.y);
     placeHand(u, hand, margin,
-              controlsTop + buttonHeight + gap + (handRoom - 204.0f * hand) / 2.0f);
+              controlsTop + buttonHeight + gap + (handRoom - design::hand.y * hand) / 2.0f);
     // The buttons in the middle of what the hand's column leaves.
     const Rect room{margin, controlsTop, u.width() - 3.0f * margin - handWidth, controlsHeight};
     const float width = std::min(400.0f * s.text, room.width);
@@ -304,7 +305,7 @@ void GameLayout::placeBand(const UnitLayout& u, float top, float upper) const {
 }
 
 void GameLayout::placePieceProgress(const UnitLayout& u, const Rect& room, float k) const {
-    const float thickness = std::min(room.height, 8.0f * k);
+    const float thickness = std::min(room.height, design::progressThickness * k);
     const Rect bar = Arrange::inset(room, 0.0f, (room.height - thickness) / 2.0f);
     u.placeTopLeft(*pieceProgress, bar);
     u.corners(*pieceProgress, thickness / 2.0f);
@@ -312,11 +313,13 @@ void GameLayout::placePieceProgress(const UnitLayout& u, const Rect& room, float
 }
 
 void GameLayout::placeChips(const UnitLayout& u, float c) const {
+    // The next note's chip is the largest; each chip in the middle of its step.
+    const std::vector<Rect> steps = Arrange::row(
+        {0.0f, 0.0f, 0.0f, design::row * c}, std::vector(chips.size(), design::chipStep * c), 0.0f);
     for (std::size_t i = 0; i < chips.size(); ++i) {
         const bool next = i == 0;
-        const float size = (next ? 104.0f : 88.0f) * c;
-        const float x = static_cast<float>(i) * 104.0f * c + (next ? 0.0f : 8.0f * c);
-        u.placeTopLeft(*chips[i], {size, size}, {x, (next ? 4.0f : 12.0f) * c});
+        const float size = (next ? design::nextChip : design::chip) * c;
+        u.placeTopLeft(*chips[i], centred(steps[i], {size, size}));
         u.corners(*chips[i], size / 2.0f);
         u.font(DesignKit::textOf(child(*chips[i], ("nextNotes" + std::to_string(i)).c_str())),
                theme::fontOf((next ? 44.0f : 34.0f) * c));
@@ -324,7 +327,7 @@ void GameLayout::placeChips(const UnitLayout& u, float c) const {
 }
 
 void GameLayout::placeHand(const UnitLayout& u, float scale, float right, float top) const {
-    u.place(*hand, {1.0f, 0.0f}, {170.0f * scale, 204.0f * scale}, {-right, top});
+    u.place(*hand, {1.0f, 0.0f}, {design::hand.x * scale, design::hand.y * scale}, {-right, top});
     // Only one marker shows at a time, so they may be larger than the gaps
     // between the fingertips.
     const float marker = std::max(28.0f, 44.0f * scale);
