@@ -224,8 +224,10 @@ Rect GameLayout::arrangeLandscape(const UnitLayout& u, float upper) const {
     u.placeTopLeft(*controls, row[0]);
     placeControls(u, s, controlWidth, controlGap, false);
     u.placeButton(*practiceButton, row[1], captionFont * s.text);
+    // Over the band's pictures and labels, and on a low screen up into the
+    // bar between its buttons, where the title gives way to the card.
     const float gap = 8.0f * k;
-    return {16.0f * k, barHeight + gap, u.width() - 32.0f * k, controlsTop - 2.0f * gap};
+    return {side, gap, u.width() - 2.0f * side, barHeight + controlsTop - 2.0f * gap};
 }
 
 Rect GameLayout::arrangePortrait(const UnitLayout& u, float upper) const {

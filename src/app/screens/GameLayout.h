@@ -70,8 +70,7 @@ private:
     };
 
     // Each returns the room left for the done card, in units from the
-    // screen's top-left: over the band's pictures and labels, clear of every
-    // button and of the keyboard.
+    // screen's top-left: clear of every button and of the keyboard.
     Rect arrangeLandscape(const UnitLayout& u, float upper) const;
     Rect arrangePortrait(const UnitLayout& u, float upper) const;
     void placeBarButtons(const UnitLayout& u, Scale s, float rowHeight) const;

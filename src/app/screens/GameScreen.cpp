@@ -277,10 +277,14 @@ void buildDoneDialog(Object& root, GameManager& manager, GameLayout& layout) {
                       });
     manager.doneDialog = &dialog;
     layout.doneDialog = &dialog;
-    // A learned piece has no notes to come: the chips make room for the card.
-    auto& chipsGiveWay = layout.band->addComponent<GivesWay>();
-    chipsGiveWay.card = &dialog;
-    chipsGiveWay.part = layout.nextNotesRow;
+    // A learned piece has no notes to come: what the card lies over (the
+    // chips, the speaker, the count, on a low screen the title) makes room.
+    for (Object* part : {layout.nextNotesRow, layout.showPlaying, layout.noteCount,
+                         layout.pieceProgress, layout.title}) {
+        auto& givesWay = layout.band->addComponent<GivesWay>();
+        givesWay.card = &dialog;
+        givesWay.part = part;
+    }
 }
 
 // In place of a lesson when the piece has a note the keyboard has no key for:

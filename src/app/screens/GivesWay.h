@@ -6,8 +6,8 @@ namespace ks {
 
 class Object;
 
-// Hides a part of the screen while a card shows in its place, and shows it
-// again when the card goes: the card never lies over it.
+// Hides a part of the screen while a card shows over it, and shows it again
+// when the card goes or moves off it: the card never lies over half of it.
 class GivesWay : public Component {
 public:
     // Design data.
