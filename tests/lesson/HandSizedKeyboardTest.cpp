@@ -19,12 +19,14 @@ struct Screen {
     // White keys in view: the whole piece where it fits at a fingertip's
     // width, else as many as fit so.
     int keysInView;
+    // Whether the keyboard moves from part to part.
+    bool glides;
 };
 
 // The catalogue's widest piece spans 13 white keys, and one of its parts 11:
 // on a phone held upright the whole piece would give keys of 5 mm.
-const Screen screens[] = {{"phone portrait", {1080, 2340, 420.0f}, 7},
-                          {"tablet landscape", {1280, 800, 160.0f}, 13}};
+const Screen screens[] = {{"phone portrait", {1080, 2340, 420.0f}, 7, true},
+                          {"tablet landscape", {1280, 800, 160.0f}, 13, false}};
 
 bool wholeInView(const Rect& key, const Rect& area) {
     return key.x >= area.x - 0.5f && key.x + key.width <= area.x + area.width + 0.5f;
@@ -48,12 +50,21 @@ TEST(HandSizedKeyboard, EveryNoteOfEveryPartIsOnAVisibleKeyAsWideAsAFingertip) {
 
         int parts = 0;
         int notes = 0;
+        int glides = 0;
+        int slid = 0;
         while (!scene.gm->doneDialog->activeSelf()) {
             ASSERT_TRUE(scene.waitForTurn());
             ++parts;
             // The last note's release starts the next part's demonstration.
             const int end = scene.gm->learningManager->getLastLearningPart().endPos;
             for (int left = end - scene.gm->currentNote; left > 0; --left) {
+                // A glide takes frames: the keys slide, they do not jump.
+                if (keyboard.gliding()) {
+                    const float from = keyboard.object().rect.anchoredPosition.x;
+                    scene.headless.frames(1);
+                    ++glides;
+                    slid += keyboard.gliding() && keyboard.object().rect.anchoredPosition.x != from;
+                }
                 ASSERT_TRUE(scene.runUntil([&] { return !keyboard.gliding(); }));
                 const std::string& note = scene.noteName(scene.gm->currentNote);
                 const Rect key = Layout::screenRect(keyboard.keys.at(note)->object());
@@ -66,6 +77,8 @@ TEST(HandSizedKeyboard, EveryNoteOfEveryPartIsOnAVisibleKeyAsWideAsAFingertip) {
         // Every part was played, and the fit was logged once, for the piece.
         EXPECT_GT(parts, 100);
         EXPECT_GT(notes, parts);
+        EXPECT_EQ(glides > 0, screen.glides);
+        EXPECT_EQ(slid, glides);
         const std::vector<std::string> lines = scene.log.infos();
         const auto count = [&](const std::string& start) {
             return std::ranges::count_if(
