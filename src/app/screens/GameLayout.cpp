@@ -62,6 +62,28 @@ constexpr float practice = 170.0f;
 constexpr Vec2 hand{170.0f, 204.0f};
 } // namespace design
 
+// The ready dialog's card over the keyboard: its parts one under the other,
+// or on a low keyboard the texts beside the button.
+namespace ready {
+constexpr float margin = 16.0f;
+constexpr float keyboardMargin = 12.0f;
+constexpr Vec2 stacked{620.0f, 340.0f};
+constexpr float top = 36.0f;
+constexpr float textBox = 80.0f;
+constexpr float hintInset = 40.0f;
+constexpr float stackedButton = 300.0f;
+constexpr float foot = 32.0f;
+constexpr float stackedTitleFont = 44.0f;
+constexpr float stackedHintFont = 26.0f;
+constexpr Vec2 side{800.0f, 220.0f};
+constexpr float pad = 32.0f;
+constexpr float sideInset = 16.0f;
+constexpr float sideButton = 260.0f;
+constexpr float sideTitleBox = 56.0f;
+constexpr float sideTitleFont = 40.0f;
+constexpr float sideHintFont = 24.0f;
+} // namespace ready
+
 Object& child(Object& parent, const char* name) {
     return *parent.find(name);
 }
@@ -392,39 +414,45 @@ void GameLayout::placeReadyDialog(const UnitLayout& u, float keyboardHeight, int
     Object& title = child(card, "title");
     Object& hint = child(card, "hint");
     Object& button = child(card, "actionReadyToPlay");
-    const float room = u.width() - 32.0f;
-    if (u.portrait() || keyboardHeight >= 364.0f) {
+    const float room = u.width() - 2.0f * ready::margin;
+    const float height = keyboardHeight - 2.0f * ready::keyboardMargin;
+    if (u.portrait() || height >= ready::stacked.y) {
         // Title, hint and button one under the other.
-        const float r = std::min({1.0f, room / 620.0f, (keyboardHeight - 24.0f) / 340.0f});
-        const float t = theme::textScale(r, 26.0f);
-        u.place(card, {0.5f, 0.5f}, {620.0f * r, 340.0f * r});
-        u.placeTopLeft(title, {620.0f * r, 80.0f * t}, {0.0f, 36.0f * r});
-        u.placeTopLeft(hint, {540.0f * r, 80.0f * t}, {40.0f * r, 116.0f * r});
-        u.placeButton(button, {0.5f, 1.0f}, {300.0f * t, theme::touch(theme::buttonHeight * r)},
-                      {0.0f, -32.0f * r}, captionFont * t);
-        u.font(DesignKit::textOf(title), theme::fontOf(44.0f * t));
-        u.font(DesignKit::textOf(hint), theme::fontOf(26.0f * t));
+        const float r = std::min({1.0f, room / ready::stacked.x, height / ready::stacked.y});
+        const float t = theme::textScale(r, ready::stackedHintFont);
+        u.place(card, {0.5f, 0.5f}, {ready::stacked.x * r, ready::stacked.y * r});
+        u.placeTopLeft(title, {ready::stacked.x * r, ready::textBox * t}, {0.0f, ready::top * r});
+        u.placeTopLeft(hint, {(ready::stacked.x - 2.0f * ready::hintInset) * r, ready::textBox * t},
+                       {ready::hintInset * r, (ready::top + ready::textBox) * r});
+        u.placeButton(button, {0.5f, 1.0f},
+                      {ready::stackedButton * t, theme::touch(theme::buttonHeight * r)},
+                      {0.0f, -ready::foot * r}, captionFont * t);
+        u.font(DesignKit::textOf(title), theme::fontOf(ready::stackedTitleFont * t));
+        u.font(DesignKit::textOf(hint), theme::fontOf(ready::stackedHintFont * t));
         u.corners(card, 1.5f * theme::cornerRadius * r);
         return;
     }
     // A low keyboard: the texts beside the button.
-    const float r = std::min({1.0f, room / 800.0f, (keyboardHeight - 24.0f) / 220.0f});
-    const float t = theme::textScale(r, 24.0f);
-    const Vec2 size{800.0f * r, 220.0f * r};
-    const float pad = 32.0f * r;
-    const float buttonWidth = 260.0f * t;
+    const float r = std::min({1.0f, room / ready::side.x, height / ready::side.y});
+    const float t = theme::textScale(r, ready::sideHintFont);
+    const Vec2 size{ready::side.x * r, ready::side.y * r};
+    const float pad = ready::pad * r;
+    const float buttonWidth = ready::sideButton * t;
     const float textWidth = size.x - 3.0f * pad - buttonWidth;
-    const float titleHeight = 56.0f * t;
+    const float titleHeight = ready::sideTitleBox * t;
     u.place(card, {0.5f, 0.5f}, size);
-    const float textsHeight = size.y - 32.0f * r;
-    const std::vector<Rect> texts = Arrange::column({pad, 16.0f * r, textWidth, textsHeight},
-                                                    {titleHeight, textsHeight - titleHeight}, 0.0f);
+    const std::vector<Rect> row =
+        Arrange::row(Arrange::inset({0.0f, 0.0f, size.x, size.y}, pad, ready::sideInset * r),
+                     {textWidth, buttonWidth}, pad);
+    const std::vector<Rect> texts =
+        Arrange::column(row[0], {titleHeight, row[0].height - titleHeight}, 0.0f);
     u.placeTopLeft(title, texts[0]);
     u.placeTopLeft(hint, texts[1]);
-    u.placeButton(button, {1.0f, 0.5f}, {buttonWidth, theme::touch(theme::buttonHeight * r)},
-                  {-pad, 0.0f}, captionFont * t);
-    u.font(DesignKit::textOf(title), theme::fontOf(40.0f * t));
-    u.font(DesignKit::textOf(hint), theme::fontOf(24.0f * t));
+    u.placeButton(button,
+                  Arrange::column(row[1], {theme::touch(theme::buttonHeight * r)}, 0.0f, 0.5f)[0],
+                  captionFont * t);
+    u.font(DesignKit::textOf(title), theme::fontOf(ready::sideTitleFont * t));
+    u.font(DesignKit::textOf(hint), theme::fontOf(ready::sideHintFont * t));
     u.corners(card, 1.5f * theme::cornerRadius * r);
 }
 
