@@ -60,6 +60,13 @@ constexpr float control = 260.0f;
 constexpr float controlGap = 24.0f;
 constexpr float practice = 170.0f;
 constexpr Vec2 hand{170.0f, 204.0f};
+// Over the keyboard: the MIDI badge, the edge markers beside it, the
+// countdown card in the keys' place, at most this share of the keyboard.
+constexpr Vec2 badge{64.0f, 28.0f};
+constexpr Vec2 edgeMarker{100.0f, 40.0f};
+constexpr Vec2 countdown{420.0f, 200.0f};
+constexpr float countdownFont = 120.0f;
+constexpr float keyboardShare = 0.8f;
 } // namespace design
 
 // The ready dialog's card over the keyboard: its parts one under the other,
@@ -86,6 +93,12 @@ constexpr float sideHintFont = 24.0f;
 
 Object& child(Object& parent, const char* name) {
     return *parent.find(name);
+}
+
+// The countdown's scale in the keyboard's area of that height.
+float countdownScale(const UnitLayout& u, float height) {
+    return std::min({1.0f, height * design::keyboardShare / design::countdown.y,
+                     u.width() * design::keyboardShare / design::countdown.x});
 }
 
 Rect centred(const Rect& box, Vec2 size) {
@@ -126,7 +139,7 @@ void GameLayout::apply(const ScreenMetrics& screen) const {
 // It grows with the screen as the band's parts do, up to half as large again.
 Vec2 GameLayout::midiBadgeSize(const UnitLayout& u) {
     const float k = std::clamp(u.width() / (u.portrait() ? 480.0f : 1280.0f), 1.0f, 1.5f);
-    return {64.0f * k, 28.0f * k};
+    return {design::badge.x * k, design::badge.y * k};
 }
 
 float GameLayout::midiBadgeStrip(const UnitLayout& u) {
@@ -140,19 +153,21 @@ void GameLayout::placeMidiIndicator(const UnitLayout& u, Vec2 anchor, Vec2 posit
     const Vec2 size = midiBadgeSize(u);
     u.place(*midiIndicator, anchor, size, position);
     u.corners(*midiIndicator, size.y / 2.0f);
-    u.font(DesignKit::textOf(*midiIndicator->find("text")), theme::minFontSize * size.y / 28.0f);
+    u.font(DesignKit::textOf(*midiIndicator->find("text")),
+           theme::minFontSize * size.y / design::badge.y);
     if (micIndicator) {
         const float inward = anchor.x == 0.0f ? 1.0f : -1.0f;
         u.place(*micIndicator, anchor, size,
                 {position.x + inward * (size.x + size.y / 3.0f), position.y});
         u.corners(*micIndicator, size.y / 2.0f);
-        u.font(DesignKit::textOf(*micIndicator->find("text")), theme::minFontSize * size.y / 28.0f);
+        u.font(DesignKit::textOf(*micIndicator->find("text")),
+               theme::minFontSize * size.y / design::badge.y);
     }
 }
 
 void GameLayout::placeEdgeMarkers(const UnitLayout& u) const {
-    const float k = midiBadgeSize(u).y / 28.0f;
-    const Vec2 size{100.0f * k, 40.0f * k};
+    const float k = midiBadgeSize(u).y / design::badge.y;
+    const Vec2 size{design::edgeMarker.x * k, design::edgeMarker.y * k};
     for (UIEdgeMarker* marker : edgeMarkers) {
         const bool low = marker->side == UIEdgeMarker::Side::Low;
         u.place(marker->object(), {low ? 0.0f : 1.0f, 0.0f}, size,
@@ -384,19 +399,20 @@ void GameLayout::sizeKeyboardArea(Object& area, const ScreenMetrics& screen) {
 
 // In the middle of the keyboard's area, which it stands in for while the keys hide.
 void GameLayout::placeCountdown(const UnitLayout& u, float height) const {
-    const float k = std::min({1.0f, height * 0.8f / 200.0f, u.width() * 0.8f / 420.0f});
-    u.placeTopLeft(*countdown, centred(keyboardBox(u, height), {420.0f * k, 200.0f * k}));
+    const float k = countdownScale(u, height);
+    u.placeTopLeft(*countdown, centred(keyboardBox(u, height),
+                                       {design::countdown.x * k, design::countdown.y * k}));
     u.corners(*countdown, 2.0f * theme::cornerRadius * k);
-    u.font(DesignKit::textOf(child(*countdown, "text")), theme::fontOf(120.0f * k));
+    u.font(DesignKit::textOf(child(*countdown, "text")), theme::fontOf(design::countdownFont * k));
 }
 
 // Where the countdown shows, one line of caption text.
 void GameLayout::placeLoadingNotice(const UnitLayout& u, float height) const {
-    const float k = std::min({1.0f, height * 0.8f / 200.0f, u.width() * 0.8f / 420.0f});
+    const float k = countdownScale(u, height);
     const float font = theme::fontOf(captionFont * k);
     // Its line with half a line above and below.
     u.placeTopLeft(*loadingNotice,
-                   centred(keyboardBox(u, height), {std::max(420.0f * k, 12.0f * font),
+                   centred(keyboardBox(u, height), {std::max(design::countdown.x * k, 12.0f * font),
                                                     2.0f * linesHeight(u, font, true)}));
     u.corners(*loadingNotice, theme::cornerRadius * k);
     u.font(DesignKit::textOf(child(*loadingNotice, "text")), font);
