@@ -484,6 +484,14 @@ TEST_P(LessonCardsTest, ReadyCountdownAndDoneCardsLeaveTheControlsAndTheChipsFre
     Object& ready = named("readyDialog");
     ASSERT_TRUE(ready.activeSelf());
     checkScreen("lesson-long-title");
+    // Cut where it still fits, and saying so.
+    const std::string& whole = GameManager::musicName;
+    const std::string shown = named("musicNameText").getComponent<Text>()->text;
+    const std::string ellipsis = "\u2026";
+    EXPECT_TRUE(shown == whole ||
+                (shown.ends_with(ellipsis) &&
+                 whole.starts_with(shown.substr(0, shown.size() - ellipsis.size()))))
+        << shown;
     expectClearOfTheLesson(*ready.find("card"));
 
     tap("actionReadyToPlay");
