@@ -25,7 +25,7 @@ struct PieceProgress {
 struct PracticeSummary {
     static constexpr int dayCount = 28;
 
-    // Minutes practised per day; the last is today. A session counts on the
+    // Minutes practiced per day; the last is today. A session counts on the
     // day it started.
     std::array<double, dayCount> minutes{};
     // Days in a row with practice, up to today; a streak still holds on a

@@ -53,7 +53,7 @@ double SessionTally::rightFirstTimeShare() const {
 
 std::string SessionTally::summary() const {
     const long percent = std::lround(100.0 * rightFirstTimeShare());
-    return durationText(counts_.seconds) + " practised, " + std::to_string(counts_.notesPlayed) +
+    return durationText(counts_.seconds) + " practiced, " + std::to_string(counts_.notesPlayed) +
            (counts_.notesPlayed == 1 ? " note" : " notes") + " played, " + std::to_string(percent) +
            " % right the first time";
 }

@@ -33,7 +33,7 @@ public:
     const SessionCounts& counts() const { return counts_; }
     // The share of notes right the first time, 0 to 1; 0 with none played.
     double rightFirstTimeShare() const;
-    // "3 min 20 s practised, 42 notes played, 88 % right the first time".
+    // "3 min 20 s practiced, 42 notes played, 88 % right the first time".
     std::string summary() const;
 
 private:

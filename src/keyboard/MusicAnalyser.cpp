@@ -4,6 +4,7 @@
 #include "keyboard/RepetitionFinder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Object.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,27 +80,51 @@ int MusicAnalyser::getWhiteKeyNumber(int key, bool roundToUp) {
         throw std::invalid_argument("note index " + std::to_string(key) + " has no white key");
     }
     const int semitone = key % 12;
-    const int e = whiteKeyIds[semitone];
-    Log::info("FIND white key for note ", key, "(", roundToUp, ") ", semitone, "  ", e);
+    Log::info("FIND white key for note ", key, "(", roundToUp, ") ", semitone, "  ",
+              whiteKeyIds[semitone]);
     const int octaveStart = key / 12 * 7;
-    const int result = octaveStart + (e >= 0 ? e : (roundToUp ? 1 : 0) - e) - 1;
+    const int result = whiteKeyOf(key, roundToUp);
     Log::info("white key for note ", key, "(", roundToUp, ") is ", result, "    ",
               static_cast<float>(octaveStart));
     return result;
 }
 
+int MusicAnalyser::whiteKeyOf(int key, bool roundToUp) {
+    const int e = whiteKeyIds[key % 12];
+    return key / 12 * 7 + (e >= 0 ? e : (roundToUp ? 1 : 0) - e) - 1;
+}
+
+float MusicAnalyser::dotsPerInch(const UIPiano& uiPiano) {
+    const float dpi = uiPiano.engine().screen().dpi;
+    return std::isfinite(dpi) && dpi > 0.0f ? dpi : ScreenMetrics::kFallbackDpi;
+}
+
 float MusicAnalyser::screenWidthInMM(const UIPiano& uiPiano) {
-    const ScreenMetrics& screen = uiPiano.engine().screen();
-    float dpi = screen.dpi;
+    const float dpi = uiPiano.engine().screen().dpi;
     if (!(std::isfinite(dpi) && dpi > 0.0f)) {
         Log::error("the screen reports ", dpi, " dots per inch; fitting the keyboard with ",
                    ScreenMetrics::kFallbackDpi);
-        dpi = ScreenMetrics::kFallbackDpi;
     }
-    return static_cast<float>(screen.widthPixels) * 25.4f / dpi;
+    return static_cast<float>(uiPiano.engine().screen().widthPixels) * 25.4f / dotsPerInch(uiPiano);
+}
+
+int MusicAnalyser::touchKeyCount(const UIPiano& uiPiano) {
+    const Object* area = uiPiano.object().parent();
+    const float width = area ? area->rect.sizeDelta.x : 0.0f;
+    return std::max(1, static_cast<int>(width * 25.4f / dotsPerInch(uiPiano) / touchKeyWidthInMM));
 }
 
 void MusicAnalyser::setPianoPos(UIPiano& uiPiano, const std::array<int, 2>& minMaxNotes) const {
+    showRange(uiPiano, fitRange(uiPiano, minMaxNotes));
+}
+
+void MusicAnalyser::showRange(UIPiano& uiPiano, const WhiteKeys& range) {
+    uiPiano.setFirstOctaveNum(range.minNote / 7);
+    uiPiano.setWidth(range.count(), range.minNote % 7);
+}
+
+MusicAnalyser::WhiteKeys MusicAnalyser::fitRange(const UIPiano& uiPiano,
+                                                 const std::array<int, 2>& minMaxNotes) const {
     checkFittable(minMaxNotes);
     const float widthInMM = screenWidthInMM(uiPiano);
     Log::info("screenWidthInMM=", widthInMM);
@@ -116,8 +141,7 @@ void MusicAnalyser::setPianoPos(UIPiano& uiPiano, const std::array<int, 2>& minM
     }
     Log::info("after change  minNote=", minNote, " maxNote=", maxNote, " noteCount=", noteCount);
     capToTable(minNote, maxNote, noteCount);
-    uiPiano.setFirstOctaveNum(minNote / 7);
-    uiPiano.setWidth(noteCount, minNote % 7);
+    return {minNote, maxNote};
 }
 
 int MusicAnalyser::calculateSequenceNum(const std::vector<NoteData>& notes, int i, int /*v*/) {

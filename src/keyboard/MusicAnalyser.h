@@ -23,6 +23,25 @@ public:
     // White keys counted from "C1" = 0; a black key gives its left neighbour,
     // or its right one when roundToUp. Throws for a negative note index.
     static int getWhiteKeyNumber(int key, bool roundToUp);
+    // The same without its log lines, for the keys a lesson follows note by note.
+    static int whiteKeyOf(int key, bool roundToUp);
+
+    // The white keys a fit shows, counted as getWhiteKeyNumber counts them.
+    struct WhiteKeys {
+        int minNote = 0;
+        int maxNote = 0;
+        int count() const { return maxNote - minNote + 1; }
+        friend bool operator==(const WhiteKeys&, const WhiteKeys&) = default;
+    };
+    // The range setPianoPos shows for the notes, with its log lines; the
+    // keyboard is left as it is. Throws as setPianoPos does.
+    WhiteKeys fitRange(const UIPiano& uiPiano, const std::array<int, 2>& minMaxNotes) const;
+    // Names the keys from the range's octave and fills the keyboard's area with its keys.
+    static void showRange(UIPiano& uiPiano, const WhiteKeys& range);
+    // How many white keys at least as wide as a fingertip (9 mm) fit across
+    // the keyboard's area.
+    static int touchKeyCount(const UIPiano& uiPiano);
+    static constexpr float touchKeyWidthInMM = 9.0f;
 
     // Sets the keyboard's first octave, width and offset for the range. A
     // widening that would pass "C1" or "B6" stops there (one info line).
@@ -47,6 +66,7 @@ public:
 
 private:
     static float screenWidthInMM(const UIPiano& uiPiano);
+    static float dotsPerInch(const UIPiano& uiPiano);
 };
 
 } // namespace ks

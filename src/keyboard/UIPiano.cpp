@@ -13,6 +13,7 @@
 #include "platform/ui/Layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace ks {
@@ -93,14 +94,44 @@ void UIPiano::setWidth(int noteCount, int startNoteIndex) {
     // A count below one cannot be spread over the parent.
     const int newWidth = noteCount > 0 ? parentWidth * whiteKeys / noteCount : 0;
     object().rect.sizeDelta = {static_cast<float>(newWidth), parent->rect.sizeDelta.y};
-    const int posx = whiteKeys > 0 ? -(startNoteIndex * newWidth) / whiteKeys : 0;
+    const int posx = static_cast<int>(offsetOf(startNoteIndex));
     const Rect onScreen = Layout::screenRect(object());
     const float posy = onScreen.y + onScreen.height * object().rect.pivot.y;
     Log::info("startNoteIndex=", startNoteIndex, " newWidth=", newWidth,
               " octaves.Length=", static_cast<int>(octaves.size()), " posx=", posx,
               "  posy=", posy);
+    glideTarget_.reset();
+    wantFrames(false);
     object().rect.anchoredPosition.x = static_cast<float>(posx);
     fitLabels();
+}
+
+float UIPiano::offsetOf(int startNoteIndex) const {
+    const int whiteKeys = static_cast<int>(octaves.size()) * 7;
+    const int width = static_cast<int>(object().rect.sizeDelta.x);
+    return whiteKeys > 0 ? static_cast<float>(-(startNoteIndex * width) / whiteKeys) : 0.0f;
+}
+
+void UIPiano::glideTo(int startNoteIndex) {
+    constexpr float glideSeconds = 0.25f;
+    const float target = offsetOf(startNoteIndex);
+    glideSpeed_ = std::abs(target - object().rect.anchoredPosition.x) / glideSeconds;
+    glideTarget_ = target;
+    wantFrames(true);
+    markChanged();
+}
+
+void UIPiano::update() {
+    if (!glideTarget_) {
+        return;
+    }
+    float& x = object().rect.anchoredPosition.x;
+    const float step = glideSpeed_ * static_cast<float>(engine().time().deltaTime());
+    x = *glideTarget_ > x ? std::min(*glideTarget_, x + step) : std::max(*glideTarget_, x - step);
+    if (x == *glideTarget_) {
+        glideTarget_.reset();
+        wantFrames(false);
+    }
 }
 
 std::optional<std::string> UIPiano::keyToName(const std::string& keyNum) const {

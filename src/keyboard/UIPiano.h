@@ -72,6 +72,12 @@ public:
     // Sizes the keyboard so that noteCount white keys fill its parent's width
     // and shifts it left by startNoteIndex white keys; the labels follow.
     void setWidth(int noteCount, int startNoteIndex);
+    // Slides the keyboard, at its width, until startNoteIndex white keys lie
+    // left of its area, as setWidth would place it; over a quarter of a
+    // second, so that the eye can follow.
+    void glideTo(int startNoteIndex);
+    bool gliding() const { return glideTarget_.has_value(); }
+    void update() override;
 
     // None when the key's place in the note-name table is before its start
     // or past its end. Both throw for a text that is not a key number.
@@ -130,7 +136,12 @@ private:
     Vec2 pressPoint(Pitch note, const UIPianoKey* key) const;
     bool isCovered(Vec2 point);
 
+    // Where setWidth puts the keyboard for the offset, at its width.
+    float offsetOf(int startNoteIndex) const;
+
     std::array<UIPianoKey*, Pitch::count> keysByPitch_{};
+    std::optional<float> glideTarget_;
+    float glideSpeed_ = 0.0f;
 };
 
 } // namespace ks

@@ -2,6 +2,7 @@
 
 #include "data/FileParser.h"
 #include "data/KeyList.h"
+#include "data/Pitch.h"
 #include "data/ScreenNames.h"
 #include "keyboard/UIPiano.h"
 #include "platform/Engine.h"
@@ -81,6 +82,7 @@ void GameManager::awake() {
         whileAlive(*this, [](GameManager& self, int n) { self.onModeChange(n); }));
     modeButton().activeImage = isEasyMode;
     modeButton().showImage();
+    updateModeCaption();
 }
 
 void GameManager::requireDesignData() const {
@@ -113,7 +115,8 @@ Routine GameManager::startSequence() {
         // With no piece, the keys of the middle octaves fill the screen's
         // width at the size a piece would have them.
         fitKeyboard(
-            {KeyList::findNoteIndex(freePlayRange[0]), KeyList::findNoteIndex(freePlayRange[1])});
+            {KeyList::findNoteIndex(freePlayRange[0]), KeyList::findNoteIndex(freePlayRange[1])},
+            std::nullopt);
         co_return;
     }
     Log::info("starting lesson ", musicFile);
@@ -140,7 +143,7 @@ void GameManager::update() {
     // the keyboard then fits the piece to the new width. The refit may rename
     // the keys, so the next-note labels are named again.
     if (fittedFor_ && *fittedFor_ != currentFit()) {
-        fitKeyboard(fittedRange_);
+        fitKeyboard(fittedRange_, currentPart());
         updateNextNotes();
     }
 }
@@ -150,10 +153,63 @@ GameManager::Fit GameManager::currentFit() const {
     return {keyboard().object().parent()->rect.sizeDelta, screen.widthPixels, screen.dpi};
 }
 
-void GameManager::fitKeyboard(const std::array<int, 2>& range) {
-    musicAnalyser.setPianoPos(keyboard(), range);
+void GameManager::fitKeyboard(const std::array<int, 2>& range,
+                              const std::optional<LearningPart>& part) {
+    const MusicAnalyser::WhiteKeys fit = musicAnalyser.fitRange(keyboard(), range);
+    const int keys = MusicAnalyser::touchKeyCount(keyboard());
+    window_.reset();
+    if (fit.count() <= keys) {
+        MusicAnalyser::showRange(keyboard(), fit);
+    } else {
+        // The keys keep the piece's names, so that a key's label stays the
+        // same from part to part.
+        window_.emplace(fit.minNote, fit.maxNote, keys);
+        windowOrigin_ = fit.minNote / 7 * 7;
+        if (part) {
+            showPart(*part);
+        }
+        keyboard().setFirstOctaveNum(fit.minNote / 7);
+        keyboard().setWidth(keys, window_->start() - windowOrigin_);
+    }
     fittedRange_ = range;
     fittedFor_ = currentFit();
+}
+
+std::optional<LearningPart> GameManager::currentPart() const {
+    return learningManager ? std::optional(learningManager->getLastLearningPart()) : std::nullopt;
+}
+
+void GameManager::showPart(const LearningPart& part) {
+    if (!window_) {
+        return;
+    }
+    std::optional<Pitch> lowest;
+    std::optional<Pitch> highest;
+    std::optional<Pitch> first;
+    const int end = std::min(part.endPos, static_cast<int>(currentMusicData.notes.size()));
+    for (int i = std::max(part.startPos, 0); i < end; ++i) {
+        if (const auto note =
+                Pitch::fromName(currentMusicData.notes[static_cast<std::size_t>(i)].name)) {
+            lowest = std::min(lowest.value_or(*note), *note);
+            highest = std::max(highest.value_or(*note), *note);
+            first = first.value_or(*note);
+        }
+    }
+    if (first) {
+        window_->cover(*lowest, *highest, *first);
+        glideToWindow();
+    }
+}
+
+void GameManager::keepInView(const std::string& note) {
+    const auto pitch = Pitch::fromName(note);
+    if (window_ && pitch && window_->follow(*pitch)) {
+        glideToWindow();
+    }
+}
+
+void GameManager::glideToWindow() {
+    keyboard().glideTo(window_->start() - windowOrigin_);
 }
 
 void GameManager::loadMusic(MusicData music) {
@@ -164,7 +220,7 @@ void GameManager::loadMusic(MusicData music) {
     // and save.
     auto manager = std::make_unique<LearningManager>(currentMusicData, musicMetaFile);
     const LearningPart part = manager->getLastLearningPart();
-    fitKeyboard(musicAnalyser.validateMusicAndGetMinMaxNotes(soundingNotes()));
+    fitKeyboard(musicAnalyser.validateMusicAndGetMinMaxNotes(soundingNotes()), part);
     learningManager = std::move(manager);
     if (onLessonLoaded) {
         onLessonLoaded(learningManager->progress());
@@ -226,6 +282,7 @@ Routine GameManager::playLessonMusic(LearningPart part) {
     setActive(readyDialog, false);
     isPlayingLesson = true;
     playingImage().picture = showPlayingON;
+    showPart(part);
     currentNote = part.startPos;
     updateNextNotes();
     co_await seconds(1.0);
@@ -244,6 +301,7 @@ Routine GameManager::playLessonMusic(LearningPart part) {
 // keys are not on screen show at the keyboard's edge.
 void GameManager::onPianoPlayerKeyPress(const std::string& note, float velocity) {
     sound().onButtonPress(note, velocity);
+    keepInView(note);
     if (keyboard().canShow(note)) {
         keyboard().setKeyHighlight(note, green);
     }
@@ -362,6 +420,7 @@ void GameManager::finishRepetition() {
     if (part) {
         nextPlayingIteration(*part);
     } else {
+        updatePieceProgress(1.0);
         setActive(doneDialog, true);
         updateNotification(true);
     }
@@ -397,12 +456,26 @@ void GameManager::updateNextNotes() {
                               currentMusicData.notes[static_cast<std::size_t>(index++)].name)
                         : "";
     }
+    if (const NoteData* note = neededNote(); note && !isPlayingLesson) {
+        keepInView(note->name);
+    }
 }
 
 void GameManager::updateNoteCountText(const std::optional<LearningPart>& part) {
     if (noteCountText && part) {
         noteCountText->text = std::to_string(part->endPos - part->startPos) + " / " +
                               std::to_string(part->sliceLenght);
+    }
+    if (part && !currentMusicData.notes.empty()) {
+        updatePieceProgress(static_cast<double>(part->endPos - 1) /
+                            static_cast<double>(currentMusicData.notes.size()));
+    }
+}
+
+void GameManager::updatePieceProgress(double share) {
+    if (pieceProgressFill) {
+        pieceProgressFill->rect.anchorMax.x = static_cast<float>(std::clamp(share, 0.0, 1.0));
+        markChanged();
     }
 }
 
@@ -414,6 +487,12 @@ void GameManager::updateNotification(bool isDone) {
 
 void GameManager::updateProgressNotice() {
     setActive(progressNotice, learningManager && !learningManager->progressSaved());
+}
+
+void GameManager::updateModeCaption() {
+    if (modeCaption) {
+        modeCaption->text = isEasyMode != 0 ? "Easy" : "Hard";
+    }
 }
 
 void GameManager::toMenu() {
@@ -471,6 +550,7 @@ void GameManager::actionMoreMaxNote() {
 void GameManager::onModeChange(int n) {
     isEasyMode = n;
     engine().settings().setInt("isEasyMode", n);
+    updateModeCaption();
     setActive(readyDialog, false);
     actionReplay();
 }

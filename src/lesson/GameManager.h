@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/MusicData.h"
+#include "keyboard/KeyboardWindow.h"
 #include "keyboard/MusicAnalyser.h"
 #include "lesson/LearningManager.h"
 #include "platform/Component.h"
@@ -54,8 +55,13 @@ public:
     UIHand* uiHand = nullptr;
     Object* doneDialog = nullptr;
     MultiImageButton* gameModeButton = nullptr;
+    // Beside the mode button: "Easy" or "Hard", the mode it is in; may be missing.
+    Text* modeCaption = nullptr;
     bool freePlay = false;
     Text* noteCountText = nullptr;
+    // Beside noteCountText: a bar whose width is the share of the piece in
+    // hand (its anchors' right end); may be missing.
+    Object* pieceProgressFill = nullptr;
     Image* showPlaying = nullptr;
     std::string showPlayingON;
     std::string showPlayingOFF;
@@ -109,9 +115,12 @@ public:
     Routine blinkNote(std::string note);
     void updateNextNotes();
     void updateNoteCountText(const std::optional<LearningPart>& part);
+    // The notes before the part's last one of all the piece's, or all of them once learned.
+    void updatePieceProgress(double share);
     void nextPlayingIteration(const LearningPart& part);
     void updateNotification(bool isDone);
     void updateProgressNotice();
+    void updateModeCaption();
 
 private:
     using NoteName = std::optional<std::string>;
@@ -136,7 +145,15 @@ private:
     void requireDesignData() const;
 
     Fit currentFit() const;
-    void fitKeyboard(const std::array<int, 2>& range);
+    // Fits the keyboard to the piece's range; where that would make the keys
+    // too narrow to hit, it shows the part's range at the touch minimum instead.
+    void fitKeyboard(const std::array<int, 2>& range, const std::optional<LearningPart>& part);
+    std::optional<LearningPart> currentPart() const;
+    // With a window: over the part's notes, gliding there.
+    void showPart(const LearningPart& part);
+    // With a window: brings the note's key in view, gliding there.
+    void keepInView(const std::string& note);
+    void glideToWindow();
 
     Routine startSequence();
     Routine readyThenCountdown();
@@ -161,6 +178,10 @@ private:
     void restoreKeyboardAfterCountdown();
 
     std::array<int, 2> fittedRange_{};
+    // The keys shown when the whole piece does not fit at the touch minimum,
+    // and the white key the keyboard's first octave begins with.
+    std::optional<KeyboardWindow> window_;
+    int windowOrigin_ = 0;
     // What the keyboard was last fitted for; none before the first fit.
     std::optional<Fit> fittedFor_;
 };

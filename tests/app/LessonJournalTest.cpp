@@ -113,7 +113,7 @@ TEST_F(LessonJournalTest, ALessonIsOneRowWithItsSumsAndTheDoneCardTellsThem) {
 
     // Six notes played right, two of them after a wrong press.
     const std::string summary = manager().doneDialog->find("summary")->getComponent<Text>()->text;
-    EXPECT_NE(summary.find(" practised, 6 notes played, 67 % right the first time"),
+    EXPECT_NE(summary.find(" practiced, 6 notes played, 67 % right the first time"),
               std::string::npos)
         << summary;
 }

@@ -54,8 +54,8 @@ protected:
     }
 
     // A finger's tap on the middle of the object, through the hit test.
-    void tap(const std::string& name) {
-        const Vec2 middle = Layout::screenRect(named(name)).centre();
+    void tap(const std::string& name) { tapAt(Layout::screenRect(named(name)).centre()); }
+    void tapAt(Vec2 middle) {
         for (const PointerPhase phase : {PointerPhase::Down, PointerPhase::Up}) {
             headless.engine().input().queuePointer({0, phase, middle, 0.0f});
             headless.frames(1);
@@ -151,6 +151,20 @@ TEST_F(PracticeOptionsTest, NoteNamesLabelTheKeysAndTheUpcomingNotesUntilNumbers
     EXPECT_EQ(label("C4"), number);
     EXPECT_EQ(named("nextNotes0").getComponent<Text>()->text, number);
     EXPECT_EQ(headless.engine().settings().getInt(PracticeOptions::keyNamesKey, 1), 0);
+}
+
+// The card closes by a tap beside it, as by Done; a tap on the card's own
+// background, between its choices, leaves it open.
+TEST_F(PracticeOptionsTest, ATapBesideTheCardClosesItAndOneOnTheCardDoesNot) {
+    open();
+    Object& dialog = named("practiceDialog");
+    tap("showPracticeDialog");
+    ASSERT_TRUE(dialog.activeSelf());
+    const Rect card = Layout::screenRect(*dialog.find("card"));
+    tapAt({card.x + 4.0f, card.y + card.height / 2.0f});
+    EXPECT_TRUE(dialog.activeSelf());
+    tapAt({card.x + card.width / 2.0f, card.y - 4.0f});
+    EXPECT_FALSE(dialog.activeSelf());
 }
 
 } // namespace

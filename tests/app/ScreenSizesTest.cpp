@@ -4,9 +4,9 @@
 #include "app/ThreeNotePiece.h"
 #include "app/screens/DesignKit.h"
 #include "app/screens/LessonJournal.h"
+#include "editor/MusicEditorManager.h"
 #include "journal/PracticeJournal.h"
 #include "journal/WallClock.h"
-#include "editor/MusicEditorManager.h"
 #include "keyboard/UIPiano.h"
 #include "keyboard/UIPianoKey.h"
 #include "lesson/GameManager.h"
@@ -329,7 +329,7 @@ TEST_P(ScreenSizesTest, LessonFitsInEveryState) {
     for (const char* note : {"C4", "E4", "G4"}) {
         EXPECT_TRUE(reachable(manager().uiPiano->keys.at(note)->object())) << note;
     }
-    for (const char* name : {"toMenu", "practiseAgain"}) {
+    for (const char* name : {"toMenu", "practiceAgain"}) {
         EXPECT_TRUE(reachable(*done.find(name))) << name;
     }
     for (const char* name : {"title", "message"}) {
@@ -455,6 +455,72 @@ TEST_P(ScreenSizesTest, FreePlayFits) {
     open("FreePlay");
     checkScreen("free-play");
     checkLessonParts();
+}
+
+// The lesson's cards in each of their states, with a title too long for its
+// box: none lies over a control or the upcoming notes' chips, and the done
+// card holds two lines more than its message.
+class LessonCardsTest : public ScreenSizesTest {
+protected:
+    void expectClearOfTheLesson(const Object& card) {
+        SCOPED_TRACE(card.name() + " at " + test::nameOf(GetParam()));
+        const Rect shown = Layout::screenRect(card);
+        for (const char* name : lessonButtons) {
+            EXPECT_FALSE(test::overlap(shown, Layout::screenRect(named(name)))) << name;
+            EXPECT_TRUE(reachable(named(name))) << name;
+        }
+        // Chips that make room for the card are not under it.
+        for (const char* name : {"showPracticeDialog", "nextNotesRow"}) {
+            EXPECT_FALSE(named(name).activeInHierarchy() &&
+                         test::overlap(shown, Layout::screenRect(named(name))))
+                << name;
+        }
+    }
+};
+
+TEST_P(LessonCardsTest, ReadyCountdownAndDoneCardsLeaveTheControlsAndTheChipsFree) {
+    GameManager::init(GameManager::musicFile, GameManager::musicMetaFile,
+                      "Johann Sebastian Bach and Christian Petzold  Minuet in G major from the "
+                      "Notebook for Anna Magdalena Bach");
+    headless.engine().settings().setInt("isEasyMode", 0);
+    open("Game");
+    headless.runFor(2.7);
+    Object& ready = named("readyDialog");
+    ASSERT_TRUE(ready.activeSelf());
+    checkScreen("lesson-long-title");
+    // Cut where it still fits, and saying so.
+    const std::string& whole = GameManager::musicName;
+    const std::string shown = named("musicNameText").getComponent<Text>()->text;
+    const std::string ellipsis = "\u2026";
+    EXPECT_TRUE(shown == whole ||
+                (shown.ends_with(ellipsis) &&
+                 whole.starts_with(shown.substr(0, shown.size() - ellipsis.size()))))
+        << shown;
+    expectClearOfTheLesson(*ready.find("card"));
+
+    tap("actionReadyToPlay");
+    headless.runFor(0.6);
+    Object& countdown = named("uiCountdown");
+    ASSERT_TRUE(countdown.activeSelf());
+    checkScreen("lesson-countdown");
+    expectClearOfTheLesson(countdown);
+    EXPECT_TRUE(
+        test::inside(Layout::screenRect(countdown), Layout::screenRect(named("keyboardArea"))));
+
+    headless.runFor(3.2);
+    ASSERT_FALSE(manager().isPlayingLesson);
+    for (const char* note : {"C4", "E4", "G4"}) {
+        play(note);
+    }
+    Object& done = named("doneDialog");
+    ASSERT_TRUE(done.activeSelf());
+    // The longest summary a session makes, under the message.
+    Text& summary = *done.find("summary")->getComponent<Text>();
+    ASSERT_FALSE(summary.text.empty());
+    summary.setText("12 min 40 s practiced, 240 notes played, 87 % right the first time");
+    headless.frames(1);
+    checkScreen("lesson-done-summary");
+    expectClearOfTheLesson(done);
 }
 
 // The library screen over a scripted catalogue server, with two stored pieces.
@@ -623,6 +689,7 @@ TEST_P(HomeScreenSizesTest, LibraryRowsWithProgressRemovalAndALongMessageFit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);
+INSTANTIATE_TEST_SUITE_P(Shapes, LessonCardsTest, ::testing::ValuesIn(shapes), test::testName);
 INSTANTIATE_TEST_SUITE_P(Shapes, HomeScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);
 INSTANTIATE_TEST_SUITE_P(Shapes, ProgressScreenSizesTest, ::testing::ValuesIn(shapes),
                          test::testName);

@@ -20,14 +20,14 @@ struct Presses {
 
 // Parts end 30 s apart from a start at 100 s.
 const Presses cases[] = {
-    {"rrr|", 3, 0, 3, 1, 30.0, "30 s practised, 3 notes played, 100 % right the first time"},
+    {"rrr|", 3, 0, 3, 1, 30.0, "30 s practiced, 3 notes played, 100 % right the first time"},
     // Two misses before one note: that note only is not right the first time.
-    {"wwrr|rr|", 6, 2, 3, 2, 60.0, "1 min practised, 4 notes played, 75 % right the first time"},
+    {"wwrr|rr|", 6, 2, 3, 2, 60.0, "1 min practiced, 4 notes played, 75 % right the first time"},
     {"rw|r|wr|", 5, 2, 1, 3, 90.0,
-     "1 min 30 s practised, 3 notes played, 33 % right the first time"},
+     "1 min 30 s practiced, 3 notes played, 33 % right the first time"},
     // A wrong press after the part's last note counts against the next note.
-    {"r|", 1, 0, 1, 1, 30.0, "30 s practised, 1 note played, 100 % right the first time"},
-    {"w|", 1, 1, 0, 1, 30.0, "30 s practised, 0 notes played, 0 % right the first time"},
+    {"r|", 1, 0, 1, 1, 30.0, "30 s practiced, 1 note played, 100 % right the first time"},
+    {"w|", 1, 1, 0, 1, 30.0, "30 s practiced, 0 notes played, 0 % right the first time"},
 };
 
 class SessionTallyTest : public ::testing::TestWithParam<Presses> {};

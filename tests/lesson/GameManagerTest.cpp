@@ -62,6 +62,8 @@ protected:
     GameManager& gm() { return *scene.gm; }
     Object& keyboard() { return gm().uiPiano->object(); }
     Object& countdown() { return gm().uiCountdown->object(); }
+    // The share of the piece the bar beside the count shows.
+    float pieceBar() { return gm().pieceProgressFill->rect.anchorMax.x; }
 
     LessonScene scene;
 };
@@ -78,6 +80,7 @@ TEST_F(GameManagerTest, OpensAtTheStoredProgressAndGrowsIntoTheNextSliceAfterARe
     ASSERT_TRUE(scene.waitForLoad());
     EXPECT_EQ(scene.lessonLines(), std::vector<std::string>{"playLessonMusic 0  17"});
     EXPECT_EQ(gm().noteCountText->text, "17 / 22");
+    EXPECT_FLOAT_EQ(pieceBar(), 16.0f / 30.0f);
     EXPECT_EQ(gm().musicNameText->text, LessonScene::musicName);
 
     ASSERT_TRUE(scene.waitForTurn());
@@ -87,6 +90,7 @@ TEST_F(GameManagerTest, OpensAtTheStoredProgressAndGrowsIntoTheNextSliceAfterARe
     EXPECT_EQ(scene.lessonLines(),
               (std::vector<std::string>{"playLessonMusic 0  17", "playLessonMusic 10  18"}));
     EXPECT_EQ(gm().noteCountText->text, "8 / 12");
+    EXPECT_FLOAT_EQ(pieceBar(), 17.0f / 30.0f);
     EXPECT_EQ(scene.storedProgress(), 18);
 
     ASSERT_TRUE(scene.waitForTurn());
@@ -358,8 +362,10 @@ TEST_F(GameManagerTest, ModeChangeStoresTheModeAndReplaysAtOnce) {
     ASSERT_EQ(scene.colour(sounding), green);
     scene.demonstrated.clear();
 
+    EXPECT_EQ(gm().modeCaption->text, "Easy");
     scene.click("gameModeButton");
     EXPECT_EQ(gm().isEasyMode, 0);
+    EXPECT_EQ(gm().modeCaption->text, "Hard");
     EXPECT_EQ(scene.engine().settings().getInt("isEasyMode", 1), 0);
     EXPECT_EQ(scene.lessonLines(),
               (std::vector<std::string>{"playLessonMusic 0  17", "playLessonMusic 0  17"}));
@@ -375,6 +381,7 @@ TEST_F(GameManagerTest, ModeChangeStoresTheModeAndReplaysAtOnce) {
     scene.open(scene.musicPath, scene.metaPath);
     EXPECT_EQ(gm().isEasyMode, 0);
     EXPECT_EQ(gm().gameModeButton->activeImage, 0);
+    EXPECT_EQ(gm().modeCaption->text, "Hard");
 }
 
 TEST_F(GameManagerTest, ButtonsRestartTheDemonstrationWithTheirPart) {
@@ -435,8 +442,10 @@ TEST_F(GameManagerTest, RepeatingTheWholePieceShowsTheDoneDialog) {
     EXPECT_EQ(reminderLine(), std::string("Continue to learn ") + LessonScene::musicName);
     ASSERT_TRUE(scene.waitForTurn());
     EXPECT_EQ(gm().noteCountText->text, "30 / 30");
+    EXPECT_FLOAT_EQ(pieceBar(), 29.0f / 30.0f);
     scene.repeatPart();
     EXPECT_TRUE(gm().doneDialog->activeSelf());
+    EXPECT_FLOAT_EQ(pieceBar(), 1.0f);
     EXPECT_EQ(reminderLine(), std::string("Repeat ") + LessonScene::musicName);
     EXPECT_EQ(scene.lessonLines().size(), 1u);
     const MusicMeta stored = FileParser::loadMeta(scene.metaPath);

@@ -8,6 +8,7 @@
 namespace ks {
 
 class Object;
+class TextMetrics;
 class UIEdgeMarker;
 class UnitLayout;
 
@@ -34,6 +35,7 @@ public:
     Object* nextNotesRow = nullptr;
     std::array<Object*, 6> chips{};
     Object* noteCount = nullptr;
+    Object* pieceProgress = nullptr;
     Object* hand = nullptr;
     std::array<Object*, 5> fingers{};
     Object* controls = nullptr;
@@ -51,6 +53,8 @@ public:
     Object* micIndicator = nullptr;
     // The keyboard's low and high edge markers.
     std::array<UIEdgeMarker*, 2> edgeMarkers{};
+    // How the renderer measures text: a box for text is as high as its lines.
+    TextMetrics* metrics = nullptr;
 
     void apply(const ScreenMetrics& screen) const;
     // The keyboard's area spans the screen's width in whole pixels, at the
@@ -66,23 +70,26 @@ private:
     };
 
     // Each returns the room left for the done card, in units from the
-    // screen's top-left: over the band's pictures and labels, clear of every
-    // button and of the keyboard.
+    // screen's top-left: clear of every button and of the keyboard.
     Rect arrangeLandscape(const UnitLayout& u, float upper) const;
     Rect arrangePortrait(const UnitLayout& u, float upper) const;
     void placeBarButtons(const UnitLayout& u, Scale s, float rowHeight) const;
     void placeBand(const UnitLayout& u, float top, float upper) const;
     void placeChips(const UnitLayout& u, float c) const;
+    // A thin bar in the middle of its room's height.
+    void placePieceProgress(const UnitLayout& u, const Rect& room, float k) const;
     void placeHand(const UnitLayout& u, float scale, float right, float top) const;
     void placeControls(const UnitLayout& u, Scale s, float width, float gap, bool stacked) const;
     void placeCountdown(const UnitLayout& u, float keyboardHeight) const;
     void placeLoadingNotice(const UnitLayout& u, float keyboardHeight) const;
     void placeReadyDialog(const UnitLayout& u, float keyboardHeight, int percent) const;
-    // A card of a title, a message of up to two lines and one or two buttons
-    // ("toMenu", "practiseAgain"), low in its room; with the session's
-    // "summary" under the message where the room holds it.
-    static void placeMessageCard(const UnitLayout& u, Object& card, const Rect& room,
-                                 bool withSummary = true);
+    // A card of a title, a message of up to messageLines lines and one or two
+    // buttons ("toMenu", "practiceAgain"), low in its room; the done
+    // card's session "summary" takes the message's last two lines.
+    void placeMessageCard(const UnitLayout& u, Object& card, const Rect& room,
+                          int messageLines) const;
+    // The height of that many lines of text at the font size, in units.
+    float linesHeight(const UnitLayout& u, float font, bool bold, int lines = 1) const;
     static Vec2 midiBadgeSize(const UnitLayout& u);
     // In portrait the band's parts leave a strip of this height free above
     // the keys for the badge.

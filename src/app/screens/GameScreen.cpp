@@ -1,7 +1,9 @@
 #include "app/screens/GameScreen.h"
 
 #include "app/screens/DesignKit.h"
+#include "app/screens/FitOrEllipsis.h"
 #include "app/screens/GameLayout.h"
+#include "app/screens/GivesWay.h"
 #include "app/screens/LessonJournal.h"
 #include "app/screens/ListenSetupDialog.h"
 #include "app/screens/PracticeDialog.h"
@@ -50,6 +52,7 @@ void buildTopBar(Object& root, GameManager& manager, GameLayout& layout, bool fr
     Text& title = DesignKit::label(bar, "musicNameText", freePlay ? "Free play" : "", theme::ink,
                                    HorizontalAlign::Center, true);
     manager.musicNameText = freePlay ? nullptr : &title;
+    title.object().addComponent<FitOrEllipsis>().text = &title;
     layout.title = &title.object();
 
     Object& mode = bar.createChild("gameModeButton");
@@ -59,9 +62,10 @@ void buildTopBar(Object& root, GameManager& manager, GameLayout& layout, bool fr
     mode.addComponent<Button>().addDesignAction([&modeButton] { modeButton.onClick(); });
     manager.gameModeButton = &modeButton;
     layout.modeButton = &mode;
-    layout.modeCaption =
-        &DesignKit::label(bar, "modeCaption", "Mode", theme::mutedInk, HorizontalAlign::Right)
-             .object();
+    Text& caption =
+        DesignKit::label(bar, "modeCaption", "", theme::mutedInk, HorizontalAlign::Right);
+    manager.modeCaption = &caption;
+    layout.modeCaption = &caption.object();
     mode.setActive(!freePlay);
     layout.modeCaption->setActive(!freePlay);
 }
@@ -82,6 +86,15 @@ void buildNextNotes(Object& band, GameManager& manager, GameLayout& layout) {
     Text& count = DesignKit::label(band, "noteCountText", "", theme::mutedInk);
     manager.noteCountText = &count;
     layout.noteCount = &count.object();
+    // The whole piece's progress, beside the part's count.
+    Object& bar = band.createChild("pieceProgress");
+    DesignKit::panel(bar, theme::accentSoft).raycastTarget = false;
+    Object& fill = bar.createChild("pieceProgressFill");
+    DesignKit::panel(fill, theme::success).raycastTarget = false;
+    fill.rect = RectTransform::fill();
+    fill.rect.anchorMax.x = 0.0f;
+    manager.pieceProgressFill = &fill;
+    layout.pieceProgress = &bar;
 }
 
 void buildHand(Object& band, GameManager& manager, GameLayout& layout) {
@@ -255,17 +268,27 @@ void buildDoneDialog(Object& root, GameManager& manager, GameLayout& layout) {
     DesignKit::label(dialog, "title", "Well done!", theme::success, HorizontalAlign::Left, true);
     DesignKit::label(dialog, "message", "You have learned the whole piece.", theme::ink,
                      HorizontalAlign::Left);
-    DesignKit::label(dialog, "summary", "", theme::mutedInk, HorizontalAlign::Left);
+    // A long session's summary is cut where the smallest cards end: the
+    // Progress screen has it whole.
+    DesignKit::label(dialog, "summary", "", theme::mutedInk, HorizontalAlign::Left).ellipsis = true;
     DesignKit::button(dialog, "toMenu", "Back to library", theme::accentSoft, theme::ink,
                       [&manager] { manager.toMenu(); });
     // Starting anew puts the piece back in hand, so the card goes.
-    DesignKit::button(dialog, "practiseAgain", "Practise again", theme::calm, theme::white,
+    DesignKit::button(dialog, "practiceAgain", "Practice again", theme::calm, theme::white,
                       [&manager, &dialog] {
                           dialog.setActive(false);
                           manager.actionStartLessonFromBegin();
                       });
     manager.doneDialog = &dialog;
     layout.doneDialog = &dialog;
+    // A learned piece has no notes to come: what the card lies over (the
+    // chips, the speaker, the count, on a low screen the title) makes room.
+    for (Object* part : {layout.nextNotesRow, layout.showPlaying, layout.noteCount,
+                         layout.pieceProgress, layout.title}) {
+        auto& givesWay = layout.band->addComponent<GivesWay>();
+        givesWay.card = &dialog;
+        givesWay.part = part;
+    }
 }
 
 // In place of a lesson when the piece has a note the keyboard has no key for:
@@ -303,6 +326,7 @@ void GameScreen::build(Object& root, const ScreenContext& context, bool freePlay
     practice.gameManager = &manager;
 
     GameLayout layout;
+    layout.metrics = &root.engine().textMetrics();
     buildTopBar(root, manager, layout, freePlay);
     buildLessonBand(root, manager, practice, layout);
     layout.band->setActive(!freePlay);

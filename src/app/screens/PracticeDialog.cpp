@@ -7,6 +7,7 @@
 #include "platform/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/OutsideTap.h"
 #include "platform/ui/Text.h"
 
 #include <algorithm>
@@ -144,6 +145,13 @@ float placeChoices(const UnitLayout& u, Object& card, const Metrics& m, const ch
 Object& PracticeDialog::build(Object& parent, PracticeOptions& options) {
     Object& dialog = DesignKit::dialog(parent, "practiceDialog");
     Object& card = *dialog.find("card");
+    // A tap beside the card closes it as Done does; not while the listening's
+    // set-up holds the card's place.
+    dialog.addComponent<OutsideTap>().action = [&options, &card] {
+        if (card.activeSelf()) {
+            options.hidePracticeDialog();
+        }
+    };
     DesignKit::label(card, "title", "Practice", theme::ink, HorizontalAlign::Left, true);
     DesignKit::button(card, "hidePracticeDialog", "Done", theme::calm, theme::white,
                       [&options] { options.hidePracticeDialog(); });

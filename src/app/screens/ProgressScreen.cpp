@@ -73,7 +73,7 @@ void buildFigures(Object& root, const PracticeSummary& summary, ProgressLayout& 
 void buildChart(Object& root, const PracticeSummary& summary, double now, ProgressLayout& layout) {
     Object& chart = root.createChild("chart");
     DesignKit::panel(chart, theme::card);
-    DesignKit::label(chart, "chartTitle", "Minutes practised, last four weeks", theme::ink,
+    DesignKit::label(chart, "chartTitle", "Minutes practiced, last four weeks", theme::ink,
                      HorizontalAlign::Left, true);
     const int scale = chartScaleMinutes(summary);
     DesignKit::label(chart, "chartScale", std::to_string(scale) + " min", theme::mutedInk,
