@@ -80,9 +80,12 @@ void LibraryLayout::placeBar(const UnitLayout& u, float k, float barHeight, floa
     const float freeWidth = 150.0f * t;
     u.placeButton(*freePlay, {1.0f, 0.0f}, {freeWidth, height}, {-(inset + margin + height), y},
                   22.0f * t);
+    const float addWidth = 170.0f * t;
+    u.placeButton(*addMidiFile, {1.0f, 0.0f}, {addWidth, height},
+                  {-(inset + 2.0f * margin + height + freeWidth), y}, 22.0f * t);
     // The title takes what the buttons leave, up to its own width.
-    const float titleWidth =
-        std::min(300.0f * t, u.width() - 2.0f * inset - 2.0f * margin - height - freeWidth);
+    const float titleWidth = std::min(300.0f * t, u.width() - 2.0f * inset - 3.0f * margin -
+                                                      height - freeWidth - addWidth);
     u.placeButton(*title, {0.0f, 0.0f}, {titleWidth, height}, {inset, y}, theme::fontOf(28.0f * k));
     DesignKit::textOf(*title->find("caption")).horizontalAlign = HorizontalAlign::Left;
 }

@@ -20,6 +20,7 @@ public:
     Object* topBar = nullptr;
     Object* title = nullptr;
     Object* freePlay = nullptr;
+    Object* addMidiFile = nullptr;
     Object* info = nullptr;
     Object* list = nullptr;
     Object* indicator = nullptr;

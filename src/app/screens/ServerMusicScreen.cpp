@@ -3,6 +3,9 @@
 #include "app/screens/DesignKit.h"
 #include "app/screens/LessonHandOver.h"
 #include "app/screens/LibraryLayout.h"
+#include "app/screens/MidiFileChooser.h"
+#include "app/screens/MidiImportCard.h"
+#include "app/screens/MidiImportDialogs.h"
 #include "app/screens/MusicRowFit.h"
 #include "app/screens/MyMusicImport.h"
 #include "app/screens/PianoSamples.h"
@@ -189,10 +192,17 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     buildSound(root, manager, context);
     buildFetchingPanel(root, manager, layout);
     buildDialog(root, hints, layout);
+    MidiImportCard& card = MidiImportDialogs::buildCard(root, manager);
+    MidiFileChooser& chooser = MidiImportDialogs::buildChooser(root, card);
+    layout.addMidiFile = &DesignKit::button(*layout.topBar, "addMidiFile", "Add a MIDI file",
+                                            theme::accentSoft, theme::ink, [&chooser] {
+                                                chooser.open();
+                                            }).object();
     // Started after the dialog's manager, which hides the dialog as it starts.
     auto& import = root.createChild("myMusicImport").addComponent<MyMusicImport>();
     import.serverMusicManager = &manager;
     import.hintManager = &hints;
+    import.card = &card;
     root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
         layout.apply(screen);
     };
