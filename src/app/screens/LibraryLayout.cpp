@@ -80,13 +80,19 @@ void LibraryLayout::placeBar(const UnitLayout& u, float k, float barHeight, floa
     const float freeWidth = 150.0f * t;
     u.placeButton(*freePlay, {1.0f, 0.0f}, {freeWidth, height}, {-(inset + margin + height), y},
                   22.0f * t);
-    const float addWidth = 170.0f * t;
+    // The title's text is about 5.8 of its font sizes wide; where it and the
+    // button to add a MIDI file do not fit, the button shows only "+" and
+    // the title's text shrinks as far as it must.
+    const float room = u.width() - 2.0f * inset - 3.0f * margin - height - freeWidth;
+    const bool narrow = room - 170.0f * t < 5.8f * theme::fontOf(28.0f * k);
+    const float addWidth = narrow ? height : 170.0f * t;
+    DesignKit::textOf(*addMidiFile->find("caption")).text = narrow ? "+" : "Add a MIDI file";
     u.placeButton(*addMidiFile, {1.0f, 0.0f}, {addWidth, height},
-                  {-(inset + 2.0f * margin + height + freeWidth), y}, 22.0f * t);
+                  {-(inset + 2.0f * margin + height + freeWidth), y}, (narrow ? 36.0f : 22.0f) * t);
     // The title takes what the buttons leave, up to its own width.
-    const float titleWidth = std::min(300.0f * t, u.width() - 2.0f * inset - 3.0f * margin -
-                                                      height - freeWidth - addWidth);
-    u.placeButton(*title, {0.0f, 0.0f}, {titleWidth, height}, {inset, y}, theme::fontOf(28.0f * k));
+    const float titleWidth = std::min(300.0f * t, room - addWidth);
+    u.placeButton(*title, {0.0f, 0.0f}, {titleWidth, height}, {inset, y},
+                  theme::fontOf(std::min(28.0f * k, titleWidth / 5.8f)));
     DesignKit::textOf(*title->find("caption")).horizontalAlign = HorizontalAlign::Left;
 }
 

@@ -194,10 +194,10 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     buildDialog(root, hints, layout);
     MidiImportCard& card = MidiImportDialogs::buildCard(root, manager);
     MidiFileChooser& chooser = MidiImportDialogs::buildChooser(root, card);
-    layout.addMidiFile = &DesignKit::button(*layout.topBar, "addMidiFile", "Add a MIDI file",
-                                            theme::accentSoft, theme::ink, [&chooser] {
-                                                chooser.open();
-                                            }).object();
+    layout.addMidiFile =
+        &DesignKit::button(*layout.topBar, "addMidiFile", "Add a MIDI file", theme::accentSoft,
+                           theme::ink, [&chooser] { chooser.open(); })
+             .object();
     // Started after the dialog's manager, which hides the dialog as it starts.
     auto& import = root.createChild("myMusicImport").addComponent<MyMusicImport>();
     import.serverMusicManager = &manager;
