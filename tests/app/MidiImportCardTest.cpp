@@ -114,7 +114,10 @@ TEST_F(MidiImportCardTest, TheFileTrackAndTranspositionChosenAreThePieceStored) 
     EXPECT_NE(DesignKit::textOf(*trackRow(melody).find("trackFacts")).text.find("suggested"),
               std::string::npos);
     EXPECT_EQ(DesignKit::textOf(*trackRow(2).find("trackName")).text,
-              "Track " + std::to_string(voices[2].track) + " \u00b7 Acoustic Bass");
+              "Track " + std::to_string(voices[2].track));
+    EXPECT_EQ(
+        DesignKit::textOf(*trackRow(2).find("trackFacts")).text.rfind("Acoustic Bass \u00b7 ", 0),
+        0u);
 
     // The preview plays the chosen line and stops when the choice changes.
     tap("importPreview");

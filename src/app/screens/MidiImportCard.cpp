@@ -332,11 +332,11 @@ void MidiImportCard::showVoices() {
         Object& row = *rows[i];
         row.setActive(true);
         const Voice& voice = voices_[i];
-        row.getComponent<Image>()->color = i == chosen_ ? theme::accentSoft : theme::background;
-        DesignKit::textOf(*row.find("trackName"))
-            .setText(voice.name + " \u00b7 " + voice.instrument);
+        row.getComponent<Image>()->color = i == chosen_ ? theme::accentSoft : theme::card;
+        DesignKit::textOf(*row.find("trackName")).setText(voice.name);
         DesignKit::textOf(*row.find("trackFacts"))
-            .setText(std::to_string(voice.notes) + (voice.notes == 1 ? " note, " : " notes, ") +
+            .setText(voice.instrument + " \u00b7 " + std::to_string(voice.notes) +
+                     (voice.notes == 1 ? " note, " : " notes, ") +
                      MidiImporter::rangeText(voice.low, voice.high) +
                      (i == suggested_ ? std::string(" \u00b7 ") + suggestedText : ""));
     }

@@ -14,6 +14,7 @@
 #include "widgets/ScreenArrangement.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ks {
 
@@ -183,7 +184,7 @@ import.problem = &wrappedLabel(choices, "importProblem", theme::ink);
         const float bottom = size.y - p - button;
 
         // Below: Play on the left, Cancel and Add on the right.
-        const float wide = 120.0f * t;
+        const float wide = std::min(120.0f * t, (inner - 2.0f * p) / 3.0f);
         u.placeButton(*card.find("importPreview"), {0.0f, 1.0f}, {wide, button}, {p, -p},
                       22.0f * t);
         u.placeButton(*card.find("importAdd"), {1.0f, 1.0f}, {wide, button}, {-p, -p}, 22.0f * t);
@@ -195,8 +196,11 @@ import.problem = &wrappedLabel(choices, "importProblem", theme::ink);
         u.font(DesignKit::textOf(status), font);
 
         // Above the buttons: the strip and its count, or what keeps the choice
-        // from becoming a piece (up to three lines) in their place.
-        const float band = 3.0f * 1.3f * small;
+        // from becoming a piece in their place: the importer's longest reason
+        // runs to some 170 letters, about half a font size wide each.
+        const float lines =
+            std::clamp(std::ceil(170.0f * 0.52f * small / inner) + 1.0f, 3.0f, 6.0f);
+        const float band = lines * 1.3f * small;
         const float bandTop = bottom - p / 2.0f - band;
         Object& problem = *card.find("importProblem");
         u.placeTopLeft(problem, {inner, band}, {p, bandTop});
@@ -208,23 +212,28 @@ import.problem = &wrappedLabel(choices, "importProblem", theme::ink);
                        {p, bandTop + stripHeight + 4.0f * k});
         u.font(DesignKit::textOf(slices), small);
 
-        // The transposition: down, what it gives, up, automatic.
+        // The transposition: down, up, automatic, and what it gives beside them,
+        // or on a narrow card on two lines above them.
         const float rowTop = bandTop - p / 2.0f - button;
         const float autoWidth = 96.0f * t;
+        const float buttonsWidth = 2.0f * button + autoWidth + 2.0f * p;
+        const bool beside = inner - buttonsWidth - p >= 200.0f * k;
+        const float textHeight = beside ? button : 2.6f * 1.3f * small;
+        const float textTop = beside ? rowTop : rowTop - textHeight;
         u.placeButton(*card.find("transposeDown"), Rect{p, rowTop, button, button},
                       theme::fontOf(28.0f * k));
-        u.placeButton(*card.find("transposeAuto"),
-                      Rect{size.x - p - autoWidth, rowTop, autoWidth, button}, 22.0f * t);
-        u.placeButton(*card.find("transposeUp"),
-                      Rect{size.x - 2.0f * p - autoWidth - button, rowTop, button, button},
+        u.placeButton(*card.find("transposeUp"), Rect{2.0f * p + button, rowTop, button, button},
                       theme::fontOf(28.0f * k));
+        u.placeButton(*card.find("transposeAuto"),
+                      Rect{3.0f * p + 2.0f * button, rowTop, autoWidth, button}, 22.0f * t);
         Object& transposition = *card.find("importTransposition");
-        u.placeTopLeft(transposition, Rect{2.0f * p + button, rowTop,
-                                           inner - 3.0f * button - autoWidth - 2.0f * p, button});
+        const float textLeft = beside ? p + buttonsWidth + p : p;
+        u.placeTopLeft(transposition, Rect{textLeft, textTop, size.x - p - textLeft, textHeight});
         u.font(DesignKit::textOf(transposition), small);
+        const float listBottom = textTop - p / 2.0f;
 
         Object& tracks = *card.find("importTracks");
-        u.placeTopLeft(tracks, {inner, rowTop - p / 2.0f - top}, {p, top});
+        u.placeTopLeft(tracks, {inner, listBottom - top}, {p, top});
         u.corners(tracks, theme::cornerRadius * k);
         tracks.getComponent<ScrollList>()->spacing = u.pixels(6.0f * k);
         tracks.getComponent<ScrollList>()->wheelStep = u.pixels(48.0f * k);
