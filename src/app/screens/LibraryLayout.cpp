@@ -84,8 +84,8 @@ void LibraryLayout::placeBar(const UnitLayout& u, float k, float barHeight, floa
     // button to add a MIDI file do not fit, the button shows only "+" and
     // the title's text shrinks as far as it must.
     const float room = u.width() - 2.0f * inset - 3.0f * margin - height - freeWidth;
-    const bool narrow = room - 170.0f * t < 5.8f * theme::fontOf(28.0f * k);
-    const float addWidth = narrow ? height : 170.0f * t;
+    const bool narrow = room - 210.0f * t < 5.8f * theme::fontOf(28.0f * k);
+    const float addWidth = narrow ? height : 210.0f * t;
     DesignKit::textOf(*addMidiFile->find("caption")).text = narrow ? "+" : "Add a MIDI file";
     u.placeButton(*addMidiFile, {1.0f, 0.0f}, {addWidth, height},
                   {-(inset + 2.0f * margin + height + freeWidth), y}, (narrow ? 36.0f : 22.0f) * t);

@@ -347,15 +347,9 @@ void MidiImportCard::showChoice() {
         return;
     }
     const bool ready = !choosing_;
-    const std::string how =
-        transpose_ ? semitonesText(*transpose_) : "Auto (" + signed_(choice_.shift) + ")";
-    if (!ready) {
-        transposition->setText(transpose_ ? how : "Auto");
-    } else {
-        const bool fits = choice_.low >= firstKey && choice_.high <= lastKey;
-        transposition->setText(how + ": " + MidiImporter::rangeText(choice_.low, choice_.high) +
-                               (fits ? ", fits C1\u2013B6" : ", beyond C1\u2013B6"));
-    }
+    transposition->setText(ready        ? transpositionText()
+                           : transpose_ ? semitonesText(*transpose_)
+                                        : "Auto");
     add->object().setActive(ready && piece_.has_value());
     preview->object().setActive(ready && piece_.has_value());
     problem->object().setActive(ready && !choice_.problem.empty());
@@ -365,6 +359,20 @@ void MidiImportCard::showChoice() {
     if (ready && piece_) {
         showStrip(*piece_);
     }
+}
+
+// The transposition in use and the range it gives: "Auto (+12): C4 to G5,
+// fits C1–B6"; the octaves the automatic one found, when it found them.
+std::string MidiImportCard::transpositionText() const {
+    std::string how = "Auto";
+    if (transpose_) {
+        how = semitonesText(*transpose_);
+    } else if (choice_.problem.empty()) {
+        how += " (" + (choice_.shift ? signed_(choice_.shift) : std::string("as written")) + ")";
+    }
+    const bool fits = choice_.low >= firstKey && choice_.high <= lastKey;
+    return how + ": " + MidiImporter::rangeText(choice_.low, choice_.high) +
+           (fits ? ", fits C1\u2013B6" : ", beyond C1\u2013B6");
 }
 
 // The slices side by side, each as wide as it lasts, in alternating shades.

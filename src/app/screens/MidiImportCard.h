@@ -110,6 +110,7 @@ private:
     void showStage(Stage stage, const std::string& message = {});
     void showVoices();
     void showChoice();
+    std::string transpositionText() const;
     void showStrip(const MusicData& piece);
     void stopPreview();
     void choiceChanged();
