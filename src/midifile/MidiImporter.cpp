@@ -49,18 +49,11 @@ std::pair<int, int> bodyRange(const std::vector<midi::MidiNote>& line) {
     return {keys[strays], keys[keys.size() - 1 - strays]};
 }
 
-std::pair<int, int> fullRange(const std::vector<midi::MidiNote>& line) {
-    const auto [lowest, highest] = std::minmax_element(
-        line.begin(), line.end(),
-        [](const midi::MidiNote& a, const midi::MidiNote& b) { return a.pitch < b.pitch; });
-    return {lowest->pitch, highest->pitch};
-}
-
 } // namespace
 
 int MidiImporter::shiftFor(const std::vector<midi::MidiNote>& line,
                            const std::optional<int>& transpose) {
-    const auto [low, high] = fullRange(line);
+    const auto [low, high] = pitchRange(line);
     if (transpose) {
         const int shift = *transpose;
         if (!fits(low + static_cast<long long>(shift), high + static_cast<long long>(shift))) {
@@ -105,6 +98,13 @@ std::string MidiImporter::keyName(int key) {
 
 std::string MidiImporter::rangeText(int low, int high) {
     return keyName(low) + " to " + keyName(high);
+}
+
+std::pair<int, int> MidiImporter::pitchRange(const std::vector<midi::MidiNote>& notes) {
+    const auto [lowest, highest] = std::minmax_element(
+        notes.begin(), notes.end(),
+        [](const midi::MidiNote& a, const midi::MidiNote& b) { return a.pitch < b.pitch; });
+    return {lowest->pitch, highest->pitch};
 }
 
 MusicData MidiImporter::importFile(const std::string& path) const {

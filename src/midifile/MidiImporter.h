@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ks {
@@ -52,6 +53,8 @@ public:
     static std::string keyName(int key);
     // "C4 to G5".
     static std::string rangeText(int low, int high);
+    // The lowest and the highest key of some notes (at least one).
+    static std::pair<int, int> pitchRange(const std::vector<midi::MidiNote>& notes);
     // The semitones a melody line is moved by: the transposition given, or
     // with none the whole octaves that bring the body of the melody into the
     // keyboard. Throws MidiImportError when the line does not fit then.

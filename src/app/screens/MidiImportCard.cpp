@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 namespace ks {
@@ -48,21 +49,17 @@ MidiImportCard::Voice voiceOf(const midi::MidiTrack& track) {
     voice.instrument =
         midi::instrumentName(track.programs.empty() ? 0 : track.programs.begin()->second);
     voice.notes = static_cast<int>(track.notes.size());
-    const auto [low, high] = std::minmax_element(
-        track.notes.begin(), track.notes.end(),
-        [](const midi::MidiNote& a, const midi::MidiNote& b) { return a.pitch < b.pitch; });
-    voice.low = low->pitch;
-    voice.high = high->pitch;
+    std::tie(voice.low, voice.high) = MidiImporter::pitchRange(track.notes);
     return voice;
 }
 
-std::string signed_(int semitones) {
+std::string withSign(int semitones) {
     return (semitones > 0 ? "+" : "") + std::to_string(semitones);
 }
 
 std::string semitonesText(int semitones) {
     const int size = std::abs(semitones);
-    return signed_(semitones) + (size == 1 ? " semitone" : " semitones");
+    return withSign(semitones) + (size == 1 ? " semitone" : " semitones");
 }
 
 } // namespace
@@ -143,9 +140,7 @@ MidiImportCard::Choice MidiImportCard::pieceOf(const midi::MidiSong& song, const
     Choice choice;
     const midi::MidiTrack melody = midi::melodyTrack(song, voice.track, voice.channel);
     const std::vector<midi::MidiNote> line = midi::melodyLine(melody.notes);
-    const auto [low, high] = std::minmax_element(
-        line.begin(), line.end(),
-        [](const midi::MidiNote& a, const midi::MidiNote& b) { return a.pitch < b.pitch; });
+    const auto [low, high] = MidiImporter::pitchRange(line);
     try {
         choice.shift = MidiImporter::shiftFor(line, transpose);
     } catch (const MidiImportError& error) {
@@ -154,8 +149,8 @@ MidiImportCard::Choice MidiImportCard::pieceOf(const midi::MidiSong& song, const
     if (transpose) {
         choice.shift = *transpose;
     }
-    choice.low = low->pitch + choice.shift;
-    choice.high = high->pitch + choice.shift;
+    choice.low = low + choice.shift;
+    choice.high = high + choice.shift;
     if (choice.problem.empty()) {
         try {
             choice.piece = MidiImporter({voice.track, transpose, voice.channel}).importSong(song);
@@ -368,7 +363,7 @@ std::string MidiImportCard::transpositionText() const {
     if (transpose_) {
         how = semitonesText(*transpose_);
     } else if (choice_.problem.empty()) {
-        how += " (" + (choice_.shift ? signed_(choice_.shift) : std::string("as written")) + ")";
+        how += " (" + (choice_.shift ? withSign(choice_.shift) : std::string("as written")) + ")";
     }
     const bool fits = choice_.low >= firstKey && choice_.high <= lastKey;
     return how + ": " + MidiImporter::rangeText(choice_.low, choice_.high) +

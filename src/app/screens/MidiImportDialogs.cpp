@@ -87,36 +87,29 @@ MidiImportCard& MidiImportDialogs::buildCard(Object& root, ServerMusicManager& m
     import.choices = &choices;
     ScrollList& tracks = scrollingList(choices, "importTracks", "importTrackRows");
     import.trackRows = tracks.content;
-    import.trackRowTemplate = [](Object & parent)->Object &
-    { Object& row =
-          DesignKit::button(parent, "importTrack", "", theme::background, theme::ink, {}).object();
-    DesignKit::label(row, "trackName", "", theme::ink, HorizontalAlign::Left, true).ellipsis = true;
-    DesignKit::label(row, "trackFacts", "", theme::mutedInk, HorizontalAlign::Left).ellipsis = true;
-    placeTrackRow(row.engine().screen(), row);
-    return row;
-};
-MidiImportCard* self = &import;
-DesignKit::button(choices, "transposeDown", "\u2212", theme::accentSoft, theme::ink,
-                  [self] { self->transposeBy(-1); });
-import.transposition = &wrappedLabel(choices, "importTransposition", theme::ink);
-import.transposition->verticalAlign = VerticalAlign::Middle;
-DesignKit::button(choices, "transposeUp", "+", theme::accentSoft, theme::ink,
-                  [self] { self->transposeBy(1); });
-DesignKit::button(choices, "transposeAuto", "Auto", theme::accentSoft, theme::ink,
-                  [self] { self->transposeAutomatically(); });
-Object& strip = choices.createChild("importStrip");
-DesignKit::panel(strip, theme::background).raycastTarget = false;
-import.strip = &strip;
-import.slices = &wrappedLabel(choices, "importSlices", theme::mutedInk);
-import.problem = &wrappedLabel(choices, "importProblem", theme::ink);
+    import.trackRowTemplate = &trackRow;
+    MidiImportCard* self = &import;
+    DesignKit::button(choices, "transposeDown", "\u2212", theme::accentSoft, theme::ink,
+                      [self] { self->transposeBy(-1); });
+    import.transposition = &wrappedLabel(choices, "importTransposition", theme::ink);
+    import.transposition->verticalAlign = VerticalAlign::Middle;
+    DesignKit::button(choices, "transposeUp", "+", theme::accentSoft, theme::ink,
+                      [self] { self->transposeBy(1); });
+    DesignKit::button(choices, "transposeAuto", "Auto", theme::accentSoft, theme::ink,
+                      [self] { self->transposeAutomatically(); });
+    Object& strip = choices.createChild("importStrip");
+    DesignKit::panel(strip, theme::background).raycastTarget = false;
+    import.strip = &strip;
+    import.slices = &wrappedLabel(choices, "importSlices", theme::mutedInk);
+    import.problem = &wrappedLabel(choices, "importProblem", theme::ink);
 
     import.preview = &DesignKit::button(card, "importPreview", "Play", theme::accentSoft,
                                         theme::ink, [self] { self->togglePreview();
-    } // namespace ks
-);
+});
     import.cancel = &DesignKit::button(card, "importCancel", "Cancel", theme::accentSoft,
                                        theme::ink, [self] { self->close();
-    });
+    } // namespace ks
+);
     import.add = &DesignKit::button(card, "importAdd", "Add", theme::calm, theme::white,
                                     [self] { self->confirm();
     });
@@ -128,9 +121,8 @@ import.problem = &wrappedLabel(choices, "importProblem", theme::ink);
     return import;
     }
 
-    MidiFileChooser& MidiImportDialogs::buildChooser(Object& root, MidiImportCard& card) {
+    MidiFileChooser& MidiImportDialogs::buildChooser(Object& root) {
         auto& chooser = root.createChild("midiFileChooser").addComponent<MidiFileChooser>();
-        chooser.card = &card;
         Object& dialog = DesignKit::dialog(root, "fileChooser");
         Object& panel = *dialog.find("card");
         chooser.dialog = &dialog;
@@ -144,17 +136,7 @@ import.problem = &wrappedLabel(choices, "importProblem", theme::ink);
         chooser.list = &list;
         chooser.rows = list.content;
         chooser.emptyLabel = &wrappedLabel(panel, "chooserEmpty", theme::mutedInk);
-        chooser.rowTemplate = [](Object& parent) -> Object& {
-            Object& row =
-                DesignKit::button(parent, "chooserEntry", " ", theme::card, theme::ink, {})
-                    .object();
-            Text& caption = DesignKit::textOf(*row.find("caption"));
-            caption.horizontalAlign = HorizontalAlign::Left;
-            caption.bold = false;
-            caption.ellipsis = true;
-            placeEntryRow(row.engine().screen(), row);
-            return row;
-        };
+        chooser.rowTemplate = &entryRow;
         DesignKit::button(panel, "chooserCancel", "Cancel", theme::accentSoft, theme::ink,
                           [self] { self->close(); });
         Object* shade = &dialog;
@@ -162,6 +144,30 @@ import.problem = &wrappedLabel(choices, "importProblem", theme::ink);
             placeChooser(screen, *shade);
         };
         return chooser;
+    }
+
+    // A voice's row: a button with its name and what it holds on two lines.
+    Object& MidiImportDialogs::trackRow(Object& parent) {
+        Object& row =
+            DesignKit::button(parent, "importTrack", "", theme::card, theme::ink, {}).object();
+        DesignKit::label(row, "trackName", "", theme::ink, HorizontalAlign::Left, true).ellipsis =
+            true;
+        DesignKit::label(row, "trackFacts", "", theme::mutedInk, HorizontalAlign::Left).ellipsis =
+            true;
+        placeTrackRow(row.engine().screen(), row);
+        return row;
+    }
+
+    // A folder's or a file's row: a button with its name on the left.
+    Object& MidiImportDialogs::entryRow(Object& parent) {
+        Object& row =
+            DesignKit::button(parent, "chooserEntry", " ", theme::card, theme::ink, {}).object();
+        Text& caption = DesignKit::textOf(*row.find("caption"));
+        caption.horizontalAlign = HorizontalAlign::Left;
+        caption.bold = false;
+        caption.ellipsis = true;
+        placeEntryRow(row.engine().screen(), row);
+        return row;
     }
 
     void MidiImportDialogs::placeCard(const ScreenMetrics& screen, Object& dialog) {

@@ -19,11 +19,14 @@ class UnitLayout;
 // changes shape.
 class MidiImportDialogs {
 public:
-    // Over everything built before, on the root given.
+    // Over everything built before, on the root given; the chooser's card
+    // is the caller's to set.
+    static MidiFileChooser& buildChooser(Object& root);
     static MidiImportCard& buildCard(Object& root, ServerMusicManager& manager);
-    static MidiFileChooser& buildChooser(Object& root, MidiImportCard& card);
 
 private:
+    static Object& trackRow(Object& parent);
+    static Object& entryRow(Object& parent);
     static void placeCard(const ScreenMetrics& screen, Object& dialog);
     static void placeChooser(const ScreenMetrics& screen, Object& dialog);
     static void placeTrackRow(const ScreenMetrics& screen, Object& row);

@@ -192,8 +192,10 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     buildSound(root, manager, context);
     buildFetchingPanel(root, manager, layout);
     buildDialog(root, hints, layout);
+    // The card over the chooser: a file dropped while it shows comes first.
+    MidiFileChooser& chooser = MidiImportDialogs::buildChooser(root);
     MidiImportCard& card = MidiImportDialogs::buildCard(root, manager);
-    MidiFileChooser& chooser = MidiImportDialogs::buildChooser(root, card);
+    chooser.card = &card;
     layout.addMidiFile =
         &DesignKit::button(*layout.topBar, "addMidiFile", "Add a MIDI file", theme::accentSoft,
                            theme::ink, [&chooser] { chooser.open(); })
