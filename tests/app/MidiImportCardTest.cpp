@@ -186,6 +186,19 @@ TEST_F(MidiImportCardTest, CancelLeavesNothingStored) {
     const int played = player.currentNote;
     headless.runFor(2.0);
     EXPECT_EQ(player.currentNote, played) << "the preview stopped with the card";
+
+    // Files dropped together come one after the other.
+    std::filesystem::copy_file(corpus + "frere-jacques-chords.mid", files.path() + "/other.mid");
+    headless.engine().input().queueDroppedFile(files.path() + "/tune.mid");
+    headless.engine().input().queueDroppedFile(files.path() + "/other.mid");
+    headless.frames(3);
+    EXPECT_EQ(text("importTitle"), "Add tune.mid");
+    tap("importCancel");
+    headless.frames(2);
+    EXPECT_EQ(text("importTitle"), "Add other.mid");
+    EXPECT_EQ(card().stage(), MidiImportCard::Stage::Choosing);
+    tap("importCancel");
+    EXPECT_FALSE(named("importCard").activeSelf());
     EXPECT_EQ(storedPieces().size(), 2u);
     EXPECT_EQ(Files::listFiles(store).size(), 4u);
 }

@@ -79,6 +79,8 @@ void MidiImportCard::showNext() {
     path_ = queue_.front();
     queue_.erase(queue_.begin());
     ++opening_;
+    // A choice of the file before is not made any more.
+    stale_ = false;
     song_.reset();
     voices_.clear();
     piece_.reset();
@@ -161,12 +163,11 @@ MidiImportCard::Choice MidiImportCard::pieceOf(const midi::MidiSong& song, const
     return choice;
 }
 
-// Each change makes the chosen line's piece anew; changes made meanwhile
-// are taken together once it is done.
+// Each change makes the chosen line's piece anew; changes made meanwhile,
+// also those of a file opened since, are taken together once it is done.
 Routine MidiImportCard::makeChoice() {
-    const int opening = opening_;
     choosing_ = true;
-    while (stale_ && opening == opening_) {
+    while (stale_) {
         stale_ = false;
         Worker<Choice> job([song = song_, voice = voices_[chosen_],
                             transpose = transpose_] { return pieceOf(*song, voice, transpose); },
@@ -175,7 +176,7 @@ Routine MidiImportCard::makeChoice() {
         choice_ = job.take();
     }
     choosing_ = false;
-    if (opening == opening_) {
+    if (stage_ == Stage::Choosing) {
         piece_ = choice_.piece;
         showChoice();
     }
@@ -267,8 +268,8 @@ void MidiImportCard::confirm() {
     startRoutine(storePiece());
 }
 
+// The card stays on its file meanwhile: it cannot be closed while it stores.
 Routine MidiImportCard::storePiece() {
-    const int opening = opening_;
     Worker<std::string> job([store = library().store(), path = path_,
                              piece = *piece_] { return MidiFileImport::store(store, path, piece); },
                             engine().settlesWork());
@@ -281,10 +282,8 @@ Routine MidiImportCard::storePiece() {
         showStage(Stage::Failed, message);
         co_return;
     }
-    if (opening == opening_) {
-        library().initializeMusicList();
-        showNext();
-    }
+    library().initializeMusicList();
+    showNext();
 }
 
 void MidiImportCard::close() {
