@@ -226,6 +226,7 @@ TEST_F(MidiImportCardTest, ErrorsShowOnTheCardAndNothingIsStored) {
         headless.frames(3);
         EXPECT_EQ(card().stage(), MidiImportCard::Stage::Failed);
         EXPECT_NE(text("importStatus").find(c.says), std::string::npos) << text("importStatus");
+        EXPECT_EQ(log.errors(), std::vector<std::string>{text("importStatus")});
         EXPECT_FALSE(named("importAdd").activeInHierarchy());
         EXPECT_EQ(caption(named("importCancel")), "Close");
         tap("importCancel");

@@ -87,7 +87,7 @@ void MidiImportCard::showNext() {
     transpose_.reset();
     title->setText("Add " + fileName(path_));
     if (!midi::hasMidiExtension(path_)) {
-        showStage(Stage::Failed, MyMusicImport::notMidiText + fileName(path_));
+        fail(MyMusicImport::notMidiText + fileName(path_));
         return;
     }
     showStage(Stage::Reading, readingText + fileName(path_) + "\u2026");
@@ -127,9 +127,7 @@ Routine MidiImportCard::readFile(std::string path) {
         voices_ = std::move(found.voices);
         suggested_ = chosen_ = found.suggested;
     } catch (const std::runtime_error& error) {
-        const std::string message = MyMusicImport::failureText(path, error.what());
-        Log::error(message);
-        showStage(Stage::Failed, message);
+        fail(MyMusicImport::failureText(path, error.what()));
         co_return;
     }
     showStage(Stage::Choosing);
@@ -277,9 +275,7 @@ Routine MidiImportCard::storePiece() {
     try {
         Log::info("Imported ", path_, " as ", job.take());
     } catch (const std::runtime_error& error) {
-        const std::string message = MyMusicImport::failureText(path_, error.what());
-        Log::error(message);
-        showStage(Stage::Failed, message);
+        fail(MyMusicImport::failureText(path_, error.what()));
         co_return;
     }
     library().initializeMusicList();
@@ -293,6 +289,11 @@ void MidiImportCard::close() {
     stopPreview();
     ++opening_;
     showNext();
+}
+
+void MidiImportCard::fail(const std::string& message) {
+    Log::error(message);
+    showStage(Stage::Failed, message);
 }
 
 void MidiImportCard::showStage(Stage stage, const std::string& message) {

@@ -107,6 +107,8 @@ private:
     static Survey survey(const std::string& path);
     static Choice pieceOf(const midi::MidiSong& song, const Voice& voice,
                           std::optional<int> transpose);
+    // Shows why the file cannot be taken, and logs it.
+    void fail(const std::string& message);
     void showStage(Stage stage, const std::string& message = {});
     void showVoices();
     void showChoice();
