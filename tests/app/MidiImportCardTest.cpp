@@ -111,13 +111,13 @@ TEST_F(MidiImportCardTest, TheFileTrackAndTranspositionChosenAreThePieceStored) 
     ASSERT_EQ(voices.size(), 3u) << "pad, melody and bass; the tempo track has no notes";
     const std::size_t melody = card().suggested();
     EXPECT_EQ(card().chosen(), melody);
-    EXPECT_NE(DesignKit::textOf(*trackRow(melody).find("trackFacts")).text.find("suggested"),
+    EXPECT_NE(DesignKit::textOf(*trackRow(melody).find("trackFacts"))
+                  .text.find(MidiImportCard::suggestedText),
               std::string::npos);
     EXPECT_EQ(DesignKit::textOf(*trackRow(2).find("trackName")).text,
               "Track " + std::to_string(voices[2].track));
-    EXPECT_EQ(
-        DesignKit::textOf(*trackRow(2).find("trackFacts")).text.rfind("Acoustic Bass \u00b7 ", 0),
-        0u);
+    EXPECT_EQ(DesignKit::textOf(*trackRow(2).find("trackFacts")).text,
+              "66 notes, C1 to E2 \u00b7 Acoustic Bass");
 
     // The preview plays the chosen line and stops when the choice changes.
     tap("importPreview");

@@ -329,11 +329,12 @@ void MidiImportCard::showVoices() {
         const Voice& voice = voices_[i];
         row.getComponent<Image>()->color = i == chosen_ ? theme::accentSoft : theme::card;
         DesignKit::textOf(*row.find("trackName")).setText(voice.name);
+        // What a narrow row cuts short is the instrument, last.
         DesignKit::textOf(*row.find("trackFacts"))
-            .setText(voice.instrument + " \u00b7 " + std::to_string(voice.notes) +
-                     (voice.notes == 1 ? " note, " : " notes, ") +
-                     MidiImporter::rangeText(voice.low, voice.high) +
-                     (i == suggested_ ? std::string(" \u00b7 ") + suggestedText : ""));
+            .setText((i == suggested_ ? std::string(suggestedText) + " \u00b7 " : "") +
+                     std::to_string(voice.notes) + (voice.notes == 1 ? " note, " : " notes, ") +
+                     MidiImporter::rangeText(voice.low, voice.high) + " \u00b7 " +
+                     voice.instrument);
     }
 }
 

@@ -43,7 +43,7 @@ public:
     enum class Stage { Closed, Reading, Choosing, Storing, Failed };
 
     static constexpr const char* readingText = "Reading ";
-    static constexpr const char* suggestedText = "suggested";
+    static constexpr const char* suggestedText = "Suggested";
     // The preview plays the chosen line's first seconds.
     static constexpr float previewSeconds = 8.0f;
 
