@@ -1,13 +1,18 @@
 // Which notes the default import takes as the melody, over the MIDI corpus:
 // one row a file (melody notes, matched, missing, added), then the share of
 // files at 95 % or better, the worst file and the added notes in all. With
-// --track, the same with each file's melody track chosen as the import card
-// would (the truth's track, found by trying each one).
+// --track, the same with each file's melody chosen on the import card: of
+// the tracks (or channels) the card lists, the one whose line is the truth's,
+// found by trying each one.
 #include "midifile/CorpusScore.h"
+#include "midifile/MelodyLine.h"
+#include "midifile/MidiReader.h"
 #include "platform/Log.h"
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 int main(int argc, char** argv) {
     using namespace ks;
@@ -23,16 +28,16 @@ int main(int argc, char** argv) {
                 "share");
     for (const std::string& path : test::corpusFiles()) {
         test::CorpusScore score = test::scoreFile(path);
-        // Every track in turn, up to the first number the file has no track
-        // for (a file refused whole answers every number alike: at most 64).
-        for (int track = 1; chooseTrack && track <= 64; ++track) {
-            MidiImportOptions options;
-            options.track = track;
-            const test::CorpusScore tried = test::scoreFile(path, options);
-            if (tried.failure.find("has no track") != std::string::npos) {
-                break;
+        for (const midi::MidiTrack& voice : chooseTrack
+                                                ? midi::melodyCandidates(midi::readSong(path))
+                                                : std::vector<midi::MidiTrack>{}) {
+            if (voice.notes.empty()) {
+                continue;
             }
-            if (tried.failure.empty() && tried.matched > score.matched) {
+            const test::CorpusScore tried =
+                test::scoreFile(path, {voice.number, std::nullopt, voice.channel});
+            if (tried.failure.empty() &&
+                tried.matched - tried.added() > score.matched - score.added()) {
                 score = tried;
             }
         }

@@ -130,6 +130,7 @@ MidiTrack channelVoice(const MidiTrack& track, int channel) {
     MidiTrack voice;
     voice.number = track.number;
     voice.name = track.name;
+    voice.channel = channel;
     std::copy_if(track.notes.begin(), track.notes.end(), std::back_inserter(voice.notes),
                  [channel](const MidiNote& note) { return note.channel == channel; });
     if (const auto program = track.programs.find(channel); program != track.programs.end()) {
@@ -138,9 +139,9 @@ MidiTrack channelVoice(const MidiTrack& track, int channel) {
     return voice;
 }
 
-// The voices that may carry the melody: each track, or where one track holds
-// every note (a single-track file), each of its channels.
-std::vector<MidiTrack> candidates(const MidiSong& song) {
+} // namespace
+
+std::vector<MidiTrack> melodyCandidates(const MidiSong& song) {
     const auto withNotes =
         std::count_if(song.tracks.begin(), song.tracks.end(),
                       [](const MidiTrack& track) { return !track.notes.empty(); });
@@ -164,8 +165,7 @@ std::vector<MidiTrack> candidates(const MidiSong& song) {
     return voices;
 }
 
-MidiTrack automaticTrack(const MidiSong& song) {
-    std::vector<MidiTrack> voices = candidates(song);
+std::size_t melodyChoice(const std::vector<MidiTrack>& voices) {
     std::vector<VoiceTexture> textures;
     int busiest = 0;
     for (const MidiTrack& voice : voices) {
@@ -187,8 +187,10 @@ MidiTrack automaticTrack(const MidiSong& song) {
             bestScore = score;
         }
     }
-    return std::move(voices[best]);
+    return best;
 }
+
+namespace {
 
 // Every onset's top note, each ending where the next begins if it still sounds.
 std::vector<MidiNote> legatoLine(const std::vector<Onset>& onsets) {
@@ -285,8 +287,21 @@ double nameAndInstrumentScore(const MidiTrack& track) {
     return score;
 }
 
-MidiTrack melodyTrack(const MidiSong& song, int requested) {
-    return requested == -1 ? automaticTrack(song) : requestedTrack(song, requested);
+MidiTrack melodyTrack(const MidiSong& song, int requested, int channel) {
+    if (requested == -1) {
+        std::vector<MidiTrack> voices = melodyCandidates(song);
+        return std::move(voices[melodyChoice(voices)]);
+    }
+    const MidiTrack& track = requestedTrack(song, requested);
+    if (channel == -1) {
+        return track;
+    }
+    MidiTrack voice = channelVoice(track, channel);
+    if (voice.notes.empty()) {
+        throw MidiImportError("Track " + std::to_string(requested) + " holds no notes on channel " +
+                              std::to_string(channel + 1) + ".");
+    }
+    return voice;
 }
 
 std::vector<MidiNote> melodyLine(const std::vector<MidiNote>& notes) {

@@ -16,7 +16,16 @@ namespace ks::midi {
 // eighth of the busiest candidate's onsets is none. The first in the file
 // wins a tie. Throws MidiImportError when there is no such track or it holds
 // no notes.
-MidiTrack melodyTrack(const MidiSong& song, int requestedTrack);
+// With a channel (0-15), only the requested track's notes on that channel.
+MidiTrack melodyTrack(const MidiSong& song, int requestedTrack, int channel = -1);
+
+// The voices that may carry the melody: the tracks, or in a file whose notes
+// are all on one track, that track's channels (each with its channel set).
+std::vector<MidiTrack> melodyCandidates(const MidiSong& song);
+
+// The candidate melodyTrack takes without a request. Throws MidiImportError
+// when none holds a note.
+std::size_t melodyChoice(const std::vector<MidiTrack>& candidates);
 
 // How much a track's name and instrument say it is the melody: above zero
 // for a melody's name, below for an accompaniment's name or a bass or pad

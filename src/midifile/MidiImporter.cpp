@@ -20,17 +20,6 @@ constexpr int lastKey = KeyList::lastMidiNote;
 constexpr int octave = 12;
 constexpr float maxVelocity = 127;
 
-// A MIDI key named the keyboard's way, also outside its six octaves ("C0", "G7").
-std::string keyName(int key) {
-    static constexpr std::array<const char*, octave> letters = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                                "F#", "G",  "G#", "A",  "A#", "B"};
-    return letters[key % octave] + std::to_string(key / octave - 1);
-}
-
-std::string rangeText(int low, int high) {
-    return keyName(low) + " to " + keyName(high);
-}
-
 bool fits(long long low, long long high) {
     return low >= firstKey && high <= lastKey;
 }
@@ -60,19 +49,15 @@ std::pair<int, int> bodyRange(const std::vector<midi::MidiNote>& line) {
     return {keys[strays], keys[keys.size() - 1 - strays]};
 }
 
-std::pair<int, int> fullRange(const std::vector<midi::MidiNote>& line) {
-    const auto [lowest, highest] = std::minmax_element(
-        line.begin(), line.end(),
-        [](const midi::MidiNote& a, const midi::MidiNote& b) { return a.pitch < b.pitch; });
-    return {lowest->pitch, highest->pitch};
-}
+} // namespace
 
-int semitoneShift(const std::vector<midi::MidiNote>& line, const std::optional<int>& transpose) {
-    const auto [low, high] = fullRange(line);
+int MidiImporter::shiftFor(const std::vector<midi::MidiNote>& line,
+                           const std::optional<int>& transpose) {
+    const auto [low, high] = pitchRange(line);
     if (transpose) {
         const int shift = *transpose;
         if (!fits(low + static_cast<long long>(shift), high + static_cast<long long>(shift))) {
-            throw MidiImportError("The melody runs from " + rangeText(low, high) +
+            throw MidiImportError("The melody runs from " + MidiImporter::rangeText(low, high) +
                                   "; transposed by " + std::to_string(shift) +
                                   " semitones it leaves the keyboard's C1 to B6.");
         }
@@ -81,12 +66,14 @@ int semitoneShift(const std::vector<midi::MidiNote>& line, const std::optional<i
     const auto [bodyLow, bodyHigh] = bodyRange(line);
     const int shift = octaveShift(bodyLow, bodyHigh);
     if (!fits(bodyLow + shift, bodyHigh + shift)) {
-        throw MidiImportError("The melody runs from " + rangeText(low, high) +
+        throw MidiImportError("The melody runs from " + MidiImporter::rangeText(low, high) +
                               " and does not fit the keyboard's C1 to B6 even when moved by "
                               "octaves; give a transposition in semitones or pick another track.");
     }
     return shift;
 }
+
+namespace {
 
 // A stray note beyond the keyboard comes in by whole octaves.
 int intoKeyboard(int key) {
@@ -103,9 +90,29 @@ int intoKeyboard(int key) {
 
 MidiImporter::MidiImporter(Options options) : options_(std::move(options)) {}
 
+std::string MidiImporter::keyName(int key) {
+    static constexpr std::array<const char*, octave> letters = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                                "F#", "G",  "G#", "A",  "A#", "B"};
+    return letters[key % octave] + std::to_string(key / octave - 1);
+}
+
+std::string MidiImporter::rangeText(int low, int high) {
+    return keyName(low) + " to " + keyName(high);
+}
+
+std::pair<int, int> MidiImporter::pitchRange(const std::vector<midi::MidiNote>& notes) {
+    const auto [lowest, highest] = std::minmax_element(
+        notes.begin(), notes.end(),
+        [](const midi::MidiNote& a, const midi::MidiNote& b) { return a.pitch < b.pitch; });
+    return {lowest->pitch, highest->pitch};
+}
+
 MusicData MidiImporter::importFile(const std::string& path) const {
-    const midi::MidiSong song = midi::readSong(path);
-    const midi::MidiTrack melody = midi::melodyTrack(song, options_.track);
+    return importSong(midi::readSong(path));
+}
+
+MusicData MidiImporter::importSong(const midi::MidiSong& song) const {
+    const midi::MidiTrack melody = midi::melodyTrack(song, options_.track, options_.channel);
     const std::vector<midi::MidiNote> line = midi::melodyLine(melody.notes);
     if (line.size() > maxNotes) {
         throw MidiImportError("The melody has " + std::to_string(line.size()) +
@@ -116,7 +123,7 @@ MusicData MidiImporter::importFile(const std::string& path) const {
         throw MidiImportError("The melody lasts more than 24 hours, longer than a lesson can "
                               "hold; the file's times may be damaged.");
     }
-    const int shift = semitoneShift(line, options_.transpose);
+    const int shift = shiftFor(line, options_.transpose);
     const std::vector<std::size_t> breaks = midi::phraseStarts(line, song.pulsesPerBeat);
 
     // The piece starts with its first note, whatever silence leads into it.

@@ -25,6 +25,7 @@ struct MidiTrack {
     std::vector<MidiNote> notes;
     std::string name;            // its first track name event, if any
     std::map<int, int> programs; // each channel's first program change (0-127)
+    int channel = -1;            // a voice of the track's notes on this channel; -1: all of them
 };
 
 struct MidiSong {

@@ -62,6 +62,8 @@ Settings::Settings(std::string path) : path_(std::move(path)) {
     for (const auto& [key, value] : json.items()) {
         if (const std::optional<int> number = intValue(value)) {
             values_[key] = *number;
+        } else if (value.is_string()) {
+            texts_[key] = value.get<std::string>();
         } else {
             Log::error("settings file ", path_, ": \"", key, "\" is not a 32-bit integer (",
                        value.dump(), "); its default is used");
@@ -93,9 +95,22 @@ void Settings::setInt(const std::string& key, int value) {
     save();
 }
 
+std::string Settings::getText(const std::string& key, const std::string& fallback) const {
+    const auto it = texts_.find(key);
+    return it == texts_.end() ? fallback : it->second;
+}
+
+void Settings::setText(const std::string& key, const std::string& value) {
+    texts_[key] = value;
+    save();
+}
+
 void Settings::save() const {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     for (const auto& [key, value] : values_) {
+        json[key] = value;
+    }
+    for (const auto& [key, value] : texts_) {
         json[key] = value;
     }
     Files::writeText(path_, json.dump(2) + "\n");

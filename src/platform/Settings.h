@@ -6,7 +6,7 @@
 
 namespace ks {
 
-// Integers by key, kept as a JSON object in one file; every change is written
+// Integers and texts by key, kept as a JSON object in one file; every change is written
 // at once (atomically).
 class Settings {
 public:
@@ -16,8 +16,12 @@ public:
     explicit Settings(std::string path);
 
     int getInt(const std::string& key, int fallback) const;
-    bool hasKey(const std::string& key) const { return values_.contains(key); }
+    bool hasKey(const std::string& key) const {
+        return values_.contains(key) || texts_.contains(key);
+    }
     void setInt(const std::string& key, int value);
+    std::string getText(const std::string& key, const std::string& fallback) const;
+    void setText(const std::string& key, const std::string& value);
     const std::string& path() const { return path_; }
 
 private:
@@ -25,6 +29,7 @@ private:
     void save() const;
     std::string path_;
     std::map<std::string, int> values_;
+    std::map<std::string, std::string> texts_;
 };
 
 } // namespace ks

@@ -5,6 +5,7 @@
 #include "app/LibraryRows.h"
 #include "app/LibraryScreenFixture.h"
 #include "app/ObjectPath.h"
+#include "app/screens/DesignKit.h"
 #include "data/FileParser.h"
 #include "lesson/GameManager.h"
 #include "library/HintManager.h"
@@ -46,11 +47,6 @@ std::vector<std::string> rowLabels(Object& root) {
 
 class MyMusicImportTest : public test::LibraryScreenFixture {
 protected:
-    void drop(const std::string& path) {
-        headless.engine().input().queueDroppedFile(path);
-        headless.frames(3);
-    }
-
     std::vector<std::string> storedPieces() { return Files::listFiles(store, "*.msc"); }
 
     Object& dialog() { return *headless.engine().root().find("dialog"); }
@@ -70,8 +66,14 @@ TEST_F(MyMusicImportTest, ADroppedMidiFileIsListedUnderMyMusicsAndOpensItsLesson
     headless.engine().input().queueDroppedFile(
         writeTune(headless.dataDirectory() + "/Little_tune.mid"));
     headless.frames(1);
-    EXPECT_TRUE(dialog().activeSelf()) << "read on a worker meanwhile";
-    EXPECT_EQ(message(), "Importing Little_tune.mid\u2026");
+    Object& card = *headless.engine().root().find("importCard");
+    ASSERT_TRUE(card.activeSelf());
+    EXPECT_EQ(DesignKit::textOf(*card.find("importStatus")).text, "Reading Little_tune.mid\u2026")
+        << "read on a worker meanwhile";
+    headless.frames(2);
+    card.find("importAdd")->getComponent<Button>()->click();
+    EXPECT_EQ(DesignKit::textOf(*card.find("importStatus")).text,
+              "Importing Little_tune.mid\u2026");
     headless.frames(2);
 
     ASSERT_EQ(storedPieces().size(), 3u);
@@ -80,7 +82,7 @@ TEST_F(MyMusicImportTest, ADroppedMidiFileIsListedUnderMyMusicsAndOpensItsLesson
     EXPECT_EQ(labels[0], "My musics");
     EXPECT_NE(std::find(labels.begin() + 1, labels.begin() + 4, "Little tune"), labels.begin() + 4);
     EXPECT_EQ(labels[4], "Available musics");
-    EXPECT_FALSE(dialog().activeSelf());
+    EXPECT_FALSE(card.activeSelf());
 
     // Its row opens its lesson, from progress 1.
     test::LibraryRows rows(headless.engine().root());
@@ -94,6 +96,7 @@ TEST_F(MyMusicImportTest, ADroppedMidiFileIsListedUnderMyMusicsAndOpensItsLesson
     EXPECT_EQ(FileParser::loadMeta(*GameManager::musicMetaFile).progress, 1);
 }
 
+// Files handed over by the command line: the info dialog explains.
 TEST_F(MyMusicImportTest, AFileThatCannotBeImportedIsExplainedAndNothingIsStored) {
     const std::string folder = headless.dataDirectory();
     Files::writeText(folder + "/notes.mid", "these are not notes");
@@ -111,7 +114,9 @@ TEST_F(MyMusicImportTest, AFileThatCannotBeImportedIsExplainedAndNothingIsStored
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         LogCapture log;
-        drop(folder + "/" + c.file);
+        MyMusicImport::pending.push_back({folder + "/" + c.file, -1, std::nullopt});
+        headless.engine().loadScreen("ServerMusic");
+        headless.frames(3);
         EXPECT_TRUE(dialog().activeSelf());
         EXPECT_NE(message().find(c.says), std::string::npos) << message();
         EXPECT_EQ(log.errors(), std::vector<std::string>{message()});

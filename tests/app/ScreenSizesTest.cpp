@@ -31,6 +31,11 @@
 #include "support/HeadlessEngine.h"
 #include "support/ScreenChecks.h"
 #include "widgets/OnResizeListener.h"
+// The import card and the file chooser.
+#include "app/screens/MidiFileChooser.h"
+#include "app/screens/MidiImportCard.h"
+#include "midifile/MidiFileWriter.h"
+#include "platform/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +44,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -687,6 +693,152 @@ TEST_P(HomeScreenSizesTest, LibraryRowsWithProgressRemovalAndALongMessageFit) {
     checkScreen("home-long-message");
     EXPECT_TRUE(reachable(named("onOk")));
 }
+
+// The library's dialogs for a learner's own MIDI file in each of their
+// states: every control in reach, inside its card, no text cut short.
+class MidiImportSizesTest : public HomeScreenSizesTest {
+protected:
+    MidiImportSizesTest() {
+        headless.engine().setSettlesWork(true);
+        const std::string folder = headless.dataDirectory() + "/My MIDI files";
+        std::filesystem::create_directories(folder + "/Christmas songs from the old country");
+        std::filesystem::create_directories(folder + "/Empty");
+        std::vector<test::MidiFileWriter::Note> tune;
+        for (int i = 0; i < 40; ++i) {
+            tune.push_back({60 + (i * 5) % 12, i * 96, 96});
+        }
+        std::vector<test::MidiFileWriter::Note> bass;
+        for (int i = 0; i < 20; ++i) {
+            bass.push_back({36 + i % 5, i * 192, 192});
+        }
+        test::MidiFileWriter()
+            .track(tune, "Melody (right hand, played on the recorder)", 74)
+            .track(bass, "Bass", 33)
+            .track(tune, "Harmony", 48)
+            .track(bass, "", -1)
+            .track(tune, "Solo", 56)
+            .save(folder + "/A_very_long_name_for_a_Christmas_song_arranged_for_piano.mid");
+        // Nine octaves: no octave brings it into the keyboard.
+        test::MidiFileWriter()
+            .track({{12, 0, 96},
+                    {40, 96, 96},
+                    {60, 192, 96},
+                    {80, 288, 96},
+                    {118, 384, 96},
+                    {13, 480, 96},
+                    {119, 576, 96},
+                    {14, 672, 96},
+                    {117, 768, 96},
+                    {15, 864, 96}})
+            .save(folder + "/wide.mid");
+        Files::writeText(folder + "/damaged.mid", "these are not notes");
+        headless.engine().settings().setText(MidiFileChooser::folderSetting, folder);
+    }
+
+    MidiImportCard& card() {
+        return *headless.engine().root().getComponentInChildren<MidiImportCard>();
+    }
+
+    void tapObject(Object& object) {
+        const Vec2 middle = Layout::screenRect(object).centre();
+        for (const PointerPhase phase : {PointerPhase::Down, PointerPhase::Up}) {
+            headless.engine().input().queuePointer({0, phase, middle, 0.0f});
+            headless.frames(1);
+        }
+    }
+
+    Object& entry(const std::string& name) {
+        for (const auto& row : named("chooserRows").children()) {
+            if (DesignKit::textOf(*row->find("caption")).text == name) {
+                return *row;
+            }
+        }
+        throw std::runtime_error("no entry " + name);
+    }
+
+    // The dialog's parts lie inside its card, and its buttons are in reach.
+    void checkDialog(const std::string& dialogName, const std::string& state) {
+        checkScreen(state);
+        Object& card = *named(dialogName).find("card");
+        const Rect shown = Layout::screenRect(card);
+        EXPECT_TRUE(test::inside(shown, headless.engine().screenRect())) << state;
+        std::vector<Object*> interactive;
+        std::vector<Object*> texts;
+        std::vector<Object*> drawn;
+        collect(card, interactive, texts, drawn);
+        for (Object* part : drawn) {
+            EXPECT_TRUE(test::inside(visibleRect(*part), shown)) << state << ": " << part->name();
+        }
+        for (Object* control : interactive) {
+            // A row the list shows in part is reached where it shows.
+            const Rect part = visibleRect(*control);
+            const Object* hit =
+                EventSystem::hitTest(headless.engine().makeDrawList(),
+                                     {part.x + part.width / 2.0f, part.y + part.height / 2.0f});
+            EXPECT_TRUE(within(hit, *control)) << state << ": " << control->name();
+        }
+    }
+
+    // Opens a file of the folder from the library's button.
+    void openFile(const std::string& name) {
+        tap("addMidiFile");
+        Object& row = entry(name);
+        named("chooserList")
+            .getComponent<ScrollList>()
+            ->setScrollOffset(Layout::screenRect(row).y -
+                              Layout::screenRect(named("chooserList")).y);
+        headless.frames(1);
+        tapObject(row);
+    }
+};
+
+TEST_P(MidiImportSizesTest, ImportCardAndChooserFitInEveryState) {
+    open("ServerMusic");
+    headless.frames(2);
+
+    tap("addMidiFile");
+    ASSERT_TRUE(named("fileChooser").activeSelf());
+    checkDialog("fileChooser", "chooser");
+    tapObject(entry("Empty/"));
+    ASSERT_TRUE(named("chooserEmpty").activeInHierarchy());
+    checkDialog("fileChooser", "chooser-empty");
+    tap("chooserCancel");
+
+    openFile("A_very_long_name_for_a_Christmas_song_arranged_for_piano.mid");
+    ASSERT_EQ(card().stage(), MidiImportCard::Stage::Reading);
+    checkDialog("importCard", "import-reading");
+    headless.frames(2);
+    ASSERT_EQ(card().stage(), MidiImportCard::Stage::Choosing);
+    ASSERT_EQ(card().voices().size(), 5u);
+    ASSERT_TRUE(named("importAdd").activeInHierarchy());
+    checkDialog("importCard", "import-tracks");
+    tap("importPreview");
+    checkDialog("importCard", "import-preview");
+    tap("importAdd");
+    ASSERT_EQ(card().stage(), MidiImportCard::Stage::Storing);
+    // Nothing to touch while the piece is stored: the picture and its text.
+    canvas->render(headless.engine().makeDrawList());
+    keepPicture("import-storing");
+    const Text& status = *named("importStatus").getComponent<Text>();
+    EXPECT_EQ(fonts.misfit(status, Layout::screenRect(named("importStatus"))), "");
+    headless.frames(2);
+    ASSERT_EQ(card().stage(), MidiImportCard::Stage::Closed);
+
+    openFile("wide.mid");
+    headless.frames(2);
+    ASSERT_TRUE(named("importProblem").activeInHierarchy());
+    checkDialog("importCard", "import-beyond-keyboard");
+    tap("importCancel");
+
+    openFile("damaged.mid");
+    headless.frames(2);
+    ASSERT_EQ(card().stage(), MidiImportCard::Stage::Failed);
+    checkDialog("importCard", "import-failed");
+    tap("importCancel");
+    EXPECT_FALSE(named("importCard").activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MidiImportSizesTest, ::testing::ValuesIn(shapes), test::testName);
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenSizesTest, ::testing::ValuesIn(shapes), test::testName);
 INSTANTIATE_TEST_SUITE_P(Shapes, LessonCardsTest, ::testing::ValuesIn(shapes), test::testName);

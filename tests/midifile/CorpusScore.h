@@ -70,19 +70,13 @@ inline int countMatches(const std::vector<TruthNote>& truth, const std::vector<T
     return matched;
 }
 
-inline CorpusScore scoreFile(const std::string& midiPath, const MidiImportOptions& options = {}) {
+// The score of a piece made from the corpus file at midiPath.
+inline CorpusScore scoreMusic(const std::string& midiPath, const MusicData& music) {
     CorpusScore score;
     score.file = std::filesystem::path(midiPath).stem().string();
     const std::vector<TruthNote> truth =
         readTruth(std::filesystem::path(midiPath).replace_extension(".truth").string());
     score.melodyNotes = static_cast<int>(truth.size());
-    MusicData music;
-    try {
-        music = MidiImporter(options).importFile(midiPath);
-    } catch (const MidiImportError& error) {
-        score.failure = error.what();
-        return score;
-    }
     std::vector<TruthNote> imported;
     for (const NoteData& note : music.notes) {
         imported.push_back({note.time, KeyList::findNoteIndex(note.name) + KeyList::firstMidiNote});
@@ -96,6 +90,16 @@ inline CorpusScore scoreFile(const std::string& midiPath, const MidiImportOption
         }
     }
     return score;
+}
+
+inline CorpusScore scoreFile(const std::string& midiPath, const MidiImportOptions& options = {}) {
+    try {
+        return scoreMusic(midiPath, MidiImporter(options).importFile(midiPath));
+    } catch (const MidiImportError& error) {
+        CorpusScore score = scoreMusic(midiPath, {});
+        score.failure = error.what();
+        return score;
+    }
 }
 
 inline std::vector<std::string> corpusFiles() {

@@ -214,6 +214,22 @@ TEST_F(MidiImporterTest, AOneTrackFilesChannelsAreVoices) {
     }
 }
 
+// The import card's choice of one channel of a track: its notes alone,
+// also where the finder takes another.
+TEST_F(MidiImporterTest, AChannelOfATrackCanBeChosen) {
+    Notes notes;
+    for (int i = 0; i < 8; ++i) {
+        notes.push_back({72 + i % 3, i * beat, beat / 2, 100, 0});
+        notes.push_back({i % 2 ? 55 : 48, i * beat + beat / 2, beat / 2, 70, 3});
+    }
+    MidiFileWriter file(beat);
+    file.track(notes);
+    EXPECT_THAT(names(import(file, {1, std::nullopt, 3})),
+                ElementsAreArray({"C3", "G3", "C3", "G3", "C3", "G3", "C3", "G3"}));
+    EXPECT_EQ(import(file, {1, std::nullopt, 0}).notes.size(), 8u);
+    EXPECT_EQ(importError(file, {1, std::nullopt, 5}), "Track 1 holds no notes on channel 6.");
+}
+
 TEST_F(MidiImporterTest, KeepsOneNoteAtATime) {
     struct Case {
         const char* what;

@@ -63,10 +63,26 @@ TEST(Settings, ValueThatIsNotA32BitIntegerIsReportedAndGivesTheDefault) {
     }
     EXPECT_EQ(settings.getInt("min", 7), -2147483647 - 1);
     EXPECT_EQ(settings.getInt("max", 7), 2147483647);
-    ASSERT_EQ(log.errors().size(), 5u);
+    // A text is a text setting, not a faulty number.
+    EXPECT_EQ(settings.getText("c", ""), "0");
+    ASSERT_EQ(log.errors().size(), 4u);
     EXPECT_EQ(log.errors()[0],
               "settings file " + path +
                   R"(: "a" is not a 32-bit integer (-2147483649); its default is used)");
+}
+
+TEST(Settings, TextsAndIntegersAreKeptTogether) {
+    test::TempDir dir;
+    const std::string path = dir.file("settings.json");
+    {
+        Settings settings(path);
+        settings.setInt("isEasyMode", 0);
+        settings.setText("midiFolder", "/home/l\u00e9a/Music \"old\"");
+    }
+    const Settings settings(path);
+    EXPECT_EQ(settings.getInt("isEasyMode", 1), 0);
+    EXPECT_EQ(settings.getText("midiFolder", ""), "/home/l\u00e9a/Music \"old\"");
+    EXPECT_EQ(settings.getText("missing", "none"), "none");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/screens/MyMusicImport.h"
 
+#include "app/screens/MidiImportCard.h"
+
 #include "library/HintManager.h"
 #include "library/MidiFileImport.h"
 #include "library/ServerMusicManager.h"
@@ -33,11 +35,13 @@ void MyMusicImport::start() {
 }
 
 void MyMusicImport::update() {
-    std::vector<Request> dropped;
     for (const std::string& path : engine().input().droppedFiles()) {
-        dropped.push_back({path, -1, std::nullopt});
+        required(card, "card").open(path);
     }
-    importAll(dropped);
+}
+
+std::string MyMusicImport::failureText(const std::string& path, const std::string& reason) {
+    return fileName(path) + " could not be added to My musics. " + reason;
 }
 
 void MyMusicImport::importAll(const std::vector<Request>& requests) {
@@ -87,7 +91,7 @@ bool MyMusicImport::stored(const std::string& path, const std::function<std::str
         return true;
     } catch (const std::runtime_error& error) {
         // MidiImportError says what is wrong with the file; the others are writes that failed.
-        explain(fileName(path) + " could not be added to My musics. " + error.what());
+        explain(failureText(path, error.what()));
         return false;
     }
 }

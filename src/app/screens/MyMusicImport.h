@@ -11,14 +11,15 @@
 namespace ks {
 
 class HintManager;
+class MidiImportCard;
 class ServerMusicManager;
 
-// Takes a learner's own MIDI files into "My musics" on the library screen:
-// those handed over before the screen opened (the command line's --import)
-// and those dropped on the window while it shows. Each is read and stored on
-// a worker thread, one after another, while the info dialog says which file
-// is being imported. A file that cannot be taken is explained in the info
-// dialog, and nothing is stored for it.
+// Takes a learner's own MIDI files into "My musics" on the library screen.
+// Those handed over before the screen opened (the command line's --import)
+// are read and stored on a worker thread, one after another, while the info
+// dialog says which file is being imported; a file that cannot be taken is
+// explained in the info dialog, and nothing is stored for it. Those dropped
+// on the window while it shows open the import card, one after another.
 class MyMusicImport : public Component {
 public:
     // A file to import, and how: its melody's track (-1: the finder's
@@ -35,10 +36,13 @@ public:
 
     static constexpr const char* notMidiText = "Only MIDI files (.mid) can be added to My musics: ";
     static constexpr const char* importingText = "Importing ";
+    // Why the file could not become a piece, as the learner reads it.
+    static std::string failureText(const std::string& path, const std::string& reason);
 
     // Design data; the hint manager may be missing (nothing is then shown).
     ServerMusicManager* serverMusicManager = nullptr;
     HintManager* hintManager = nullptr;
+    MidiImportCard* card = nullptr;
 
     void start() override;
     void update() override;

@@ -4,6 +4,9 @@
 #include "app/screens/LayoutWatch.h"
 #include "app/screens/LessonHandOver.h"
 #include "app/screens/LibraryLayout.h"
+#include "app/screens/MidiFileChooser.h"
+#include "app/screens/MidiImportCard.h"
+#include "app/screens/MidiImportDialogs.h"
 #include "app/screens/MusicRowFit.h"
 #include "app/screens/MyMusicImport.h"
 #include "app/screens/PianoSamples.h"
@@ -246,10 +249,21 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     buildFetchingPanel(root, manager, layout);
     buildRemoval(root, manager, hints, layout);
     buildDialog(root, hints, layout);
+    // The card over the chooser: a file dropped while it shows comes first.
+    MidiFileChooser& chooser = MidiImportDialogs::buildChooser(root);
+    MidiImportCard& card = MidiImportDialogs::buildCard(root, manager);
+    chooser.card = &card;
+    // First after the title: the chooser it opens is built after the bar.
+    layout.barButtons.insert(layout.barButtons.begin(),
+                             &DesignKit::button(*layout.topBar, "addMidiFile", "Add a MIDI file",
+                                                theme::accentSoft, theme::ink,
+                                                [&chooser] { chooser.open(); })
+                                  .object());
     // Started after the dialog's manager, which hides the dialog as it starts.
     auto& import = root.createChild("myMusicImport").addComponent<MyMusicImport>();
     import.serverMusicManager = &manager;
     import.hintManager = &hints;
+    import.card = &card;
     root.addComponent<ScreenArrangement>().arrange = [layout](const ScreenMetrics& screen) {
         layout.apply(screen);
     };
