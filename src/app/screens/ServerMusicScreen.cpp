@@ -198,6 +198,8 @@ void buildRemoval(Object& root, ServerMusicManager& manager, HintManager& hints,
     removal.undoText->ellipsis = true;
     DesignKit::button(bar, "undoRemove", "Undo", theme::calm, theme::white,
                       [&removal] { removal.undo(); });
+    // Shown by a removal only, not on the screen's first frame.
+    bar.setActive(false);
     removal.undoBar = &bar;
     layout.undoBar = &bar;
 }
