@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
 #include <stdexcept>
 
 namespace ks {
@@ -13,33 +16,49 @@ namespace ks {
 namespace {
 
 constexpr uint_t onsetWindow = 1024;
-constexpr uint_t pitchWindow = 1024;
-// Hops kept: more than the onset detector's lag.
-constexpr std::size_t recentHops = 16;
+// The pitch windows, short to long, and the lowest note (MIDI) each decides:
+// a window holds a few periods of the notes it reads.
+constexpr std::array<uint_t, 3> pitchWindows = {512, 1024, 2048};
+constexpr std::array<double, 3> lowestNotes = {55.0, 36.0, 0.0};
+// Readings past the longest window's first two that still do not agree: no note.
+constexpr int mostReadings = 6;
+// Hops kept: the longest window and its readings, and the onset detector's lag.
+constexpr std::size_t recentHops = 40;
+constexpr std::size_t fftSize = 4096;
+constexpr std::size_t historySize = 3 * fftSize;
 // Quieter than this is silence to both.
 constexpr smpl_t silenceDb = -50.0f;
-// Readings further apart than this are not one note.
-constexpr double maximumSpread = 0.5;
 // A struck string holds its pitch; a voice glides more than this (semitones)
-// over the hops read.
+// between readings.
 constexpr double maximumGlide = 0.15;
 // A key struck again makes the sound louder by this factor at least
 // (1.2 dB); an onset found in a held note's ringing does not.
 constexpr float leastRise = 1.15f;
 // Further than this from the instrument's semitones is not a note of it.
 constexpr double maximumCents = 40.0;
+// Odd harmonics weaker than this share of the even ones: the note is the
+// octave above (its harmonics are the even ones).
+constexpr float leastOddShare = 0.3f;
 
-// From -50 dB (just above 0) to full scale (1).
 float velocityOf(float peak) {
     const float db = 20.0f * std::log10(std::max(peak, 1e-6f));
     return std::clamp((db - silenceDb) / -silenceDb, 0.01f, 1.0f);
+}
+
+double hertzOf(double midi) {
+    return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
+}
+
+bool debugging() {
+    static const bool on = std::getenv("KS_DETECT_DEBUG") != nullptr;
+    return on;
 }
 
 } // namespace
 
 struct NoteDetector::Aubio {
     aubio_onset_t* onset = nullptr;
-    aubio_pitch_t* pitch = nullptr;
+    std::array<aubio_pitch_t*, windows> pitch{};
     fvec_t* input = nullptr;
     fvec_t* onsetOut = nullptr;
     fvec_t* pitchOut = nullptr;
@@ -47,18 +66,23 @@ struct NoteDetector::Aubio {
     explicit Aubio(int sampleRate) {
         const auto rate = static_cast<uint_t>(sampleRate);
         onset = new_aubio_onset("specflux", onsetWindow, hopSize, rate);
-        pitch = new_aubio_pitch("yinfft", pitchWindow, hopSize, rate);
+        for (std::size_t i = 0; i < windows; ++i) {
+            pitch[i] = new_aubio_pitch("yinfft", pitchWindows[i], hopSize, rate);
+        }
         input = new_fvec(hopSize);
         onsetOut = new_fvec(1);
         pitchOut = new_fvec(1);
-        if (!onset || !pitch || !input || !onsetOut || !pitchOut) {
+        if (!onset || std::find(pitch.begin(), pitch.end(), nullptr) != pitch.end() || !input ||
+            !onsetOut || !pitchOut) {
             release();
             throw std::runtime_error("cannot set up the note detector");
         }
         aubio_onset_set_silence(onset, silenceDb);
         aubio_onset_set_minioi_ms(onset, 90.0f);
-        aubio_pitch_set_unit(pitch, "midi");
-        aubio_pitch_set_silence(pitch, silenceDb);
+        for (aubio_pitch_t* p : pitch) {
+            aubio_pitch_set_unit(p, "midi");
+            aubio_pitch_set_silence(p, silenceDb);
+        }
     }
     Aubio(const Aubio&) = delete;
     Aubio& operator=(const Aubio&) = delete;
@@ -67,8 +91,10 @@ struct NoteDetector::Aubio {
     void release() {
         if (onset)
             del_aubio_onset(onset);
-        if (pitch)
-            del_aubio_pitch(pitch);
+        for (aubio_pitch_t* p : pitch) {
+            if (p)
+                del_aubio_pitch(p);
+        }
         if (input)
             del_fvec(input);
         if (onsetOut)
@@ -78,9 +104,73 @@ struct NoteDetector::Aubio {
     }
 };
 
+// Magnitude spectra of stretches of the signal, Hann-windowed and padded.
+class NoteDetector::Spectrum {
+public:
+    explicit Spectrum(int sampleRate)
+        : binHertz_(static_cast<double>(sampleRate) / fftSize), fft_(new_aubio_fft(fftSize)),
+          in_(new_fvec(fftSize)), out_(new_cvec(fftSize)) {
+        if (!fft_ || !in_ || !out_) {
+            release();
+            throw std::runtime_error("cannot set up the note detector's spectrum");
+        }
+    }
+    Spectrum(const Spectrum&) = delete;
+    Spectrum& operator=(const Spectrum&) = delete;
+    ~Spectrum() { release(); }
+
+    std::vector<float> of(std::span<const float> samples) {
+        const std::size_t length = std::min(samples.size(), fftSize);
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < fftSize; ++i) {
+            float value = 0.0f;
+            if (i < length) {
+                const float hann =
+                    0.5f - 0.5f * std::cos(2.0f * std::numbers::pi_v<float> *
+                                           static_cast<float>(i) / static_cast<float>(length));
+                value = samples[i] * hann;
+                sum += hann;
+            }
+            in_->data[i] = value;
+        }
+        aubio_fft_do(fft_, in_, out_);
+        std::vector<float> magnitudes(out_->norm, out_->norm + out_->length);
+        for (float& m : magnitudes) {
+            m /= std::max(sum, 1.0f);
+        }
+        return magnitudes;
+    }
+    // The strongest of `spectrum` within 3 % of `hertz`.
+    float near(const std::vector<float>& spectrum, double hertz) const {
+        const auto from = static_cast<std::size_t>(std::floor(hertz * 0.97 / binHertz_));
+        const auto to = static_cast<std::size_t>(std::ceil(hertz * 1.03 / binHertz_));
+        float strongest = 0.0f;
+        for (std::size_t bin = from; bin <= to && bin < spectrum.size(); ++bin) {
+            strongest = std::max(strongest, spectrum[bin]);
+        }
+        return strongest;
+    }
+
+private:
+    void release() {
+        if (fft_)
+            del_aubio_fft(fft_);
+        if (in_)
+            del_fvec(in_);
+        if (out_)
+            del_cvec(out_);
+    }
+    double binHertz_;
+    aubio_fft_t* fft_;
+    fvec_t* in_;
+    cvec_t* out_;
+};
+
 NoteDetector::NoteDetector(int sampleRate)
-    : sampleRate_(sampleRate), aubio_(std::make_unique<Aubio>(sampleRate)) {
+    : sampleRate_(sampleRate), aubio_(std::make_unique<Aubio>(sampleRate)),
+      spectrum_(std::make_unique<Spectrum>(sampleRate)) {
     hop_.reserve(hopSize);
+    history_.reserve(2 * historySize);
 }
 
 NoteDetector::~NoteDetector() = default;
@@ -96,19 +186,23 @@ void NoteDetector::feed(std::span<const float> samples, std::vector<DetectedNote
 }
 
 void NoteDetector::finish(std::vector<DetectedNote>& notes) {
-    const std::vector<float> silence(static_cast<std::size_t>(hopSize * (pitchHops + 1)), 0.0f);
+    const std::vector<float> silence(pitchWindows.back() + mostReadings * hopSize, 0.0f);
     feed(silence, notes);
-    if (hasPending_) {
-        decide(notes);
-    }
 }
 
 void NoteDetector::processHop(std::vector<DetectedNote>& notes) {
     std::copy(hop_.begin(), hop_.end(), aubio_->input->data);
+    if (history_.size() + hopSize > 2 * historySize) {
+        history_.erase(history_.begin(), history_.end() - historySize);
+    }
+    history_.insert(history_.end(), hop_.begin(), hop_.end());
     aubio_onset_do(aubio_->onset, aubio_->input, aubio_->onsetOut);
-    aubio_pitch_do(aubio_->pitch, aubio_->input, aubio_->pitchOut);
     samplesDone_ += hopSize;
-    Reading reading{samplesDone_, aubio_->pitchOut->data[0], 0.0f};
+    Reading reading{samplesDone_, {}, 0.0f};
+    for (std::size_t i = 0; i < windows; ++i) {
+        aubio_pitch_do(aubio_->pitch[i], aubio_->input, aubio_->pitchOut);
+        reading.pitch[i] = aubio_->pitchOut->data[0];
+    }
     for (const float sample : hop_) {
         reading.peak = std::max(reading.peak, std::abs(sample));
     }
@@ -117,84 +211,124 @@ void NoteDetector::processHop(std::vector<DetectedNote>& notes) {
     }
     recent_.push_back(reading);
     if (aubio_->onsetOut->data[0] > 0.0f) {
+        // A strike before the last one was decided: that one on what it read.
         if (hasPending_) {
-            decide(notes);
+            const double pitch = agreedPitch();
+            hasPending_ = false;
+            if (pitch > 0.0) {
+                decide(pitch, notes);
+            }
         }
         pending_ = {aubio_onset_get_last_s(aubio_->onset),
-                    static_cast<long long>(aubio_onset_get_last(aubio_->onset)),
-                    0.0f,
-                    0.0f,
-                    {}};
+                    static_cast<long long>(aubio_onset_get_last(aubio_->onset))};
         hasPending_ = true;
-        for (const Reading& earlier : recent_) {
-            take(earlier);
+    }
+    if (hasPending_) {
+        const double pitch = agreedPitch();
+        if (pitch != 0.0) {
+            hasPending_ = false;
+            if (pitch > 0.0) {
+                decide(pitch, notes);
+            }
         }
-    } else if (hasPending_) {
-        take(reading);
-    }
-    if (hasPending_ && readEnough()) {
-        decide(notes);
     }
 }
 
-// Two readings that agree on a note from C3 up decide it at once.
-bool NoteDetector::readEnough() const {
-    const std::vector<double>& pitches = pending_.pitches;
-    const auto count = static_cast<int>(pitches.size());
-    if (count >= pitchHops) {
-        return true;
-    }
-    return count >= quickPitchHops && std::abs(pitches.back() - pitches.front()) <= maximumGlide &&
-           std::min(pitches.front(), pitches.back()) >= lowReadingsBelow - 0.5;
-}
-
-// A reading whose window still holds some of the sound before the onset
-// reads it too: only those from after it count.
-void NoteDetector::take(const Reading& reading) {
-    if (reading.endSample <= pending_.onsetSample) {
-        if (reading.endSample > pending_.onsetSample - 2 * hopSize) {
-            pending_.before = std::max(pending_.before, reading.peak);
+double NoteDetector::agreedPitch() const {
+    for (std::size_t w = 0; w < windows; ++w) {
+        std::vector<double> pitches;
+        for (const Reading& reading : recent_) {
+            if (reading.endSample - static_cast<long long>(pitchWindows[w]) >=
+                    pending_.onsetSample &&
+                reading.pitch[w] > 0.0) {
+                pitches.push_back(reading.pitch[w]);
+            }
         }
-        return;
+        if (pitches.size() < 2) {
+            return 0.0;
+        }
+        const double last = pitches.back();
+        const double before = pitches[pitches.size() - 2];
+        const double pitch = 0.5 * (last + before);
+        if (std::abs(last - before) <= maximumGlide && pitch >= lowestNotes[w] - 0.5) {
+            return pitch;
+        }
+        if (w + 1 == windows && static_cast<int>(pitches.size()) >= mostReadings) {
+            return -1.0;
+        }
     }
-    if (reading.endSample < pending_.onsetSample + hopSize) {
-        return;
-    }
-    pending_.peak = std::max(pending_.peak, reading.peak);
-    if (reading.endSample >= pending_.onsetSample + static_cast<long long>(pitchWindow) &&
-        reading.pitch > 0.0 && static_cast<int>(pending_.pitches.size()) < pitchHops) {
-        pending_.pitches.push_back(reading.pitch);
-    }
+    return 0.0;
 }
 
-void NoteDetector::decide(std::vector<DetectedNote>& notes) {
-    hasPending_ = false;
-    std::vector<double>& pitches = pending_.pitches;
-    if (pitches.size() < 2 || std::abs(pitches.back() - pitches.front()) > maximumGlide) {
+float NoteDetector::peakAround(int fromHop, int toHop) const {
+    float peak = 0.0f;
+    for (const Reading& reading : recent_) {
+        if (reading.endSample > pending_.onsetSample + fromHop * hopSize &&
+            reading.endSample <= pending_.onsetSample + toHop * hopSize) {
+            peak = std::max(peak, reading.peak);
+        }
+    }
+    return peak;
+}
+
+double NoteDetector::struckOctave(double pitch, long long length) const {
+    const auto after = static_cast<std::size_t>(std::min<long long>(length, fftSize));
+    const long long back = samplesDone_ - pending_.onsetSample;
+    if (back + static_cast<long long>(after) > static_cast<long long>(history_.size())) {
+        return pitch;
+    }
+    const std::span<const float> all(history_);
+    const std::vector<float> post = spectrum_->of(all.last(after));
+    const std::vector<float> pre =
+        spectrum_->of(all.subspan(all.size() - static_cast<std::size_t>(back) - after, after));
+    std::vector<float> added(post.size());
+    for (std::size_t i = 0; i < post.size(); ++i) {
+        added[i] = std::max(0.0f, post[i] - pre[i]);
+    }
+    const double nyquist = sampleRate_ / 2.0;
+    for (int octave = 0; octave < 2; ++octave) {
+        const double f = hertzOf(pitch);
+        float odd = 0.0f, even = 0.0f;
+        for (int h = 1; h <= 6 && h * f < nyquist; ++h) {
+            (h % 2 ? odd : even) += spectrum_->near(added, h * f);
+        }
+        if (debugging()) {
+            std::fprintf(stderr, "  octave %.2f odd %.5f even %.5f\n", pitch, odd, even);
+        }
+        if (even <= 0.0f || odd >= leastOddShare * even) {
+            break;
+        }
+        pitch += 12.0;
+    }
+    return pitch;
+}
+
+void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
+    const long long since = samplesDone_ - pending_.onsetSample;
+    const double read = pitch;
+    pitch = struckOctave(pitch, since);
+    const float before = peakAround(-4, 0);
+    const float peak = peakAround(1, 1000);
+    if (debugging()) {
+        std::fprintf(stderr, "%.3f read %.2f -> %.2f rise %.2f peak %.4f since %lld\n",
+                     pending_.onsetSeconds, read, pitch, peak / std::max(before, 1e-6f), peak,
+                     since);
+    }
+    if (std::abs(tuning_.centsFromNote(pitch)) > maximumCents) {
         return;
     }
-    std::sort(pitches.begin(), pitches.end());
-    const double median = pitches[pitches.size() / 2];
-    const std::size_t near =
-        static_cast<std::size_t>(std::count_if(pitches.begin(), pitches.end(), [median](double p) {
-            return std::abs(p - median) <= maximumSpread;
-        }));
-    if (near * 2 <= pitches.size()) {
+    // A strike makes the sound louder, a key struck again by a little more;
+    // an onset found in a note's ringing or in a voice does not.
+    const bool again = std::lround(pitch - tuning_.cents() / 100.0) == lastNote_;
+    if (peak < (again ? leastRise : 1.0f) * before) {
         return;
     }
-    if (std::abs(tuning_.centsFromNote(median)) > maximumCents) {
-        return;
-    }
-    const int note = tuning_.noteOf(median);
-    // The same key again is a re-strike only when the sound grows.
-    if (note == lastNote_ && pending_.peak < leastRise * pending_.before) {
-        return;
-    }
+    const int note = tuning_.noteOf(pitch);
     lastNote_ = note;
     if (note < KeyList::firstMidiNote || note > KeyList::lastMidiNote) {
         return;
     }
-    notes.push_back({note, velocityOf(pending_.peak), pending_.onsetSeconds});
+    notes.push_back({note, velocityOf(peak), pending_.onsetSeconds});
 }
 
 } // namespace ks

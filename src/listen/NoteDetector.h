@@ -3,6 +3,7 @@
 #include "listen/DetectedNote.h"
 #include "listen/TuningOffset.h"
 
+#include <array>
 #include <memory>
 #include <span>
 #include <vector>
@@ -11,18 +12,14 @@ namespace ks {
 
 // Hears one line of piano music, C1-B6: finds each strike's onset (a key
 // struck again is a new onset, not only a change of pitch), then reads the
-// pitch over the first hops after it and takes their median, against the
-// instrument's tuning offset: two readings that agree decide a note from C3
-// up, low notes take a third (speech and a TV's hum read there too). Samples
-// are mono, at the rate it was made for.
+// pitch over the hops after it, through a short window first and longer ones
+// for low notes only, so that a high note is decided soon and a low one
+// still right. The note read is checked against what the strike added to
+// the spectrum: a string still ringing, or a subharmonic, is not the note
+// struck. Samples are mono, at the rate it was made for.
 class NoteDetector {
 public:
     static constexpr int hopSize = 256;
-    // Pitch readings taken after an onset before the note is decided: at
-    // most, and enough from lowReadingsBelow (a MIDI note) up.
-    static constexpr int pitchHops = 3;
-    static constexpr int quickPitchHops = 2;
-    static constexpr int lowReadingsBelow = 48;
 
     explicit NoteDetector(int sampleRate);
     ~NoteDetector();
@@ -38,28 +35,35 @@ public:
 
 private:
     struct Aubio;
+    class Spectrum;
+    static constexpr std::size_t windows = 3;
+    // What one hop read, through each pitch window; kept for a while, as
+    // onsets are found a few hops late.
+    struct Reading {
+        long long endSample = 0;
+        std::array<double, windows> pitch{};
+        float peak = 0.0f;
+    };
     struct Pending {
         double onsetSeconds = 0.0;
         long long onsetSample = 0;
-        float peak = 0.0f;
-        // The loudest of the hops just before the onset.
-        float before = 0.0f;
-        std::vector<double> pitches;
-    };
-    // What one hop read; kept for a while, as onsets are found a few hops late.
-    struct Reading {
-        long long endSample = 0;
-        double pitch = 0.0;
-        float peak = 0.0f;
     };
     void processHop(std::vector<DetectedNote>& notes);
-    void take(const Reading& reading);
-    void decide(std::vector<DetectedNote>& notes);
-    bool readEnough() const;
+    // The pitch the readings since the onset agree on, once they do; 0 while
+    // they are still to come, -1 when they never will.
+    double agreedPitch() const;
+    void decide(double pitch, std::vector<DetectedNote>& notes);
+    // The loudest hop within `hops` before (negative) or after the onset.
+    float peakAround(int fromHop, int toHop) const;
+    // The octave of `pitch` that the strike's new partials are the harmonics of.
+    double struckOctave(double pitch, long long length) const;
 
     int sampleRate_;
     std::unique_ptr<Aubio> aubio_;
+    std::unique_ptr<Spectrum> spectrum_;
     std::vector<float> hop_;
+    // The latest samples, for the spectra before and after an onset.
+    std::vector<float> history_;
     long long samplesDone_ = 0;
     std::vector<Reading> recent_;
     Pending pending_;
