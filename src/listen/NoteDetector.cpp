@@ -20,6 +20,8 @@ constexpr uint_t onsetWindow = 1024;
 // a window holds a few periods of the notes it reads.
 constexpr std::array<uint_t, 3> pitchWindows = {512, 1024, 2048};
 constexpr std::array<double, 3> lowestNotes = {55.0, 36.0, 0.0};
+// Readings that must agree: low notes take more, as a voice reads there too.
+constexpr std::array<std::size_t, 3> readingsNeeded = {2, 3, 3};
 // Readings past the longest window's first two that still do not agree: no note.
 constexpr int mostReadings = 6;
 // Hops kept: the longest window and its readings, and the onset detector's lag.
@@ -244,13 +246,18 @@ double NoteDetector::agreedPitch() const {
                 pitches.push_back(reading.pitch[w]);
             }
         }
-        if (pitches.size() < 2) {
+        const std::size_t needed = readingsNeeded[w];
+        if (pitches.size() < needed) {
             return 0.0;
         }
-        const double last = pitches.back();
-        const double before = pitches[pitches.size() - 2];
-        const double pitch = 0.5 * (last + before);
-        if (std::abs(last - before) <= maximumGlide && pitch >= lowestNotes[w] - 0.5) {
+        const auto [low, high] = std::minmax_element(pitches.end() - needed, pitches.end());
+        const double pitch = 0.5 * (*low + *high);
+        // A window decides the notes below the shorter one's, none it should have read.
+        const double highest = w == 0 ? 1000.0 : lowestNotes[w - 1] + 0.5;
+        if (*high - *low <= maximumGlide && pitch >= lowestNotes[w] - 0.5 && pitch < highest) {
+            if (debugging()) {
+                std::fprintf(stderr, "  tier %zu n %zu conf %.3f\n", w, pitches.size(), aubio_pitch_get_confidence(aubio_->pitch[w]));
+            }
             return pitch;
         }
         if (w + 1 == windows && static_cast<int>(pitches.size()) >= mostReadings) {
