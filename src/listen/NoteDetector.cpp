@@ -256,7 +256,8 @@ double NoteDetector::agreedPitch() const {
         const double highest = w == 0 ? 1000.0 : lowestNotes[w - 1] + 0.5;
         if (*high - *low <= maximumGlide && pitch >= lowestNotes[w] - 0.5 && pitch < highest) {
             if (debugging()) {
-                std::fprintf(stderr, "  tier %zu n %zu conf %.3f\n", w, pitches.size(), aubio_pitch_get_confidence(aubio_->pitch[w]));
+                std::fprintf(stderr, "  tier %zu n %zu conf %.3f\n", w, pitches.size(),
+                             aubio_pitch_get_confidence(aubio_->pitch[w]));
             }
             return pitch;
         }
