@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <numbers>
 #include <stdexcept>
 
@@ -22,7 +20,7 @@ constexpr std::array<uint_t, 3> pitchWindows = {512, 1024, 2048};
 constexpr std::array<double, 3> lowestNotes = {55.0, 36.0, 0.0};
 // Readings that must agree: low notes take more, as a voice reads there too.
 constexpr std::array<std::size_t, 3> readingsNeeded = {2, 3, 3};
-// Readings past the longest window's first two that still do not agree: no note.
+// Hops past the longest window's after which readings that still do not agree are no note.
 constexpr int mostReadings = 6;
 // Hops kept: the longest window and its readings, and the onset detector's lag.
 constexpr std::size_t recentHops = 40;
@@ -49,11 +47,6 @@ float velocityOf(float peak) {
 
 double hertzOf(double midi) {
     return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
-}
-
-bool debugging() {
-    static const bool on = std::getenv("KS_DETECT_DEBUG") != nullptr;
-    return on;
 }
 
 } // namespace
@@ -237,6 +230,10 @@ void NoteDetector::processHop(std::vector<DetectedNote>& notes) {
 }
 
 double NoteDetector::agreedPitch() const {
+    if (samplesDone_ - pending_.onsetSample >
+        static_cast<long long>(pitchWindows.back()) + mostReadings * hopSize) {
+        return -1.0;
+    }
     for (std::size_t w = 0; w < windows; ++w) {
         std::vector<double> pitches;
         for (const Reading& reading : recent_) {
@@ -255,14 +252,7 @@ double NoteDetector::agreedPitch() const {
         // A window decides the notes below the shorter one's, none it should have read.
         const double highest = w == 0 ? 1000.0 : lowestNotes[w - 1] + 0.5;
         if (*high - *low <= maximumGlide && pitch >= lowestNotes[w] - 0.5 && pitch < highest) {
-            if (debugging()) {
-                std::fprintf(stderr, "  tier %zu n %zu conf %.3f\n", w, pitches.size(),
-                             aubio_pitch_get_confidence(aubio_->pitch[w]));
-            }
             return pitch;
-        }
-        if (w + 1 == windows && static_cast<int>(pitches.size()) >= mostReadings) {
-            return -1.0;
         }
     }
     return 0.0;
@@ -300,9 +290,6 @@ double NoteDetector::struckOctave(double pitch, long long length) const {
         for (int h = 1; h <= 6 && h * f < nyquist; ++h) {
             (h % 2 ? odd : even) += spectrum_->near(added, h * f);
         }
-        if (debugging()) {
-            std::fprintf(stderr, "  octave %.2f odd %.5f even %.5f\n", pitch, odd, even);
-        }
         if (even <= 0.0f || odd >= leastOddShare * even) {
             break;
         }
@@ -313,15 +300,9 @@ double NoteDetector::struckOctave(double pitch, long long length) const {
 
 void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
     const long long since = samplesDone_ - pending_.onsetSample;
-    const double read = pitch;
     pitch = struckOctave(pitch, since);
     const float before = peakAround(-4, 0);
     const float peak = peakAround(1, 1000);
-    if (debugging()) {
-        std::fprintf(stderr, "%.3f read %.2f -> %.2f rise %.2f peak %.4f since %lld\n",
-                     pending_.onsetSeconds, read, pitch, peak / std::max(before, 1e-6f), peak,
-                     since);
-    }
     if (std::abs(tuning_.centsFromNote(pitch)) > maximumCents) {
         return;
     }
