@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 
 namespace ks {
@@ -31,14 +32,19 @@ constexpr smpl_t silenceDb = -50.0f;
 // A struck string holds its pitch; a voice glides more than this (semitones)
 // between readings.
 constexpr double maximumGlide = 0.15;
-// A key struck again makes the sound louder by this factor at least
-// (1.2 dB); an onset found in a held note's ringing does not.
-constexpr float leastRise = 1.15f;
 // Further than this from the instrument's semitones is not a note of it.
 constexpr double maximumCents = 40.0;
-// Odd harmonics weaker than this share of the even ones: the note is the
-// octave above (its harmonics are the even ones).
+// The strike added odd harmonics weaker than this share of the even ones,
+// and made them grow by less than this share of the even ones' growth: the
+// note struck is the octave above (its harmonics are the even ones), a string
+// still ringing there or a subharmonic was read. A key struck again makes
+// all its harmonics grow.
 constexpr float leastOddShare = 0.3f;
+constexpr float leastOddGrowth = 0.35f;
+// New partials from here up, this strong against the strongest, below 0.7
+// of a note read: it is a harmonic of a lower note, for a longer window.
+constexpr double lowestPartialHertz = 40.0;
+constexpr float lowerPartialShare = 0.25f;
 
 float velocityOf(float peak) {
     const float db = 20.0f * std::log10(std::max(peak, 1e-6f));
@@ -251,7 +257,8 @@ double NoteDetector::agreedPitch() const {
         const double pitch = 0.5 * (*low + *high);
         // A window decides the notes below the shorter one's, none it should have read.
         const double highest = w == 0 ? 1000.0 : lowestNotes[w - 1] + 0.5;
-        if (*high - *low <= maximumGlide && pitch >= lowestNotes[w] - 0.5 && pitch < highest) {
+        if (*high - *low <= maximumGlide && pitch >= lowestNotes[w] - 0.5 && pitch < highest &&
+            (w + 1 == windows || !hasLowerPartial(pitch))) {
             return pitch;
         }
     }
@@ -269,28 +276,59 @@ float NoteDetector::peakAround(int fromHop, int toHop) const {
     return peak;
 }
 
-double NoteDetector::struckOctave(double pitch, long long length) const {
-    const auto after = static_cast<std::size_t>(std::min<long long>(length, fftSize));
+std::optional<NoteDetector::Strike> NoteDetector::strikeSpectra() const {
     const long long back = samplesDone_ - pending_.onsetSample;
+    const auto after = static_cast<std::size_t>(std::min<long long>(back, fftSize));
     if (back + static_cast<long long>(after) > static_cast<long long>(history_.size())) {
-        return pitch;
+        return std::nullopt;
     }
     const std::span<const float> all(history_);
-    const std::vector<float> post = spectrum_->of(all.last(after));
-    const std::vector<float> pre =
-        spectrum_->of(all.subspan(all.size() - static_cast<std::size_t>(back) - after, after));
-    std::vector<float> added(post.size());
-    for (std::size_t i = 0; i < post.size(); ++i) {
-        added[i] = std::max(0.0f, post[i] - pre[i]);
+    Strike strike{
+        spectrum_->of(all.subspan(all.size() - static_cast<std::size_t>(back) - after, after)),
+        spectrum_->of(all.last(after)),
+        {}};
+    strike.added.resize(strike.after.size());
+    for (std::size_t i = 0; i < strike.after.size(); ++i) {
+        strike.added[i] = std::max(0.0f, strike.after[i] - strike.before[i]);
+    }
+    return strike;
+}
+
+bool NoteDetector::hasLowerPartial(double pitch) const {
+    const auto strike = strikeSpectra();
+    if (!strike) {
+        return false;
+    }
+    const std::vector<float>& added = strike->added;
+    const double binHertz = static_cast<double>(sampleRate_) / fftSize;
+    const auto first = static_cast<std::size_t>(lowestPartialHertz / binHertz);
+    const float strongest = *std::max_element(added.begin() + first, added.end());
+    const auto below = static_cast<std::size_t>(hertzOf(pitch) * 0.7 / binHertz);
+    const bool lower = std::any_of(added.begin() + first, added.begin() + below,
+                                   [&](float m) { return m >= lowerPartialShare * strongest; });
+    return lower;
+}
+
+double NoteDetector::struckOctave(double pitch) const {
+    const auto strike = strikeSpectra();
+    if (!strike) {
+        return pitch;
     }
     const double nyquist = sampleRate_ / 2.0;
     for (int octave = 0; octave < 2; ++octave) {
+        // Odd and even harmonics: what the strike added, and by what factor
+        // it made them grow.
+        std::array<float, 2> added{}, before{}, after{};
         const double f = hertzOf(pitch);
-        float odd = 0.0f, even = 0.0f;
         for (int h = 1; h <= 6 && h * f < nyquist; ++h) {
-            (h % 2 ? odd : even) += spectrum_->near(added, h * f);
+            added[h % 2] += spectrum_->near(strike->added, h * f);
+            before[h % 2] += spectrum_->near(strike->before, h * f);
+            after[h % 2] += spectrum_->near(strike->after, h * f);
         }
-        if (even <= 0.0f || odd >= leastOddShare * even) {
+        const float oddGrowth = after[1] / std::max(before[1], 1e-6f);
+        const float evenGrowth = after[0] / std::max(before[0], 1e-6f);
+        if (added[0] <= 0.0f || added[1] >= leastOddShare * added[0] ||
+            oddGrowth >= leastOddGrowth * evenGrowth) {
             break;
         }
         pitch += 12.0;
@@ -299,21 +337,18 @@ double NoteDetector::struckOctave(double pitch, long long length) const {
 }
 
 void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
-    const long long since = samplesDone_ - pending_.onsetSample;
-    pitch = struckOctave(pitch, since);
+    pitch = struckOctave(pitch);
     const float before = peakAround(-4, 0);
     const float peak = peakAround(1, 1000);
     if (std::abs(tuning_.centsFromNote(pitch)) > maximumCents) {
         return;
     }
-    // A strike makes the sound louder, a key struck again by a little more;
-    // an onset found in a note's ringing or in a voice does not.
-    const bool again = std::lround(pitch - tuning_.cents() / 100.0) == lastNote_;
-    if (peak < (again ? leastRise : 1.0f) * before) {
+    // A strike makes the sound louder, a key struck again too; an onset
+    // found in a note's ringing does not.
+    if (peak < before) {
         return;
     }
     const int note = tuning_.noteOf(pitch);
-    lastNote_ = note;
     if (note < KeyList::firstMidiNote || note > KeyList::lastMidiNote) {
         return;
     }

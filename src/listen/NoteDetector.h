@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -55,8 +56,18 @@ private:
     void decide(double pitch, std::vector<DetectedNote>& notes);
     // The loudest hop within `hops` before (negative) or after the onset.
     float peakAround(int fromHop, int toHop) const;
+    // Magnitude spectra of as much as was heard since the onset, of as much
+    // just before it, and what the strike added.
+    struct Strike {
+        std::vector<float> before;
+        std::vector<float> after;
+        std::vector<float> added;
+    };
+    std::optional<Strike> strikeSpectra() const;
+    // The strike added partials well below `pitch`: it read a harmonic.
+    bool hasLowerPartial(double pitch) const;
     // The octave of `pitch` that the strike's new partials are the harmonics of.
-    double struckOctave(double pitch, long long length) const;
+    double struckOctave(double pitch) const;
 
     int sampleRate_;
     std::unique_ptr<Aubio> aubio_;
@@ -69,8 +80,6 @@ private:
     Pending pending_;
     bool hasPending_ = false;
     TuningOffset tuning_;
-    // The last note decided, or 0.
-    int lastNote_ = 0;
 };
 
 } // namespace ks
