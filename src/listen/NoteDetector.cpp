@@ -15,6 +15,8 @@ namespace ks {
 namespace {
 
 constexpr uint_t onsetWindow = 1024;
+// Below aubio's 0.18 for spectral flux: notes in noise make onsets too.
+constexpr smpl_t onsetThreshold = 0.14f;
 // The pitch windows, short to long, and the lowest note (MIDI) each decides:
 // a window holds a few periods of the notes it reads.
 constexpr std::array<uint_t, 3> pitchWindows = {512, 1024, 2048};
@@ -32,6 +34,10 @@ constexpr smpl_t silenceDb = -50.0f;
 // A struck string holds its pitch; a voice glides more than this (semitones)
 // between readings.
 constexpr double maximumGlide = 0.15;
+// A strike is loudest within this many hops after the onset's (70 ms): more
+// energy later than this factor (1.1 dB) is a voice or a swell.
+constexpr int growingAfter = 6;
+constexpr float growingFactor = 1.3f;
 // Further than this from the instrument's semitones is not a note of it.
 constexpr double maximumCents = 40.0;
 // The strike added odd harmonics weaker than this share of the even ones,
@@ -42,7 +48,8 @@ constexpr double maximumCents = 40.0;
 constexpr float leastOddShare = 0.3f;
 constexpr float leastOddGrowth = 0.35f;
 // New partials from here up, this strong against the strongest, below 0.7
-// of a note read: it is a harmonic of a lower note, for a longer window.
+// of a note the short window read: it may be a harmonic of a lower note, or
+// a real piano's thump, for the next window to tell.
 constexpr double lowestPartialHertz = 40.0;
 constexpr float lowerPartialShare = 0.25f;
 
@@ -80,6 +87,7 @@ struct NoteDetector::Aubio {
         }
         aubio_onset_set_silence(onset, silenceDb);
         aubio_onset_set_minioi_ms(onset, 90.0f);
+        aubio_onset_set_threshold(onset, onsetThreshold);
         for (aubio_pitch_t* p : pitch) {
             aubio_pitch_set_unit(p, "midi");
             aubio_pitch_set_silence(p, silenceDb);
@@ -206,6 +214,7 @@ void NoteDetector::processHop(std::vector<DetectedNote>& notes) {
     }
     for (const float sample : hop_) {
         reading.peak = std::max(reading.peak, std::abs(sample));
+        reading.energy += sample * sample;
     }
     if (recent_.size() == recentHops) {
         recent_.erase(recent_.begin());
@@ -255,14 +264,28 @@ double NoteDetector::agreedPitch() const {
         }
         const auto [low, high] = std::minmax_element(pitches.end() - needed, pitches.end());
         const double pitch = 0.5 * (*low + *high);
-        // A window decides the notes below the shorter one's, none it should have read.
-        const double highest = w == 0 ? 1000.0 : lowestNotes[w - 1] + 0.5;
+        // The longest window decides only the notes too low for the others;
+        // the short one none whose strike brought partials well below it.
+        const double highest = w + 1 < windows ? 1000.0 : lowestNotes[w - 1] + 0.5;
         if (*high - *low <= maximumGlide && pitch >= lowestNotes[w] - 0.5 && pitch < highest &&
-            (w + 1 == windows || !hasLowerPartial(pitch))) {
+            (w > 0 || !hasLowerPartial(pitch))) {
             return pitch;
         }
     }
     return 0.0;
+}
+
+float NoteDetector::energyAround(int fromHop, int toHop) const {
+    float loudest = 0.0f;
+    float last = 0.0f;
+    for (const Reading& reading : recent_) {
+        if (reading.endSample > pending_.onsetSample + fromHop * hopSize &&
+            reading.endSample <= pending_.onsetSample + toHop * hopSize) {
+            loudest = std::max(loudest, reading.energy + last);
+        }
+        last = reading.energy;
+    }
+    return loudest;
 }
 
 float NoteDetector::peakAround(int fromHop, int toHop) const {
@@ -304,16 +327,12 @@ bool NoteDetector::hasLowerPartial(double pitch) const {
     const auto first = static_cast<std::size_t>(lowestPartialHertz / binHertz);
     const float strongest = *std::max_element(added.begin() + first, added.end());
     const auto below = static_cast<std::size_t>(hertzOf(pitch) * 0.7 / binHertz);
-    const bool lower = std::any_of(added.begin() + first, added.begin() + below,
-                                   [&](float m) { return m >= lowerPartialShare * strongest; });
+    const auto low = std::max_element(added.begin() + first, added.begin() + below);
+    const bool lower = *low >= lowerPartialShare * strongest;
     return lower;
 }
 
-double NoteDetector::struckOctave(double pitch) const {
-    const auto strike = strikeSpectra();
-    if (!strike) {
-        return pitch;
-    }
+double NoteDetector::struckOctave(double pitch, const Strike& strike) const {
     const double nyquist = sampleRate_ / 2.0;
     for (int octave = 0; octave < 2; ++octave) {
         // Odd and even harmonics: what the strike added, and by what factor
@@ -321,9 +340,9 @@ double NoteDetector::struckOctave(double pitch) const {
         std::array<float, 2> added{}, before{}, after{};
         const double f = hertzOf(pitch);
         for (int h = 1; h <= 6 && h * f < nyquist; ++h) {
-            added[h % 2] += spectrum_->near(strike->added, h * f);
-            before[h % 2] += spectrum_->near(strike->before, h * f);
-            after[h % 2] += spectrum_->near(strike->after, h * f);
+            added[h % 2] += spectrum_->near(strike.added, h * f);
+            before[h % 2] += spectrum_->near(strike.before, h * f);
+            after[h % 2] += spectrum_->near(strike.after, h * f);
         }
         const float oddGrowth = after[1] / std::max(before[1], 1e-6f);
         const float evenGrowth = after[0] / std::max(before[0], 1e-6f);
@@ -336,8 +355,43 @@ double NoteDetector::struckOctave(double pitch) const {
     return pitch;
 }
 
+double NoteDetector::addedPitch(double pitch, const Strike& strike) const {
+    const double binHertz = static_cast<double>(sampleRate_) / fftSize;
+    const double f = hertzOf(pitch);
+    std::size_t peak = 0;
+    int harmonic = 1;
+    for (int h = 1; h <= 3; ++h) {
+        const auto from = static_cast<std::size_t>(h * f * 0.96 / binHertz);
+        const auto to = std::min(static_cast<std::size_t>(h * f * 1.04 / binHertz) + 1,
+                                 strike.added.size() - 1);
+        for (std::size_t bin = std::max<std::size_t>(from, 1); bin < to; ++bin) {
+            if (strike.added[bin] > strike.added[peak]) {
+                peak = bin;
+                harmonic = h;
+            }
+        }
+    }
+    if (peak == 0 || peak + 1 >= strike.added.size()) {
+        return pitch;
+    }
+    // Between the bins, on a parabola through the peak and its neighbours.
+    const double left = strike.added[peak - 1], centre = strike.added[peak],
+                 right = strike.added[peak + 1];
+    const double bend = left - 2.0 * centre + right;
+    const double shift = bend < 0.0 ? 0.5 * (left - right) / bend : 0.0;
+    const double hertz = (static_cast<double>(peak) + shift) * binHertz / harmonic;
+    return 69.0 + 12.0 * std::log2(hertz / 440.0);
+}
+
 void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
-    pitch = struckOctave(pitch);
+    if (const auto strike = strikeSpectra()) {
+        pitch = struckOctave(pitch, *strike);
+        // A string still ringing pulls the reading off the note struck: the
+        // strike's own partials tell it.
+        if (std::abs(tuning_.centsFromNote(pitch)) > maximumCents) {
+            pitch = addedPitch(pitch, *strike);
+        }
+    }
     const float before = peakAround(-4, 0);
     const float peak = peakAround(1, 1000);
     if (std::abs(tuning_.centsFromNote(pitch)) > maximumCents) {
@@ -346,6 +400,12 @@ void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
     // A strike makes the sound louder, a key struck again too; an onset
     // found in a note's ringing does not.
     if (peak < before) {
+        return;
+    }
+    // A struck string is loudest just after the onset; a voice, or music
+    // swelling, still grows later (two hops summed, as a low note's period
+    // is longer than one).
+    if (energyAround(growingAfter, 1000) > growingFactor * energyAround(0, growingAfter)) {
         return;
     }
     const int note = tuning_.noteOf(pitch);

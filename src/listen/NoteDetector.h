@@ -44,6 +44,7 @@ private:
         long long endSample = 0;
         std::array<double, windows> pitch{};
         float peak = 0.0f;
+        float energy = 0.0f;
     };
     struct Pending {
         double onsetSeconds = 0.0;
@@ -56,6 +57,8 @@ private:
     void decide(double pitch, std::vector<DetectedNote>& notes);
     // The loudest hop within `hops` before (negative) or after the onset.
     float peakAround(int fromHop, int toHop) const;
+    // The most energy in two hops running, ending within those hops.
+    float energyAround(int fromHop, int toHop) const;
     // Magnitude spectra of as much as was heard since the onset, of as much
     // just before it, and what the strike added.
     struct Strike {
@@ -67,7 +70,10 @@ private:
     // The strike added partials well below `pitch`: it read a harmonic.
     bool hasLowerPartial(double pitch) const;
     // The octave of `pitch` that the strike's new partials are the harmonics of.
-    double struckOctave(double pitch) const;
+    double struckOctave(double pitch, const Strike& strike) const;
+    // The pitch of the strongest new partial near `pitch` or its first
+    // harmonics, as the note it is a harmonic of.
+    double addedPitch(double pitch, const Strike& strike) const;
 
     int sampleRate_;
     std::unique_ptr<Aubio> aubio_;
