@@ -17,7 +17,8 @@ namespace ks {
 // for low notes only, so that a high note is decided soon and a low one
 // still right. The note read is checked against what the strike added to
 // the spectrum: a string still ringing, or a subharmonic, is not the note
-// struck. Samples are mono, at the rate it was made for.
+// struck. A strike makes the sound grow at once and then die away; a voice
+// or a swell still grows later. Samples are mono, at the rate it was made for.
 class NoteDetector {
 public:
     static constexpr int hopSize = 256;
