@@ -33,7 +33,7 @@ constexpr std::size_t historySize = 3 * fftSize;
 constexpr smpl_t silenceDb = -50.0f;
 // A struck string holds its pitch; a voice glides more than this (semitones)
 // between readings.
-constexpr double maximumGlide = 0.15;
+constexpr double maximumGlide = 0.08;
 // A strike is loudest within this many hops after the onset's (70 ms): more
 // energy later than this factor (1.1 dB) is a voice or a swell.
 constexpr int growingAfter = 6;
