@@ -27,6 +27,8 @@ constexpr std::array<std::size_t, 3> readingsNeeded = {2, 3, 3};
 constexpr int mostReadings = 6;
 // Hops kept: the longest window and its readings, and the onset detector's lag.
 constexpr std::size_t recentHops = 40;
+// As a bound on the hops after an onset: all those kept.
+constexpr int untilNow = static_cast<int>(recentHops);
 constexpr std::size_t fftSize = 4096;
 constexpr std::size_t historySize = 3 * fftSize;
 // Quieter than this is silence to both.
@@ -393,7 +395,7 @@ void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
         }
     }
     const float before = peakAround(-4, 0);
-    const float peak = peakAround(1, 1000);
+    const float peak = peakAround(1, untilNow);
     if (std::abs(tuning_.centsFromNote(pitch)) > maximumCents) {
         return;
     }
@@ -405,7 +407,7 @@ void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
     // A struck string is loudest just after the onset; a voice, or music
     // swelling, still grows later (two hops summed, as a low note's period
     // is longer than one).
-    if (energyAround(growingAfter, 1000) > growingFactor * energyAround(0, growingAfter)) {
+    if (energyAround(growingAfter, untilNow) > growingFactor * energyAround(0, growingAfter)) {
         return;
     }
     const int note = tuning_.noteOf(pitch);
