@@ -193,6 +193,11 @@ std::optional<int> AppOptions::parse(int argc, char** argv, AppOptions& options)
                    "MIDI ports, in real time)")
         ->check(CLI::IsMember({"script", "device"}))
         ->needs(headless);
+    app.add_option("--mic-in", options.micIn,
+                   "Headless listening: script (the script's mic recordings) or device (the "
+                   "capture device, in real time)")
+        ->check(CLI::IsMember({"script", "device"}))
+        ->needs(headless);
     app.add_option("--detect", options.detectPath,
                    "Print the notes heard in a recording (SECONDS NOTE), then exit");
     try {

@@ -46,6 +46,9 @@ struct AppOptions {
     // "device": notes from the MIDI ports, in place of the script's (frames
     // then keep to real time too).
     std::string midiIn = "script";
+    // "device": the listening hears the capture device, in place of the
+    // script's `mic` recordings (frames then keep to real time too).
+    std::string micIn = "script";
     // A recording whose notes to print, instead of opening the app.
     std::optional<std::string> detectPath;
 

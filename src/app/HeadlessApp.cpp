@@ -18,6 +18,7 @@
 #include "platform/null/NullMidi.h"
 #include "platform/openal/LoopbackAudioDevice.h"
 #include "platform/openal/LoopbackClock.h"
+#include "platform/openal/OpenAlCapture.h"
 #include "platform/sdl/SoftwareCanvas.h"
 #include "platform/sndfile/WavWriter.h"
 
@@ -59,7 +60,8 @@ int HeadlessApp::run() {
     std::optional<LoopbackClock> mix;
     std::optional<RealTimePacer> pacer;
     // Devices play and are played in real time.
-    if (options_.audioOut == "device" || options_.midiIn == "device") {
+    if (options_.audioOut == "device" || options_.midiIn == "device" ||
+        options_.micIn == "device") {
         pacer.emplace(engine, options_.frameStep);
     }
     if (options_.audioOut == "device") {
@@ -69,13 +71,19 @@ int HeadlessApp::run() {
                     options_.recordPath ? LoopbackClock::Keep::Audio
                                         : LoopbackClock::Keep::Nothing);
     }
-    // The script's `mic` recordings reach it in frame time; the tracer,
-    // wrapped around it, still reports a note it keeps silent.
-    auto input = std::make_shared<NullAudioInput>();
-    const FrameHooks::Handle feed =
-        engine.addFrameStartHook([&] { input->advance(engine.time().deltaTime()); });
-    session.setMicrophone(
-        {input, &SoundingNotes::install(engine), MicrophoneListener::Pace::Frames});
+    // The script's `mic` recordings reach it in frame time, or the capture
+    // device in real time; the tracer, wrapped around it, still reports a
+    // note it keeps silent.
+    std::shared_ptr<NullAudioInput> input;
+    FrameHooks::Handle feed;
+    if (options_.micIn == "device") {
+        session.setMicrophone({std::make_shared<OpenAlCapture>(), &SoundingNotes::install(engine)});
+    } else {
+        input = std::make_shared<NullAudioInput>();
+        feed = engine.addFrameStartHook([&] { input->advance(engine.time().deltaTime()); });
+        session.setMicrophone(
+            {input, &SoundingNotes::install(engine), MicrophoneListener::Pace::Frames});
+    }
     if (options_.traceVoices) {
         engine.wrapAudio([&runner](std::shared_ptr<AudioDevice> output) {
             return std::make_shared<TracingAudioDevice>(

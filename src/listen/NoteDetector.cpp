@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <optional>
 #include <stdexcept>
 
 namespace ks {
@@ -13,33 +15,60 @@ namespace ks {
 namespace {
 
 constexpr uint_t onsetWindow = 1024;
-constexpr uint_t pitchWindow = 1024;
-// Hops kept: more than the onset detector's lag.
-constexpr std::size_t recentHops = 16;
+// Below aubio's 0.18 for spectral flux: notes in noise make onsets too.
+constexpr smpl_t onsetThreshold = 0.14f;
+// The pitch windows, short to long, and the lowest note (MIDI) each decides:
+// a window holds a few periods of the notes it reads.
+constexpr std::array<uint_t, 3> pitchWindows = {512, 1024, 2048};
+constexpr std::array<double, 3> lowestNotes = {55.0, 36.0, 0.0};
+// Readings that must agree: low notes take more, as a voice reads there too.
+constexpr std::array<std::size_t, 3> readingsNeeded = {2, 3, 3};
+// Hops past the longest window's after which readings that still do not agree are no note.
+constexpr int mostReadings = 6;
+// Hops kept: the longest window and its readings, and the onset detector's lag.
+constexpr std::size_t recentHops = 40;
+// As a bound on the hops after an onset: all those kept.
+constexpr int untilNow = static_cast<int>(recentHops);
+constexpr std::size_t fftSize = 4096;
+constexpr std::size_t historySize = 3 * fftSize;
 // Quieter than this is silence to both.
 constexpr smpl_t silenceDb = -50.0f;
-// Readings further apart than this are not one note.
-constexpr double maximumSpread = 0.5;
 // A struck string holds its pitch; a voice glides more than this (semitones)
-// over the hops read.
-constexpr double maximumGlide = 0.15;
-// A key struck again makes the sound louder by this factor at least
-// (1.2 dB); an onset found in a held note's ringing does not.
-constexpr float leastRise = 1.15f;
+// between readings.
+constexpr double maximumGlide = 0.08;
+// A strike is loudest within this many hops after the onset's (70 ms): more
+// energy later than this factor (1.1 dB) is a voice or a swell.
+constexpr int growingAfter = 6;
+constexpr float growingFactor = 1.3f;
 // Further than this from the instrument's semitones is not a note of it.
 constexpr double maximumCents = 40.0;
+// The strike added odd harmonics weaker than this share of the even ones,
+// and made them grow by less than this share of the even ones' growth: the
+// note struck is the octave above (its harmonics are the even ones), a string
+// still ringing there or a subharmonic was read. A key struck again makes
+// all its harmonics grow.
+constexpr float leastOddShare = 0.3f;
+constexpr float leastOddGrowth = 0.35f;
+// New partials from here up, this strong against the strongest, below 0.7
+// of a note the short window read: it may be a harmonic of a lower note, or
+// a real piano's thump, for the next window to tell.
+constexpr double lowestPartialHertz = 40.0;
+constexpr float lowerPartialShare = 0.25f;
 
-// From -50 dB (just above 0) to full scale (1).
 float velocityOf(float peak) {
     const float db = 20.0f * std::log10(std::max(peak, 1e-6f));
     return std::clamp((db - silenceDb) / -silenceDb, 0.01f, 1.0f);
+}
+
+double hertzOf(double midi) {
+    return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
 }
 
 } // namespace
 
 struct NoteDetector::Aubio {
     aubio_onset_t* onset = nullptr;
-    aubio_pitch_t* pitch = nullptr;
+    std::array<aubio_pitch_t*, windows> pitch{};
     fvec_t* input = nullptr;
     fvec_t* onsetOut = nullptr;
     fvec_t* pitchOut = nullptr;
@@ -47,18 +76,24 @@ struct NoteDetector::Aubio {
     explicit Aubio(int sampleRate) {
         const auto rate = static_cast<uint_t>(sampleRate);
         onset = new_aubio_onset("specflux", onsetWindow, hopSize, rate);
-        pitch = new_aubio_pitch("yinfft", pitchWindow, hopSize, rate);
+        for (std::size_t i = 0; i < windows; ++i) {
+            pitch[i] = new_aubio_pitch("yinfft", pitchWindows[i], hopSize, rate);
+        }
         input = new_fvec(hopSize);
         onsetOut = new_fvec(1);
         pitchOut = new_fvec(1);
-        if (!onset || !pitch || !input || !onsetOut || !pitchOut) {
+        if (!onset || std::find(pitch.begin(), pitch.end(), nullptr) != pitch.end() || !input ||
+            !onsetOut || !pitchOut) {
             release();
             throw std::runtime_error("cannot set up the note detector");
         }
         aubio_onset_set_silence(onset, silenceDb);
         aubio_onset_set_minioi_ms(onset, 90.0f);
-        aubio_pitch_set_unit(pitch, "midi");
-        aubio_pitch_set_silence(pitch, silenceDb);
+        aubio_onset_set_threshold(onset, onsetThreshold);
+        for (aubio_pitch_t* p : pitch) {
+            aubio_pitch_set_unit(p, "midi");
+            aubio_pitch_set_silence(p, silenceDb);
+        }
     }
     Aubio(const Aubio&) = delete;
     Aubio& operator=(const Aubio&) = delete;
@@ -67,8 +102,10 @@ struct NoteDetector::Aubio {
     void release() {
         if (onset)
             del_aubio_onset(onset);
-        if (pitch)
-            del_aubio_pitch(pitch);
+        for (aubio_pitch_t* p : pitch) {
+            if (p)
+                del_aubio_pitch(p);
+        }
         if (input)
             del_fvec(input);
         if (onsetOut)
@@ -78,9 +115,73 @@ struct NoteDetector::Aubio {
     }
 };
 
+// Magnitude spectra of stretches of the signal, Hann-windowed and padded.
+class NoteDetector::Spectrum {
+public:
+    explicit Spectrum(int sampleRate)
+        : binHertz_(static_cast<double>(sampleRate) / fftSize), fft_(new_aubio_fft(fftSize)),
+          in_(new_fvec(fftSize)), out_(new_cvec(fftSize)) {
+        if (!fft_ || !in_ || !out_) {
+            release();
+            throw std::runtime_error("cannot set up the note detector's spectrum");
+        }
+    }
+    Spectrum(const Spectrum&) = delete;
+    Spectrum& operator=(const Spectrum&) = delete;
+    ~Spectrum() { release(); }
+
+    std::vector<float> of(std::span<const float> samples) {
+        const std::size_t length = std::min(samples.size(), fftSize);
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < fftSize; ++i) {
+            float value = 0.0f;
+            if (i < length) {
+                const float hann =
+                    0.5f - 0.5f * std::cos(2.0f * std::numbers::pi_v<float> *
+                                           static_cast<float>(i) / static_cast<float>(length));
+                value = samples[i] * hann;
+                sum += hann;
+            }
+            in_->data[i] = value;
+        }
+        aubio_fft_do(fft_, in_, out_);
+        std::vector<float> magnitudes(out_->norm, out_->norm + out_->length);
+        for (float& m : magnitudes) {
+            m /= std::max(sum, 1.0f);
+        }
+        return magnitudes;
+    }
+    // The strongest of `spectrum` within 3 % of `hertz`.
+    float near(const std::vector<float>& spectrum, double hertz) const {
+        const auto from = static_cast<std::size_t>(std::floor(hertz * 0.97 / binHertz_));
+        const auto to = static_cast<std::size_t>(std::ceil(hertz * 1.03 / binHertz_));
+        float strongest = 0.0f;
+        for (std::size_t bin = from; bin <= to && bin < spectrum.size(); ++bin) {
+            strongest = std::max(strongest, spectrum[bin]);
+        }
+        return strongest;
+    }
+
+private:
+    void release() {
+        if (fft_)
+            del_aubio_fft(fft_);
+        if (in_)
+            del_fvec(in_);
+        if (out_)
+            del_cvec(out_);
+    }
+    double binHertz_;
+    aubio_fft_t* fft_;
+    fvec_t* in_;
+    cvec_t* out_;
+};
+
 NoteDetector::NoteDetector(int sampleRate)
-    : sampleRate_(sampleRate), aubio_(std::make_unique<Aubio>(sampleRate)) {
+    : sampleRate_(sampleRate), aubio_(std::make_unique<Aubio>(sampleRate)),
+      spectrum_(std::make_unique<Spectrum>(sampleRate)) {
     hop_.reserve(hopSize);
+    history_.reserve(2 * historySize);
 }
 
 NoteDetector::~NoteDetector() = default;
@@ -96,105 +197,224 @@ void NoteDetector::feed(std::span<const float> samples, std::vector<DetectedNote
 }
 
 void NoteDetector::finish(std::vector<DetectedNote>& notes) {
-    const std::vector<float> silence(static_cast<std::size_t>(hopSize * (pitchHops + 1)), 0.0f);
+    const std::vector<float> silence(pitchWindows.back() + mostReadings * hopSize, 0.0f);
     feed(silence, notes);
-    if (hasPending_) {
-        decide(notes);
-    }
 }
 
 void NoteDetector::processHop(std::vector<DetectedNote>& notes) {
     std::copy(hop_.begin(), hop_.end(), aubio_->input->data);
+    if (history_.size() + hopSize > 2 * historySize) {
+        history_.erase(history_.begin(), history_.end() - historySize);
+    }
+    history_.insert(history_.end(), hop_.begin(), hop_.end());
     aubio_onset_do(aubio_->onset, aubio_->input, aubio_->onsetOut);
-    aubio_pitch_do(aubio_->pitch, aubio_->input, aubio_->pitchOut);
     samplesDone_ += hopSize;
-    Reading reading{samplesDone_, aubio_->pitchOut->data[0], 0.0f};
+    Reading reading{samplesDone_, {}, 0.0f};
+    for (std::size_t i = 0; i < windows; ++i) {
+        aubio_pitch_do(aubio_->pitch[i], aubio_->input, aubio_->pitchOut);
+        reading.pitch[i] = aubio_->pitchOut->data[0];
+    }
     for (const float sample : hop_) {
         reading.peak = std::max(reading.peak, std::abs(sample));
+        reading.energy += sample * sample;
     }
     if (recent_.size() == recentHops) {
         recent_.erase(recent_.begin());
     }
     recent_.push_back(reading);
     if (aubio_->onsetOut->data[0] > 0.0f) {
+        // A strike before the last one was decided: that one on what it read.
         if (hasPending_) {
-            decide(notes);
+            const double pitch = agreedPitch();
+            hasPending_ = false;
+            if (pitch > 0.0) {
+                decide(pitch, notes);
+            }
         }
         pending_ = {aubio_onset_get_last_s(aubio_->onset),
-                    static_cast<long long>(aubio_onset_get_last(aubio_->onset)),
-                    0.0f,
-                    0.0f,
-                    {}};
+                    static_cast<long long>(aubio_onset_get_last(aubio_->onset))};
         hasPending_ = true;
-        for (const Reading& earlier : recent_) {
-            take(earlier);
+    }
+    if (hasPending_) {
+        const double pitch = agreedPitch();
+        if (pitch != 0.0) {
+            hasPending_ = false;
+            if (pitch > 0.0) {
+                decide(pitch, notes);
+            }
         }
-    } else if (hasPending_) {
-        take(reading);
-    }
-    if (hasPending_ && readEnough()) {
-        decide(notes);
     }
 }
 
-// Two readings that agree on a note from C3 up decide it at once.
-bool NoteDetector::readEnough() const {
-    const std::vector<double>& pitches = pending_.pitches;
-    const auto count = static_cast<int>(pitches.size());
-    if (count >= pitchHops) {
-        return true;
+double NoteDetector::agreedPitch() const {
+    if (samplesDone_ - pending_.onsetSample >
+        static_cast<long long>(pitchWindows.back()) + mostReadings * hopSize) {
+        return -1.0;
     }
-    return count >= quickPitchHops && std::abs(pitches.back() - pitches.front()) <= maximumGlide &&
-           std::min(pitches.front(), pitches.back()) >= lowReadingsBelow - 0.5;
-}
-
-// A reading whose window still holds some of the sound before the onset
-// reads it too: only those from after it count.
-void NoteDetector::take(const Reading& reading) {
-    if (reading.endSample <= pending_.onsetSample) {
-        if (reading.endSample > pending_.onsetSample - 2 * hopSize) {
-            pending_.before = std::max(pending_.before, reading.peak);
+    for (std::size_t w = 0; w < windows; ++w) {
+        std::vector<double> pitches;
+        for (const Reading& reading : recent_) {
+            if (reading.endSample - static_cast<long long>(pitchWindows[w]) >=
+                    pending_.onsetSample &&
+                reading.pitch[w] > 0.0) {
+                pitches.push_back(reading.pitch[w]);
+            }
         }
-        return;
+        const std::size_t needed = readingsNeeded[w];
+        if (pitches.size() < needed) {
+            return 0.0;
+        }
+        const auto [low, high] = std::minmax_element(pitches.end() - needed, pitches.end());
+        const double pitch = 0.5 * (*low + *high);
+        // The longest window decides only the notes too low for the others;
+        // the short one none whose strike brought partials well below it.
+        const double highest = w + 1 < windows ? 1000.0 : lowestNotes[w - 1] + 0.5;
+        if (*high - *low <= maximumGlide && pitch >= lowestNotes[w] - 0.5 && pitch < highest &&
+            (w > 0 || !hasLowerPartial(pitch))) {
+            return pitch;
+        }
     }
-    if (reading.endSample < pending_.onsetSample + hopSize) {
-        return;
-    }
-    pending_.peak = std::max(pending_.peak, reading.peak);
-    if (reading.endSample >= pending_.onsetSample + static_cast<long long>(pitchWindow) &&
-        reading.pitch > 0.0 && static_cast<int>(pending_.pitches.size()) < pitchHops) {
-        pending_.pitches.push_back(reading.pitch);
-    }
+    return 0.0;
 }
 
-void NoteDetector::decide(std::vector<DetectedNote>& notes) {
-    hasPending_ = false;
-    std::vector<double>& pitches = pending_.pitches;
-    if (pitches.size() < 2 || std::abs(pitches.back() - pitches.front()) > maximumGlide) {
+float NoteDetector::energyAround(int fromHop, int toHop) const {
+    float loudest = 0.0f;
+    float last = 0.0f;
+    for (const Reading& reading : recent_) {
+        if (reading.endSample > pending_.onsetSample + fromHop * hopSize &&
+            reading.endSample <= pending_.onsetSample + toHop * hopSize) {
+            loudest = std::max(loudest, reading.energy + last);
+        }
+        last = reading.energy;
+    }
+    return loudest;
+}
+
+float NoteDetector::peakAround(int fromHop, int toHop) const {
+    float peak = 0.0f;
+    for (const Reading& reading : recent_) {
+        if (reading.endSample > pending_.onsetSample + fromHop * hopSize &&
+            reading.endSample <= pending_.onsetSample + toHop * hopSize) {
+            peak = std::max(peak, reading.peak);
+        }
+    }
+    return peak;
+}
+
+std::optional<NoteDetector::Strike> NoteDetector::strikeSpectra() const {
+    const long long back = samplesDone_ - pending_.onsetSample;
+    const auto after = static_cast<std::size_t>(std::min<long long>(back, fftSize));
+    if (back + static_cast<long long>(after) > static_cast<long long>(history_.size())) {
+        return std::nullopt;
+    }
+    const std::span<const float> all(history_);
+    Strike strike{
+        spectrum_->of(all.subspan(all.size() - static_cast<std::size_t>(back) - after, after)),
+        spectrum_->of(all.last(after)),
+        {}};
+    strike.added.resize(strike.after.size());
+    for (std::size_t i = 0; i < strike.after.size(); ++i) {
+        strike.added[i] = std::max(0.0f, strike.after[i] - strike.before[i]);
+    }
+    return strike;
+}
+
+bool NoteDetector::hasLowerPartial(double pitch) const {
+    const auto strike = strikeSpectra();
+    if (!strike) {
+        return false;
+    }
+    const std::vector<float>& added = strike->added;
+    const double binHertz = static_cast<double>(sampleRate_) / fftSize;
+    const auto first = static_cast<std::size_t>(lowestPartialHertz / binHertz);
+    const float strongest = *std::max_element(added.begin() + first, added.end());
+    const auto below = static_cast<std::size_t>(hertzOf(pitch) * 0.7 / binHertz);
+    const auto low = std::max_element(added.begin() + first, added.begin() + below);
+    const bool lower = *low >= lowerPartialShare * strongest;
+    return lower;
+}
+
+double NoteDetector::struckOctave(double pitch, const Strike& strike) const {
+    const double nyquist = sampleRate_ / 2.0;
+    for (int octave = 0; octave < 2; ++octave) {
+        // Odd and even harmonics: what the strike added, and by what factor
+        // it made them grow.
+        std::array<float, 2> added{}, before{}, after{};
+        const double f = hertzOf(pitch);
+        for (int h = 1; h <= 6 && h * f < nyquist; ++h) {
+            added[h % 2] += spectrum_->near(strike.added, h * f);
+            before[h % 2] += spectrum_->near(strike.before, h * f);
+            after[h % 2] += spectrum_->near(strike.after, h * f);
+        }
+        const float oddGrowth = after[1] / std::max(before[1], 1e-6f);
+        const float evenGrowth = after[0] / std::max(before[0], 1e-6f);
+        if (added[0] <= 0.0f || added[1] >= leastOddShare * added[0] ||
+            oddGrowth >= leastOddGrowth * evenGrowth) {
+            break;
+        }
+        pitch += 12.0;
+    }
+    return pitch;
+}
+
+double NoteDetector::addedPitch(double pitch, const Strike& strike) const {
+    const double binHertz = static_cast<double>(sampleRate_) / fftSize;
+    const double f = hertzOf(pitch);
+    std::size_t peak = 0;
+    int harmonic = 1;
+    for (int h = 1; h <= 3; ++h) {
+        const auto from = static_cast<std::size_t>(h * f * 0.96 / binHertz);
+        const auto to = std::min(static_cast<std::size_t>(h * f * 1.04 / binHertz) + 1,
+                                 strike.added.size() - 1);
+        for (std::size_t bin = std::max<std::size_t>(from, 1); bin < to; ++bin) {
+            if (strike.added[bin] > strike.added[peak]) {
+                peak = bin;
+                harmonic = h;
+            }
+        }
+    }
+    if (peak == 0 || peak + 1 >= strike.added.size()) {
+        return pitch;
+    }
+    // Between the bins, on a parabola through the peak and its neighbours.
+    const double left = strike.added[peak - 1], centre = strike.added[peak],
+                 right = strike.added[peak + 1];
+    const double bend = left - 2.0 * centre + right;
+    const double shift = bend < 0.0 ? 0.5 * (left - right) / bend : 0.0;
+    const double hertz = (static_cast<double>(peak) + shift) * binHertz / harmonic;
+    return 69.0 + 12.0 * std::log2(hertz / 440.0);
+}
+
+void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
+    if (const auto strike = strikeSpectra()) {
+        pitch = struckOctave(pitch, *strike);
+        // A string still ringing pulls the reading off the note struck: the
+        // strike's own partials tell it.
+        if (std::abs(tuning_.centsFromNote(pitch)) > maximumCents) {
+            pitch = addedPitch(pitch, *strike);
+        }
+    }
+    const float before = peakAround(-4, 0);
+    const float peak = peakAround(1, untilNow);
+    if (std::abs(tuning_.centsFromNote(pitch)) > maximumCents) {
         return;
     }
-    std::sort(pitches.begin(), pitches.end());
-    const double median = pitches[pitches.size() / 2];
-    const std::size_t near =
-        static_cast<std::size_t>(std::count_if(pitches.begin(), pitches.end(), [median](double p) {
-            return std::abs(p - median) <= maximumSpread;
-        }));
-    if (near * 2 <= pitches.size()) {
+    // A strike makes the sound louder, a key struck again too; an onset
+    // found in a note's ringing does not.
+    if (peak < before) {
         return;
     }
-    if (std::abs(tuning_.centsFromNote(median)) > maximumCents) {
+    // A struck string is loudest just after the onset; a voice, or music
+    // swelling, still grows later (two hops summed, as a low note's period
+    // is longer than one).
+    if (energyAround(growingAfter, untilNow) > growingFactor * energyAround(0, growingAfter)) {
         return;
     }
-    const int note = tuning_.noteOf(median);
-    // The same key again is a re-strike only when the sound grows.
-    if (note == lastNote_ && pending_.peak < leastRise * pending_.before) {
-        return;
-    }
-    lastNote_ = note;
+    const int note = tuning_.noteOf(pitch);
     if (note < KeyList::firstMidiNote || note > KeyList::lastMidiNote) {
         return;
     }
-    notes.push_back({note, velocityOf(pending_.peak), pending_.onsetSeconds});
+    notes.push_back({note, velocityOf(peak), pending_.onsetSeconds});
 }
 
 } // namespace ks

@@ -3,7 +3,9 @@
 #include "listen/DetectedNote.h"
 #include "listen/TuningOffset.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -11,18 +13,15 @@ namespace ks {
 
 // Hears one line of piano music, C1-B6: finds each strike's onset (a key
 // struck again is a new onset, not only a change of pitch), then reads the
-// pitch over the first hops after it and takes their median, against the
-// instrument's tuning offset: two readings that agree decide a note from C3
-// up, low notes take a third (speech and a TV's hum read there too). Samples
-// are mono, at the rate it was made for.
+// pitch over the hops after it, through a short window first and longer ones
+// for low notes only, so that a high note is decided soon and a low one
+// still right. The note read is checked against what the strike added to
+// the spectrum: a string still ringing, or a subharmonic, is not the note
+// struck. A strike makes the sound grow at once and then die away; a voice
+// or a swell still grows later. Samples are mono, at the rate it was made for.
 class NoteDetector {
 public:
     static constexpr int hopSize = 256;
-    // Pitch readings taken after an onset before the note is decided: at
-    // most, and enough from lowReadingsBelow (a MIDI note) up.
-    static constexpr int pitchHops = 3;
-    static constexpr int quickPitchHops = 2;
-    static constexpr int lowReadingsBelow = 48;
 
     explicit NoteDetector(int sampleRate);
     ~NoteDetector();
@@ -38,35 +37,56 @@ public:
 
 private:
     struct Aubio;
+    class Spectrum;
+    static constexpr std::size_t windows = 3;
+    // What one hop read, through each pitch window; kept for a while, as
+    // onsets are found a few hops late.
+    struct Reading {
+        long long endSample = 0;
+        std::array<double, windows> pitch{};
+        float peak = 0.0f;
+        float energy = 0.0f;
+    };
     struct Pending {
         double onsetSeconds = 0.0;
         long long onsetSample = 0;
-        float peak = 0.0f;
-        // The loudest of the hops just before the onset.
-        float before = 0.0f;
-        std::vector<double> pitches;
-    };
-    // What one hop read; kept for a while, as onsets are found a few hops late.
-    struct Reading {
-        long long endSample = 0;
-        double pitch = 0.0;
-        float peak = 0.0f;
     };
     void processHop(std::vector<DetectedNote>& notes);
-    void take(const Reading& reading);
-    void decide(std::vector<DetectedNote>& notes);
-    bool readEnough() const;
+    // The pitch the readings since the onset agree on, once they do; 0 while
+    // they are still to come, -1 when they never will.
+    double agreedPitch() const;
+    void decide(double pitch, std::vector<DetectedNote>& notes);
+    // The loudest hop within `hops` before (negative) or after the onset.
+    float peakAround(int fromHop, int toHop) const;
+    // The most energy in two hops running, ending within those hops.
+    float energyAround(int fromHop, int toHop) const;
+    // Magnitude spectra of as much as was heard since the onset, of as much
+    // just before it, and what the strike added.
+    struct Strike {
+        std::vector<float> before;
+        std::vector<float> after;
+        std::vector<float> added;
+    };
+    std::optional<Strike> strikeSpectra() const;
+    // The strike added partials well below `pitch`: it read a harmonic.
+    bool hasLowerPartial(double pitch) const;
+    // The octave of `pitch` that the strike's new partials are the harmonics of.
+    double struckOctave(double pitch, const Strike& strike) const;
+    // The pitch of the strongest new partial near `pitch` or its first
+    // harmonics, as the note it is a harmonic of.
+    double addedPitch(double pitch, const Strike& strike) const;
 
     int sampleRate_;
     std::unique_ptr<Aubio> aubio_;
+    std::unique_ptr<Spectrum> spectrum_;
     std::vector<float> hop_;
+    // The latest samples, for the spectra before and after an onset.
+    std::vector<float> history_;
     long long samplesDone_ = 0;
     std::vector<Reading> recent_;
     Pending pending_;
     bool hasPending_ = false;
     TuningOffset tuning_;
-    // The last note decided, or 0.
-    int lastNote_ = 0;
 };
 
 } // namespace ks

@@ -31,11 +31,11 @@ INSTANTIATE_TEST_SUITE_P(Material, NoteDetectorClips,
                              // 8 notes a second.
                              Clip{"fast-run-musescore-clean", 0.95, 0},
                              // Each key struck four times in a row, in a room.
-                             Clip{"repeated-timgm-room", 0.85, 2},
+                             Clip{"repeated-timgm-room", 0.95, 0},
                              // Leaps over two octaves, in pink noise.
-                             Clip{"leaps-csound-noise", 0.75, 1},
+                             Clip{"leaps-csound-noise", 0.9, 0},
                              // A whole piano 30 cents flat.
-                             Clip{"scale-musescore-detune-30", 0.85, 1}),
+                             Clip{"scale-musescore-detune-30", 0.9, 1}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              std::erase(name, '-');
