@@ -17,21 +17,6 @@ Rect Layout::screenRect(const Object& object) {
 
 namespace {
 
-void layOutLate(Object& object) {
-    if (!object.activeSelf()) {
-        return;
-    }
-    for (const auto& component : object.components()) {
-        if (auto* late = dynamic_cast<LateLayout*>(component.get());
-            late && !component->isRemoved()) {
-            late->layOutLate();
-        }
-    }
-    for (const auto& child : object.children()) {
-        layOutLate(*child);
-    }
-}
-
 void stackRows(Object& object) {
     if (!object.activeSelf()) {
         return;
