@@ -5,6 +5,7 @@
 #include "editor/MusicEditorManager.h"
 #include "library/CatalogueFeed.h"
 #include "library/HintManager.h"
+#include "library/PieceFetch.h"
 #include "library/PieceRemoval.h"
 #include "library/ServerAPI.h"
 #include "library/UIList.h"
@@ -318,51 +319,13 @@ void ServerMusicManager::openCatalogueLesson(const ServerMusic& music) {
     });
 }
 
-void ServerMusicManager::fetchPiece(const ServerMusic& music, PieceUse use) {
-    // The panel covers the rows: no second fetch can start under it.
-    if (fetch_) {
-        return;
-    }
-    if (fetchingText) {
-        fetchingText->text = "Downloading \u201c" + getTitle(music) + "\u201d\u2026";
-    }
-    showFetching(true);
-    fetch_ = startRoutine(fetchPieceRoutine(music, std::move(use)));
-}
-
-Routine ServerMusicManager::fetchPieceRoutine(ServerMusic music, PieceUse use) {
-    // Held by the routine: a cancel ends the routine and aborts the transfer.
-    const std::unique_ptr<WebRequest> request = engine().web().get(music.url);
-    co_await finished(*request);
-    fetch_.reset();
-    showFetching(false);
-    try {
-        use(request->response());
-    } catch (const DownloadError& error) {
-        tellDownloadFailed(error);
-    }
+void ServerMusicManager::fetchPiece(const ServerMusic& music, PieceFetch::Use use) {
+    required(pieceFetch, "pieceFetch").fetch(music.url, getTitle(music), std::move(use));
 }
 
 void ServerMusicManager::cancelFetch() {
-    if (!fetch_) {
-        return;
-    }
-    stopRoutine(*fetch_);
-    fetch_.reset();
-    showFetching(false);
-    Log::info("Download cancelled");
-}
-
-void ServerMusicManager::showFetching(bool shown) {
-    if (fetchingPanel) {
-        fetchingPanel->setActive(shown);
-    }
-}
-
-void ServerMusicManager::tellDownloadFailed(const DownloadError& error) {
-    Log::error(error.what());
-    if (hintManager) {
-        hintManager->showDialog(error.learnerText());
+    if (pieceFetch) {
+        pieceFetch->cancel();
     }
 }
 

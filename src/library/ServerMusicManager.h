@@ -5,6 +5,7 @@
 #include "library/CatalogueFeed.h"
 #include "library/LessonRequest.h"
 #include "library/LocalStore.h"
+#include "library/PieceFetch.h"
 #include "library/PieceProgress.h"
 #include "library/ServerMusic.h"
 #include "platform/Component.h"
@@ -57,10 +58,8 @@ public:
     HintManager* hintManager = nullptr;
     // Removes own pieces; their rows offer no removal without it.
     PieceRemoval* removal = nullptr;
-    // Covers the screen while a piece for a lesson or the editor is fetched:
-    // its label names the piece, its Cancel button calls cancelFetch().
-    Object* fetchingPanel = nullptr;
-    Text* fetchingText = nullptr;
+    // Fetches a piece for a lesson or the editor, a panel covering the screen.
+    PieceFetch* pieceFetch = nullptr;
     // Deployment setting: scheme and host of the catalogue, no trailing "/".
     std::string catalogueBaseUrl;
     // Ids of the stored pieces, in the order first found.
@@ -152,14 +151,9 @@ private:
     void toggleOwnPreview(const std::string& musicFile, std::size_t row);
     void setCurrentPreview(std::optional<std::string> source, std::optional<std::size_t> row);
     void openCatalogueLesson(const ServerMusic& music);
-    // Fetches the entry's music file on the frame loop, the panel showing,
-    // and gives the finished response to `use`; its DownloadError tells the
-    // learner why.
-    using PieceUse = std::function<void(const WebResponse& response)>;
-    void fetchPiece(const ServerMusic& music, PieceUse use);
-    Routine fetchPieceRoutine(ServerMusic music, PieceUse use);
-    void showFetching(bool shown);
-    void tellDownloadFailed(const DownloadError& error);
+    // Fetches the entry's music file (PieceFetch) and gives the finished
+    // response to `use`.
+    void fetchPiece(const ServerMusic& music, PieceFetch::Use use);
     void editCatalogueEntry(const ServerMusic& music);
     void openLessonWith(const LessonRequest& request) const {
         required(lessonOpener ? &lessonOpener : nullptr, "lessonOpener")(request);
@@ -180,8 +174,6 @@ private:
     // Set by prepareStore.
     std::optional<std::string> storeProblem_;
     std::string storeNotice_;
-    // The routine of the piece's fetch under way.
-    std::optional<RoutineId> fetch_;
 };
 
 } // namespace ks

@@ -15,6 +15,7 @@
 #include "data/ScreenNames.h"
 #include "library/HintManager.h"
 #include "library/LessonRequest.h"
+#include "library/PieceFetch.h"
 #include "library/PieceRemoval.h"
 #include "library/ServerMusicManager.h"
 #include "library/UIList.h"
@@ -162,14 +163,18 @@ void buildDialog(Object& root, HintManager& hints, LibraryLayout& layout) {
 }
 
 // Over the whole screen while a piece is fetched: the rows under it take no tap.
-void buildFetchingPanel(Object& root, ServerMusicManager& manager, LibraryLayout& layout) {
+void buildFetchingPanel(Object& root, ServerMusicManager& manager, HintManager& hints,
+                        LibraryLayout& layout) {
+    auto& fetch = root.createChild("pieceFetch").addComponent<PieceFetch>();
     Object& panel = DesignKit::dialog(root, "fetching");
     Object& card = *panel.find("card");
-    manager.fetchingText = &DesignKit::label(card, "fetchingText", "", theme::ink);
-    manager.fetchingText->ellipsis = true;
+    fetch.text = &DesignKit::label(card, "fetchingText", "", theme::ink);
+    fetch.text->ellipsis = true;
     DesignKit::button(card, "cancelFetch", "Cancel", theme::accentSoft, theme::ink,
                       [&manager] { manager.cancelFetch(); });
-    manager.fetchingPanel = &panel;
+    fetch.panel = &panel;
+    fetch.hintManager = &hints;
+    manager.pieceFetch = &fetch;
     layout.fetching = &panel;
 }
 
@@ -248,7 +253,7 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     buildTopBar(root, hints, layout);
     buildList(root, manager, layout);
     buildSound(root, manager, context);
-    buildFetchingPanel(root, manager, layout);
+    buildFetchingPanel(root, manager, hints, layout);
     buildRemoval(root, manager, hints, layout);
     buildDialog(root, hints, layout);
     // The card over the chooser: a file dropped while it shows comes first.
@@ -271,7 +276,7 @@ void ServerMusicScreen::build(Object& root, const ScreenContext& context) {
     };
     // Cards grow with their messages; the list gives room to the bars below it.
     auto& watch = root.createChild("layoutWatch").addComponent<LayoutWatch>();
-    watch.texts = {hints.text->textComponent, manager.downloadStateText, manager.fetchingText,
+    watch.texts = {hints.text->textComponent, manager.downloadStateText, manager.pieceFetch->text,
                    manager.removal->confirmText};
     watch.shown = {layout.footer, layout.undoBar};
     watch.arrange = [layout](const ScreenMetrics& screen) { layout.apply(screen); };
