@@ -34,6 +34,11 @@ inline constexpr float minTouchHeight = 57.0f;
 // About 2.5 mm, the smallest text read without effort.
 inline constexpr float minFontSize = 16.0f;
 
+// How much shapes grow with a screen of that many units: up to a tablet's
+// size and down on a small one (touch targets and texts stop at their least).
+inline float screenScale(float width, float height) {
+    return std::clamp(std::min(width / 480.0f, height / 720.0f), 0.8f, 1.5f);
+}
 // A height or text size that shrinks with the screen, held at its least.
 inline float touch(float height) {
     return std::max(minTouchHeight, height);

@@ -24,17 +24,11 @@ constexpr float widestList = 960.0f;
 // Lines of a row's title before it is cut.
 constexpr float titleLines = 2.0f;
 
-// Shapes grow with the screen up to a tablet's and shrink on a small one; the
-// touch targets and texts stop shrinking at their smallest sizes.
-float scaleOf(const UnitLayout& u) {
-    return std::clamp(std::min(u.width() / 480.0f, u.height() / 720.0f), 0.8f, 1.5f);
-}
-
 // The sizes shared by the screen's parts at one scale.
 struct Sizes {
     explicit Sizes(const UnitLayout& u)
-        : k(scaleOf(u)), margin(16.0f * k), pad(12.0f * k), gap(4.0f * k),
-          text(theme::fontOf(22.0f * k)), small(theme::fontOf(16.0f * k)),
+        : k(theme::screenScale(u.width(), u.height())), margin(16.0f * k), pad(12.0f * k),
+          gap(4.0f * k), text(theme::fontOf(22.0f * k)), small(theme::fontOf(16.0f * k)),
           rowButton(theme::touch(56.0f * k)), barButton(theme::touch(64.0f * k)),
           cardButton(theme::touch(64.0f * k)),
           listWidth(std::min(u.width() - 2.0f * margin, widestList * k)) {}

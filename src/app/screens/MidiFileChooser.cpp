@@ -2,6 +2,7 @@
 
 #include "app/screens/DesignKit.h"
 #include "app/screens/MidiImportCard.h"
+#include "app/screens/ReusedRows.h"
 #include "midifile/MidiReader.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -116,21 +117,13 @@ void MidiFileChooser::showEntries(const std::string& problem) {
     folderText->setText(folder_);
     emptyLabel->object().setActive(entries_.empty());
     emptyLabel->setText(problem.empty() ? emptyText : problem);
-    std::vector<Object*> shown;
-    for (const auto& child : rows->children()) {
-        shown.push_back(child.get());
-    }
-    for (std::size_t i = 0; i < std::max(shown.size(), entries_.size()); ++i) {
-        if (i >= entries_.size()) {
-            shown[i]->setActive(false);
-            continue;
-        }
-        if (i >= shown.size()) {
+    const std::vector<Object*> shown =
+        ReusedRows::show(*rows, entries_.size(), [this](std::size_t i) -> Object& {
             Object& row = rowTemplate(*rows);
             row.getComponent<Button>()->addDesignAction([this, i] { pick(i); });
-            shown.push_back(&row);
-        }
-        shown[i]->setActive(true);
+            return row;
+        });
+    for (std::size_t i = 0; i < shown.size(); ++i) {
         const Entry& entry = entries_[i];
         DesignKit::textOf(*shown[i]->find("caption"))
             .setText(entry.folder ? entry.name + "/" : entry.name);

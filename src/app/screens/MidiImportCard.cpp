@@ -2,6 +2,7 @@
 
 #include "app/screens/DesignKit.h"
 #include "app/screens/MyMusicImport.h"
+#include "app/screens/ReusedRows.h"
 #include "data/KeyList.h"
 #include "library/MidiFileImport.h"
 #include "library/ServerMusicManager.h"
@@ -310,22 +311,14 @@ void MidiImportCard::showStage(Stage stage, const std::string& message) {
 }
 
 void MidiImportCard::showVoices() {
-    std::vector<Object*> rows;
-    for (const auto& child : trackRows->children()) {
-        rows.push_back(child.get());
-    }
-    for (std::size_t i = 0; i < std::max(rows.size(), voices_.size()); ++i) {
-        if (i >= voices_.size()) {
-            rows[i]->setActive(false);
-            continue;
-        }
-        if (i >= rows.size()) {
+    const std::vector<Object*> rows =
+        ReusedRows::show(*trackRows, voices_.size(), [this](std::size_t i) -> Object& {
             Object& row = trackRowTemplate(*trackRows);
             row.getComponent<Button>()->addDesignAction([this, i] { choose(i); });
-            rows.push_back(&row);
-        }
+            return row;
+        });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         Object& row = *rows[i];
-        row.setActive(true);
         const Voice& voice = voices_[i];
         row.getComponent<Image>()->color = i == chosen_ ? theme::accentSoft : theme::card;
         DesignKit::textOf(*row.find("trackName")).setText(voice.name);

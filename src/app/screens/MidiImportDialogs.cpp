@@ -26,10 +26,6 @@ constexpr float widest = 640.0f;
 constexpr float tallest = 720.0f;
 constexpr float pad = 20.0f;
 
-float scaleOf(const UnitLayout& u) {
-    return std::clamp(std::min(u.width() / 480.0f, u.height() / 720.0f), 0.8f, 1.5f);
-}
-
 float buttonHeight(float k) {
     return theme::touch(56.0f * k);
 }
@@ -172,7 +168,7 @@ MidiImportCard& MidiImportDialogs::buildCard(Object& root, ServerMusicManager& m
 
     void MidiImportDialogs::placeCard(const ScreenMetrics& screen, Object& dialog) {
         const UnitLayout u(screen);
-        const float k = scaleOf(u);
+        const float k = theme::screenScale(u.width(), u.height());
         const Vec2 size = placeCardOf(u, k, dialog);
         const float p = pad * k;
         const float button = buttonHeight(k);
@@ -250,7 +246,7 @@ MidiImportCard& MidiImportDialogs::buildCard(Object& root, ServerMusicManager& m
 
     void MidiImportDialogs::placeTrackRow(const ScreenMetrics& screen, Object& row) {
         const UnitLayout u(screen);
-        const float k = scaleOf(u);
+        const float k = theme::screenScale(u.width(), u.height());
         const float font = smallFont(k);
         const float inset = 12.0f * k;
         const float line = 1.3f * font;
@@ -276,7 +272,7 @@ MidiImportCard& MidiImportDialogs::buildCard(Object& root, ServerMusicManager& m
 
     void MidiImportDialogs::placeChooser(const ScreenMetrics& screen, Object& dialog) {
         const UnitLayout u(screen);
-        const float k = scaleOf(u);
+        const float k = theme::screenScale(u.width(), u.height());
         const Vec2 size = placeCardOf(u, k, dialog);
         const float p = pad * k;
         const float button = buttonHeight(k);
@@ -310,7 +306,7 @@ MidiImportCard& MidiImportDialogs::buildCard(Object& root, ServerMusicManager& m
 
     void MidiImportDialogs::placeEntryRow(const ScreenMetrics& screen, Object& row) {
         const UnitLayout u(screen);
-        const float k = scaleOf(u);
+        const float k = theme::screenScale(u.width(), u.height());
         const float inset = 12.0f * k;
         u.place(row, {0.0f, 0.0f}, {0.0f, theme::touch(52.0f * k)});
         row.rect.anchorMax.x = 1.0f;

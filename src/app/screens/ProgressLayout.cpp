@@ -17,10 +17,6 @@ constexpr float widestContent = 1400.0f;
 // A figure narrower than this could not hold "days in a row".
 constexpr float narrowestFigure = 150.0f;
 
-float scaleOf(const UnitLayout& u) {
-    return std::clamp(std::min(u.width() / 480.0f, u.height() / 720.0f), 0.8f, 1.5f);
-}
-
 Object& child(const Object& parent, const char* name) {
     return *parent.find(name);
 }
@@ -36,7 +32,7 @@ Rect placedBox(const UnitLayout& u, const Object& object) {
 
 void ProgressLayout::apply(const ScreenMetrics& screen) const {
     const UnitLayout u(screen);
-    const float k = scaleOf(u);
+    const float k = theme::screenScale(u.width(), u.height());
     const float margin = 16.0f * k;
     const float barHeight = theme::touch(64.0f * k) + 24.0f * k;
     const float width = std::min(u.width() - 2.0f * margin, widestContent * k);
