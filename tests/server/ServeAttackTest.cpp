@@ -144,8 +144,11 @@ protected:
 };
 
 TEST_F(ServeAttackTest, SlowAndIdleClientsStarveNoOneAndAreCutAtTheHeadDeadline) {
-    Server server({"--root", root().string(), "--port", "0", "--head-timeout", "1",
-                   "--max-connections-per-address", "64"},
+    // Long enough that a loaded machine opens the 64 and probes well inside
+    // it: a head cut early would free the share that "beyond" must not get.
+    const auto headTimeout = std::chrono::seconds(4);
+    Server server({"--root", root().string(), "--port", "0", "--head-timeout",
+                   std::to_string(headTimeout.count()), "--max-connections-per-address", "64"},
                   out("serve"));
     const auto port = server.port();
     ASSERT_TRUE(port) << server.output();
@@ -156,6 +159,13 @@ TEST_F(ServeAttackTest, SlowAndIdleClientsStarveNoOneAndAreCutAtTheHeadDeadline)
         ASSERT_TRUE(slow.back()->connected());
         slow.back()->send(i % 2 == 0 ? "GET /packages.json HTTP/1.1\r\nHo" : "");
     }
+    const auto allOpen = Clock::now();
+    // One more beyond the address's share is told so.
+    {
+        Socket beyond(*port, "127.0.0.2");
+        ASSERT_TRUE(beyond.send(get("/packages.json")));
+        EXPECT_EQ(statusOf(beyond.readAll()), 503);
+    }
     for (int probe = 0; probe < 3; ++probe) {
         Socket normal(*port);
         ASSERT_TRUE(normal.send(get("/packages.json")));
@@ -164,12 +174,7 @@ TEST_F(ServeAttackTest, SlowAndIdleClientsStarveNoOneAndAreCutAtTheHeadDeadline)
             client->send("s"); // a byte now and then keeps no head alive
         }
     }
-    // One more beyond the address's share is told so.
-    Socket beyond(*port, "127.0.0.2");
-    ASSERT_TRUE(beyond.send(get("/packages.json")));
-    EXPECT_EQ(statusOf(beyond.readAll()), 503);
-
-    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    std::this_thread::sleep_until(allOpen + headTimeout + std::chrono::milliseconds(800));
     int closed = 0;
     for (auto& client : slow) {
         closed += client->closedByServer() ? 1 : 0;
