@@ -1,6 +1,5 @@
 #include "library/ServerMusicManager.h"
 
-#include "data/FileParser.h"
 #include "data/ScreenNames.h"
 #include "editor/MusicEditorManager.h"
 #include "library/CatalogueFeed.h"
@@ -15,10 +14,7 @@
 #include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Web.h"
-#include "platform/Worker.h"
 #include "platform/ui/Text.h"
-#include "sound/Piano.h"
-#include "sound/PianoPlayer.h"
 
 #include <algorithm>
 #include <memory>
@@ -33,16 +29,7 @@ void ServerMusicManager::start() {
     if (storeProblem_) {
         Log::error("Pieces cannot be stored in ", musicPath(), ": ", *storeProblem_);
     }
-    player().setOnButtonPress([this](const std::string& note, float velocity) {
-        if (piano) {
-            piano->onButtonPress(note, velocity);
-        }
-    });
-    player().setOnButtonUnPress([this](const std::string& note) {
-        if (piano) {
-            piano->onButtonUnPress(note);
-        }
-    });
+    preview_.routeToPiano();
     initializeMusicList();
 }
 
@@ -79,22 +66,17 @@ void ServerMusicManager::adctionShowTests() {
     initializeMusicList();
 }
 
-std::vector<ServerMusicManager::OwnPiece> ServerMusicManager::loadMyMusics() {
+std::vector<StoredPiece> ServerMusicManager::loadMyMusics() {
     myMusics = storeNotice_.empty() ? store().storedIds() : std::vector<std::string>();
-    std::vector<OwnPiece> pieces;
+    std::vector<StoredPiece> pieces;
     for (const std::string& id : myMusics) {
         pieces.push_back(addMyMusic(id));
     }
     return pieces;
 }
 
-ServerMusicManager::OwnPiece ServerMusicManager::addMyMusic(const std::string& id) const {
-    const MusicMeta meta = store().readProgress(id);
-    return {meta.id,
-            id,
-            {store().musicFileOf(id), store().progressFileOf(id),
-             LocalStore::displayName(meta.author, meta.name)},
-            PieceProgress::of(meta, store().noteCountOf(id))};
+StoredPiece ServerMusicManager::addMyMusic(const std::string& id) const {
+    return StoredPiece::read(store(), id);
 }
 
 std::string ServerMusicManager::getTitle(const ServerMusic& music) {
@@ -110,10 +92,7 @@ void ServerMusicManager::catalogueArrived(PendingList pending, const CatalogueFe
         return;
     }
     // The footer keeps telling why nothing can be stored.
-    loadingIndicator().setActive(!storeNotice_.empty());
-    if (downloadStateText && !storeNotice_.empty()) {
-        downloadStateText->text = storeNotice_;
-    }
+    tellInFooter(storeNotice_);
     for (const std::string& id : rows.unusableIds) {
         Log::error("Catalogue entry skipped: unusable id ", LocalStore::quoted(id));
     }
@@ -124,16 +103,21 @@ void ServerMusicManager::catalogueArrived(PendingList pending, const CatalogueFe
 void ServerMusicManager::catalogueUnavailable(PendingList pending, const std::string& reason) {
     Log::error("Catalogue unavailable: ", pending.url, ": ", reason);
     showList(std::move(pending.own), std::nullopt);
-    loadingIndicator().setActive(true);
-    if (downloadStateText) {
-        downloadStateText->text = catalogueUnavailableText;
+    tellInFooter(catalogueUnavailableText);
+}
+
+// The loading indicator shows a text that is not empty, and hides for an empty one.
+void ServerMusicManager::tellInFooter(const std::string& text) {
+    loadingIndicator().setActive(!text.empty());
+    if (downloadStateText && !text.empty()) {
+        downloadStateText->text = text;
     }
 }
 
-void ServerMusicManager::showList(std::vector<OwnPiece> own,
+void ServerMusicManager::showList(std::vector<StoredPiece> own,
                                   std::optional<std::vector<ServerMusic>> catalogue) {
     ++shownLists_;
-    previewRow_.reset();
+    preview_.rowsReplaced();
     own_ = std::move(own);
     catalogueShown_ = catalogue.has_value();
     catalogue_ = catalogue ? std::move(*catalogue) : std::vector<ServerMusic>();
@@ -147,47 +131,29 @@ void ServerMusicManager::showList(std::vector<OwnPiece> own,
              [this](UIServerMusicItem& row, std::size_t k) { bindCatalogueRow(row, k); }});
     }
     list().setContent(std::move(sections));
-    std::vector<std::string> uncounted;
-    for (const OwnPiece& piece : own_) {
-        if (!piece.progress.share) {
-            uncounted.push_back(piece.storedAs);
-        }
-    }
-    if (!uncounted.empty()) {
-        startRoutine(countMissingNotes(std::move(uncounted)));
+    if (std::vector<std::string> uncounted = StoredPiece::uncounted(own_); !uncounted.empty()) {
+        // A list shown since has read the counts itself.
+        const std::int64_t shown = shownLists_;
+        startRoutine(StoredPiece::countNotes(store(), std::move(uncounted), engine().settlesWork(),
+                                             [this, shown] {
+                                                 if (shown == shownLists_) {
+                                                     rereadProgress();
+                                                 }
+                                             }));
     }
 }
 
-Routine ServerMusicManager::countMissingNotes(std::vector<std::string> ids) {
-    const std::int64_t shown = shownLists_;
-    Worker<LocalStore::Counted> worker([shelf = store(), ids] { return shelf.countNotes(ids); },
-                                       engine().settlesWork());
-    co_await workDone(worker);
-    const LocalStore::Counted result = worker.take();
-    for (const auto& [id, why] : result.failed) {
-        Log::error("Note count of ", LocalStore::quoted(id), " unknown: ", why);
-    }
-    for (const auto& [id, notes] : result.counts) {
-        // Not for a piece removed meanwhile.
-        if (store().hasMusic(id)) {
-            store().writeNoteCount(id, notes);
-        }
-    }
-    // A list shown since has read the counts itself.
-    if (shown != shownLists_ || result.counts.empty()) {
-        co_return;
-    }
-    for (OwnPiece& piece : own_) {
-        piece.progress = PieceProgress::of(store().readProgress(piece.storedAs),
-                                           store().noteCountOf(piece.storedAs));
+void ServerMusicManager::rereadProgress() {
+    for (StoredPiece& piece : own_) {
+        piece.progress = StoredPiece::read(store(), piece.storedAs).progress;
     }
     list().rebind();
 }
 
 void ServerMusicManager::refreshMyMusics() {
     // The rows move: a preview's row is not known any more.
-    stopPreview();
-    setCurrentPreview(std::nullopt, std::nullopt);
+    preview_.stop();
+    preview_.forget();
     std::optional<std::vector<ServerMusic>> catalogue;
     if (catalogueShown_) {
         catalogue = catalogue_;
@@ -195,7 +161,7 @@ void ServerMusicManager::refreshMyMusics() {
     showList(loadMyMusics(), std::move(catalogue));
 }
 
-void ServerMusicManager::bindOwnRow(UIServerMusicItem& row, const OwnPiece& piece) {
+void ServerMusicManager::bindOwnRow(UIServerMusicItem& row, const StoredPiece& piece) {
     row.initialize(piece.id, piece.lesson.title);
     row.showProgress(piece.progress);
     UIServerMusicItem::Action remove;
@@ -237,32 +203,13 @@ void ServerMusicManager::bindCatalogueRow(UIServerMusicItem& row, std::size_t en
 }
 
 bool ServerMusicManager::isPreviewOf(const UIServerMusicItem& row) const {
-    return currentlyPlayingMusicUrl && previewRow_ == row.listRow;
-}
-
-void ServerMusicManager::stopPreview() {
-    player().stop();
-    if (piano) {
-        piano->stop();
-    }
-}
-
-void ServerMusicManager::playPreview(const std::string& musicFile) {
-    MusicData music = FileParser::load(musicFile);
-    // The player reads the notes while it plays: stop it before they change.
-    stopPreview();
-    previewMusic_ = std::move(music);
-    player().setMusic(previewMusic_.notes);
-    player().play(-1, 0, {});
+    return preview_.isOn(row.listRow);
 }
 
 void ServerMusicManager::toggleCataloguePreview(const ServerMusic& music, std::size_t row) {
-    stopPreview();
-    if (currentlyPlayingMusicUrl == music.url) {
-        setCurrentPreview(std::nullopt, std::nullopt);
-        return;
+    if (!preview_.stopAndEndIfOf(music.url)) {
+        DownloadAndPlayMusic(music, row);
     }
-    DownloadAndPlayMusic(music, row);
 }
 
 void ServerMusicManager::DownloadAndPlayMusic(const ServerMusic& music,
@@ -270,28 +217,16 @@ void ServerMusicManager::DownloadAndPlayMusic(const ServerMusic& music,
     const std::int64_t shown = shownLists_;
     startRoutine(downloadAndSaveFileAsync(music.url, previewFilePath(), [this, shown, music, row] {
         // The row pressed has gone with its list.
-        if (shown != shownLists_) {
-            return;
+        if (shown == shownLists_) {
+            preview_.start(music.url, previewFilePath(), row);
         }
-        setCurrentPreview(music.url, row);
-        playPreview(previewFilePath());
     }));
 }
 
 void ServerMusicManager::toggleOwnPreview(const std::string& musicFile, std::size_t row) {
-    stopPreview();
-    if (currentlyPlayingMusicUrl != musicFile) {
-        setCurrentPreview(musicFile, row);
-        playPreview(musicFile);
-    } else {
-        setCurrentPreview(std::nullopt, std::nullopt);
+    if (!preview_.stopAndEndIfOf(musicFile)) {
+        preview_.start(musicFile, musicFile, row);
     }
-}
-
-void ServerMusicManager::setCurrentPreview(std::optional<std::string> source,
-                                           std::optional<std::size_t> row) {
-    currentlyPlayingMusicUrl = std::move(source);
-    previewRow_ = row;
 }
 
 void ServerMusicManager::openCatalogueLesson(const ServerMusic& music) {

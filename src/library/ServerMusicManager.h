@@ -1,13 +1,13 @@
 #pragma once
 
-#include "data/MusicData.h"
 #include "data/PieceId.h"
 #include "library/CatalogueFeed.h"
 #include "library/LessonRequest.h"
 #include "library/LocalStore.h"
 #include "library/PieceFetch.h"
-#include "library/PieceProgress.h"
+#include "library/PiecePreview.h"
 #include "library/ServerMusic.h"
+#include "library/StoredPiece.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
 
@@ -110,17 +110,9 @@ public:
     static bool isUsableId(std::string_view id);
 
 private:
-    // A stored piece as its row shows it.
-    struct OwnPiece {
-        // The progress record's id, and the one its files are named by.
-        std::string id;
-        std::string storedAs;
-        LessonRequest lesson;
-        PieceProgress progress;
-    };
     // A list under construction, awaiting the catalogue.
     struct PendingList {
-        std::vector<OwnPiece> own;
+        std::vector<StoredPiece> own;
         std::string url;
         std::int64_t build = 0;
     };
@@ -130,26 +122,24 @@ private:
     Object& loadingIndicator() const {
         return required(objectToHideOnDownload, "objectToHideOnDownload");
     }
-    std::vector<OwnPiece> loadMyMusics();
-    OwnPiece addMyMusic(const std::string& id) const;
+    std::vector<StoredPiece> loadMyMusics();
+    StoredPiece addMyMusic(const std::string& id) const;
 
     // Shows the list with the catalogue rows that `read` gives (or throws
     // CatalogueError for).
     void catalogueArrived(PendingList pending, const std::function<CatalogueRows()>& read);
     void catalogueUnavailable(PendingList list, const std::string& reason);
-    // Shows the own pieces, and the catalogue's when there is one.
-    void showList(std::vector<OwnPiece> own, std::optional<std::vector<ServerMusic>> catalogue);
-    void bindOwnRow(UIServerMusicItem& row, const OwnPiece& piece);
-    // Counts the notes of the own pieces shown whose count is not stored
-    // (off the frame), then shows their progress.
-    Routine countMissingNotes(std::vector<std::string> ids);
+    void tellInFooter(const std::string& text);
+    // Shows the own pieces, and the catalogue's when there is one; the notes
+    // of own pieces whose count is not stored are counted off the frame.
+    void showList(std::vector<StoredPiece> own, std::optional<std::vector<ServerMusic>> catalogue);
+    // Shows the own pieces' progress as their records and counts now tell.
+    void rereadProgress();
+    void bindOwnRow(UIServerMusicItem& row, const StoredPiece& piece);
     void bindCatalogueRow(UIServerMusicItem& row, std::size_t entry);
 
-    void stopPreview();
-    void playPreview(const std::string& musicFile);
     void toggleCataloguePreview(const ServerMusic& music, std::size_t row);
     void toggleOwnPreview(const std::string& musicFile, std::size_t row);
-    void setCurrentPreview(std::optional<std::string> source, std::optional<std::size_t> row);
     void openCatalogueLesson(const ServerMusic& music);
     // Fetches the entry's music file (PieceFetch) and gives the finished
     // response to `use`.
@@ -159,18 +149,17 @@ private:
         required(lessonOpener ? &lessonOpener : nullptr, "lessonOpener")(request);
     }
 
-    // The piece a preview plays; the player reads its notes while it plays.
-    MusicData previewMusic_;
+    PiecePreview preview_{currentlyPlayingMusicUrl, [this] {
+                              return PiecePreview::Sound{player(), piano};
+                          }};
     // The pieces of the list shown.
-    std::vector<OwnPiece> own_;
+    std::vector<StoredPiece> own_;
     std::vector<ServerMusic> catalogue_;
     bool catalogueShown_ = false;
     // Counts list builds: only the latest one's catalogue is shown.
     std::int64_t builds_ = 0;
     // Counts lists shown: a preview of a row that has gone does nothing.
     std::int64_t shownLists_ = 0;
-    // The row of the list shown whose press started the current preview.
-    std::optional<std::size_t> previewRow_;
     // Set by prepareStore.
     std::optional<std::string> storeProblem_;
     std::string storeNotice_;
