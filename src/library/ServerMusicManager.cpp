@@ -75,14 +75,6 @@ std::vector<StoredPiece> ServerMusicManager::loadMyMusics() {
     return pieces;
 }
 
-StoredPiece ServerMusicManager::addMyMusic(const std::string& id) const {
-    return StoredPiece::read(store(), id);
-}
-
-std::string ServerMusicManager::getTitle(const ServerMusic& music) {
-    return CatalogueFeed::titleOf(music);
-}
-
 void ServerMusicManager::catalogueArrived(PendingList pending, const CatalogueFeed::Reader& read) {
     CatalogueRows rows;
     try {
@@ -119,31 +111,28 @@ void ServerMusicManager::showList(std::vector<StoredPiece> own,
     ++shownLists_;
     preview_.rowsReplaced();
     own_ = std::move(own);
-    catalogueShown_ = catalogue.has_value();
-    catalogue_ = catalogue ? std::move(*catalogue) : std::vector<ServerMusic>();
+    catalogue_ = std::move(catalogue);
     std::vector<UIList::Section> sections;
     sections.push_back({"My musics", own_.size(), [this](UIServerMusicItem& row, std::size_t k) {
                             bindOwnRow(row, own_[k]);
                         }});
-    if (catalogue) {
+    if (catalogue_) {
         sections.push_back(
-            {"Available musics", catalogue_.size(),
+            {"Available musics", catalogue_->size(),
              [this](UIServerMusicItem& row, std::size_t k) { bindCatalogueRow(row, k); }});
     }
     list().setContent(std::move(sections));
     if (std::vector<std::string> uncounted = StoredPiece::uncounted(own_); !uncounted.empty()) {
-        // A list shown since has read the counts itself.
-        const std::int64_t shown = shownLists_;
-        startRoutine(StoredPiece::countNotes(store(), std::move(uncounted), engine().settlesWork(),
-                                             [this, shown] {
-                                                 if (shown == shownLists_) {
-                                                     rereadProgress();
-                                                 }
-                                             }));
+        startRoutine(
+            StoredPiece::countNotes(store(), std::move(uncounted), engine().settlesWork(),
+                                    [this, shown = shownLists_] { rereadProgress(shown); }));
     }
 }
 
-void ServerMusicManager::rereadProgress() {
+void ServerMusicManager::rereadProgress(std::int64_t shown) {
+    if (shown != shownLists_) {
+        return;
+    }
     for (StoredPiece& piece : own_) {
         piece.progress = StoredPiece::read(store(), piece.storedAs).progress;
     }
@@ -154,11 +143,7 @@ void ServerMusicManager::refreshMyMusics() {
     // The rows move: a preview's row is not known any more.
     preview_.stop();
     preview_.forget();
-    std::optional<std::vector<ServerMusic>> catalogue;
-    if (catalogueShown_) {
-        catalogue = catalogue_;
-    }
-    showList(loadMyMusics(), std::move(catalogue));
+    showList(loadMyMusics(), catalogue_);
 }
 
 void ServerMusicManager::bindOwnRow(UIServerMusicItem& row, const StoredPiece& piece) {
@@ -183,27 +168,24 @@ void ServerMusicManager::bindOwnRow(UIServerMusicItem& row, const StoredPiece& p
 // The actions find the entry when pressed: a row's object is bound to
 // another entry as the list scrolls, and the list is bound anew when shown.
 void ServerMusicManager::bindCatalogueRow(UIServerMusicItem& row, std::size_t entry) {
-    const ServerMusic& music = catalogue_[entry];
+    const ServerMusic& music = (*catalogue_)[entry];
     row.initialize(music.id, getTitle(music));
     row.showProgress({});
     row.setRemoveButton({});
     row.setButton1(whileAlive(*this, [entry](ServerMusicManager& self, UIServerMusicItem& pressed) {
-        self.toggleCataloguePreview(self.catalogue_[entry], pressed.listRow);
+        self.toggleCataloguePreview((*self.catalogue_)[entry], pressed.listRow);
     }));
-    row.setButton2(whileAlive(*this, [entry](ServerMusicManager& self, UIServerMusicItem&) {
-        self.openCatalogueLesson(self.catalogue_[entry]);
-    }));
-    UIServerMusicItem::Action edit;
-    if (isTestMode) {
-        edit = whileAlive(*this, [entry](ServerMusicManager& self, UIServerMusicItem&) {
-            self.editCatalogueEntry(self.catalogue_[entry]);
-        });
-    }
-    row.setTestButton(std::move(edit));
+    row.setButton2(entryAction(entry, &ServerMusicManager::openCatalogueLesson));
+    row.setTestButton(isTestMode ? entryAction(entry, &ServerMusicManager::editCatalogueEntry)
+                                 : UIServerMusicItem::Action());
 }
 
-bool ServerMusicManager::isPreviewOf(const UIServerMusicItem& row) const {
-    return preview_.isOn(row.listRow);
+UIServerMusicItem::Action
+ServerMusicManager::entryAction(std::size_t entry,
+                                void (ServerMusicManager::*act)(const ServerMusic&)) {
+    return whileAlive(*this, [entry, act](ServerMusicManager& self, UIServerMusicItem&) {
+        (self.*act)((*self.catalogue_)[entry]);
+    });
 }
 
 void ServerMusicManager::toggleCataloguePreview(const ServerMusic& music, std::size_t row) {
@@ -291,11 +273,7 @@ std::string ServerMusicManager::previewFilePath() const {
 }
 
 void ServerMusicManager::createMetaFile(const ServerMusic& music) {
-    MusicMeta meta;
-    meta.id = music.id;
-    meta.author = music.author;
-    meta.name = music.name;
-    store().writeProgress(meta);
+    store().writeProgress({.id = music.id, .author = music.author, .name = music.name});
 }
 
 Routine ServerMusicManager::downloadAndSaveFileAsync(std::string url, std::string file_name,
@@ -307,14 +285,6 @@ Routine ServerMusicManager::downloadAndSaveFileAsync(std::string url, std::strin
     if (www->response().status == 200 && onComplete) {
         onComplete();
     }
-}
-
-std::string ServerMusicManager::idFromMusicFile(std::string_view path) {
-    return LocalStore::idFromMusicFile(path);
-}
-
-bool ServerMusicManager::isUsableId(std::string_view id) {
-    return LocalStore::isUsableId(id);
 }
 
 } // namespace ks

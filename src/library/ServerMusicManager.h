@@ -8,6 +8,7 @@
 #include "library/PiecePreview.h"
 #include "library/ServerMusic.h"
 #include "library/StoredPiece.h"
+#include "library/UIServerMusicItem.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
 
@@ -27,7 +28,6 @@ class PianoPlayer;
 class PieceRemoval;
 class Text;
 class UIList;
-class UIServerMusicItem;
 struct WebResponse;
 
 // The controller of the library screen "ServerMusic": the list of stored and
@@ -67,7 +67,7 @@ public:
     // The url (catalogue) or music file path (own piece) of the last preview started.
     std::optional<std::string> currentlyPlayingMusicUrl;
     // Whether the current preview was started from that row of the list shown.
-    bool isPreviewOf(const UIServerMusicItem& row) const;
+    bool isPreviewOf(const UIServerMusicItem& row) const { return preview_.isOn(row.listRow); }
     // On from the first switch until the app ends.
     static bool isTestMode;
 
@@ -82,7 +82,7 @@ public:
     // catalogue's rows as they are.
     void refreshMyMusics();
     void adctionShowTests();
-    static std::string getTitle(const ServerMusic& music);
+    static std::string getTitle(const ServerMusic& music) { return CatalogueFeed::titleOf(music); }
     // The list row, when given, is the one the preview shows on.
     void DownloadAndPlayMusic(const ServerMusic& music,
                               std::optional<std::size_t> row = std::nullopt);
@@ -105,9 +105,11 @@ public:
     Routine downloadAndSaveFileAsync(std::string url, std::string file_name,
                                      std::function<void()> onComplete);
     // The id a music file's path names: between the last "_" and ".msc".
-    static std::string idFromMusicFile(std::string_view path);
+    static std::string idFromMusicFile(std::string_view path) {
+        return LocalStore::idFromMusicFile(path);
+    }
     // The id rule of the catalogue (PieceId).
-    static bool isUsableId(std::string_view id);
+    static bool isUsableId(std::string_view id) { return LocalStore::isUsableId(id); }
 
 private:
     // A list under construction, awaiting the catalogue.
@@ -123,7 +125,7 @@ private:
         return required(objectToHideOnDownload, "objectToHideOnDownload");
     }
     std::vector<StoredPiece> loadMyMusics();
-    StoredPiece addMyMusic(const std::string& id) const;
+    StoredPiece addMyMusic(const std::string& id) const { return StoredPiece::read(store(), id); }
 
     // Shows the list with the catalogue rows that `read` gives (or throws
     // CatalogueError for).
@@ -134,9 +136,13 @@ private:
     // of own pieces whose count is not stored are counted off the frame.
     void showList(std::vector<StoredPiece> own, std::optional<std::vector<ServerMusic>> catalogue);
     // Shows the own pieces' progress as their records and counts now tell.
-    void rereadProgress();
+    // Not when a list was shown since the count began (it read the counts itself).
+    void rereadProgress(std::int64_t shown);
     void bindOwnRow(UIServerMusicItem& row, const StoredPiece& piece);
     void bindCatalogueRow(UIServerMusicItem& row, std::size_t entry);
+    // Applies `act` to the catalogue entry when pressed.
+    UIServerMusicItem::Action entryAction(std::size_t entry,
+                                          void (ServerMusicManager::*act)(const ServerMusic&));
 
     void toggleCataloguePreview(const ServerMusic& music, std::size_t row);
     void toggleOwnPreview(const std::string& musicFile, std::size_t row);
@@ -154,8 +160,8 @@ private:
                           }};
     // The pieces of the list shown.
     std::vector<StoredPiece> own_;
-    std::vector<ServerMusic> catalogue_;
-    bool catalogueShown_ = false;
+    // None while the catalogue could not be had.
+    std::optional<std::vector<ServerMusic>> catalogue_;
     // Counts list builds: only the latest one's catalogue is shown.
     std::int64_t builds_ = 0;
     // Counts lists shown: a preview of a row that has gone does nothing.
