@@ -14,7 +14,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +120,39 @@ int statusOf(const std::string& answer) {
     return answer.starts_with("HTTP/1.1 ") ? std::atoi(answer.c_str() + 9) : 0;
 }
 
+// Connections the kernel holds for the server's listening socket on `port`
+// that the server has not taken yet (its accept queue); none without one.
+std::optional<long> notYetAccepted(int port) {
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream rows(table);
+        std::string row;
+        std::getline(rows, row);
+        while (std::getline(rows, row)) {
+            std::istringstream fields(row);
+            std::string slot, local, remote, state, queues;
+            fields >> slot >> local >> remote >> state >> queues;
+            const bool listening = state == "0A";
+            if (listening && std::stoi(local.substr(local.rfind(':') + 1), nullptr, 16) == port) {
+                return std::stol(queues.substr(queues.find(':') + 1), nullptr, 16);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Waits until the server has taken every connection made to it so far: its
+// threads take them in no set order, and a share is counted as they do.
+bool allAccepted(int port) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (notYetAccepted(port) != 0) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 std::vector<std::string> temporariesIn(const fs::path& inbox) {
     std::vector<std::string> found;
     std::error_code error;
@@ -159,6 +194,7 @@ TEST_F(ServeAttackTest, SlowAndIdleClientsStarveNoOneAndAreCutAtTheHeadDeadline)
         ASSERT_TRUE(slow.back()->connected());
         slow.back()->send(i % 2 == 0 ? "GET /packages.json HTTP/1.1\r\nHo" : "");
     }
+    ASSERT_TRUE(allAccepted(*port)) << notYetAccepted(*port).value_or(-1) << " not accepted";
     const auto allOpen = Clock::now();
     // One more beyond the address's share is told so.
     {
