@@ -214,7 +214,7 @@ MusicMeta metaFromJson(const Json& json, const std::string& path) {
 }
 
 Json readObject(const std::string& path) {
-    const std::string text = Files::readText(path);
+    const std::string text = Files::readText(path, FileParser::maxFileBytes);
     if (!JsonDepth::withinLimit(text)) {
         throw DamagedFileError(path + ": nested deeper than " + std::to_string(JsonDepth::limit) +
                                " levels");

@@ -3,6 +3,7 @@
 #include "data/MusicData.h"
 #include "data/MusicMeta.h"
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -32,6 +33,10 @@ public:
 // before anything is built.
 class FileParser {
 public:
+    // No file larger than this is read (a download holds no more): a video
+    // opened as a piece is refused instead of filling the memory.
+    static constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
+
     static MusicData load(const std::string& path);
     // A missing file gives a new record and creates nothing; a folder or a
     // dangling link at the path is an unreadable file.

@@ -104,7 +104,7 @@ std::vector<std::uint8_t> readMidiBytes(const std::string& path) {
     }
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = Files::readBytes(path);
+        bytes = Files::readBytes(path, maxFileBytes);
     } catch (const std::runtime_error& failure) {
         throw MidiImportError(std::string("The file cannot be read: ") + failure.what());
     }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -17,6 +18,13 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
     throw std::runtime_error(what + " " + path + ": " + std::strerror(error));
+}
+
+// "16 MB" for a whole number of megabytes, else the bytes.
+std::string sizeText(std::size_t bytes) {
+    constexpr std::size_t megabyte = 1024 * 1024;
+    return bytes % megabyte == 0 ? std::to_string(bytes / megabyte) + " MB"
+                                 : std::to_string(bytes) + " bytes";
 }
 
 // One fixed name per target: a save that was killed half-way leaves this file
@@ -149,32 +157,53 @@ std::vector<std::string> Files::listFiles(const std::string& directory, std::str
     return result;
 }
 
-std::string Files::readText(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::string Files::readText(const std::string& path, std::size_t maxBytes) {
+    // Not blocking: a pipe with no writer would hold the open forever.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         fail("cannot read", path, errno);
+    }
+    const auto failAndClose = [&](const std::string& why) {
+        ::close(descriptor);
+        throw std::runtime_error("cannot read " + path + ": " + why);
+    };
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        failAndClose(std::strerror(errno));
+    }
+    if (S_ISDIR(status.st_mode)) {
+        failAndClose(std::strerror(EISDIR));
+    }
+    // A device or a pipe may never end (/dev/zero).
+    if (!S_ISREG(status.st_mode)) {
+        failAndClose("not a regular file");
+    }
+    const auto tooLarge = [&] { failAndClose("larger than " + sizeText(maxBytes)); };
+    if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+        tooLarge();
     }
     std::string text;
     char buffer[65536];
     for (;;) {
-        // A folder opens but fails on the first read (EISDIR).
         const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
         if (count > 0) {
+            // It may have grown since it was looked at.
+            if (text.size() + static_cast<std::size_t>(count) > maxBytes) {
+                tooLarge();
+            }
             text.append(buffer, static_cast<std::size_t>(count));
         } else if (count == 0) {
             break;
         } else if (errno != EINTR) {
-            const int error = errno;
-            ::close(descriptor);
-            fail("cannot read", path, error);
+            failAndClose(std::strerror(errno));
         }
     }
     ::close(descriptor);
     return text;
 }
 
-std::vector<std::uint8_t> Files::readBytes(const std::string& path) {
-    const std::string text = readText(path);
+std::vector<std::uint8_t> Files::readBytes(const std::string& path, std::size_t maxBytes) {
+    const std::string text = readText(path, maxBytes);
     return {text.begin(), text.end()};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +29,12 @@ public:
     // Only the files whose name matches a pattern such as "*.msm" ('*' and '?').
     static std::vector<std::string> listFiles(const std::string& directory,
                                               std::string_view pattern);
-    static std::string readText(const std::string& path);
-    static std::vector<std::uint8_t> readBytes(const std::string& path);
+    // Regular files only (a folder, a device or a pipe throws), and at most
+    // maxBytes of them: more throws.
+    static constexpr std::size_t anySize = std::numeric_limits<std::size_t>::max();
+    static std::string readText(const std::string& path, std::size_t maxBytes = anySize);
+    static std::vector<std::uint8_t> readBytes(const std::string& path,
+                                               std::size_t maxBytes = anySize);
     static void writeText(const std::string& path, std::string_view text);
     static void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
     static void remove(const std::string& path);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -133,6 +134,35 @@ TEST(Files, FolderAndDanglingLinkAreSomethingButNoReadableFile) {
         }
     }
     EXPECT_FALSE(Files::anythingAt(dir.file("none")));
+}
+
+// None of them is waited on or read to its end: the read would never end.
+TEST(Files, ReadsOnlyRegularFilesAndNoMoreThanItIsAllowed) {
+    test::TempDir dir;
+    const std::string pipe = dir.file("pipe.msc");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string zeros = dir.file("zeros.msc");
+    std::filesystem::create_symlink("/dev/zero", zeros);
+    const std::string small = dir.file("small.msc");
+    Files::writeText(small, "12345");
+    const struct {
+        std::string path;
+        std::size_t maxBytes;
+        const char* why;
+    } refused[] = {
+        {pipe, Files::anySize, "not a regular file"},
+        {zeros, Files::anySize, "not a regular file"},
+        {small, 4, "larger than 4 bytes"},
+    };
+    for (const auto& c : refused) {
+        try {
+            Files::readText(c.path, c.maxBytes);
+            ADD_FAILURE() << "read of " << c.path << " succeeded";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot read " + c.path + ": " + c.why);
+        }
+    }
+    EXPECT_EQ(Files::readText(small, 5), "12345");
 }
 
 TEST(Files, ListsAllFilesOrThoseMatchingAPattern) {
