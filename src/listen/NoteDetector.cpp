@@ -54,6 +54,20 @@ constexpr float leastOddGrowth = 0.35f;
 // a real piano's thump, for the next window to tell.
 constexpr double lowestPartialHertz = 40.0;
 constexpr float lowerPartialShare = 0.25f;
+// A struck string's sound is its harmonics: less of what the strike added,
+// and of all heard since, than this share at the note's harmonics (up to
+// this frequency) is a voice's formant or noise read as a note.
+constexpr double leastHarmonicShare = 0.4;
+constexpr double harmonicsUpTo = 5000.0;
+// A string sounds its own fundamental from E2 up; weaker than this share of
+// its strongest harmonic, the pitch is the common root of other tones (two
+// of a chord, a voice's partials).
+constexpr double lowestFundamentalNote = 40.0;
+constexpr float leastFundamentalShare = 0.02f;
+// The notes only the longer windows read are where a voice's pitch lies: its
+// readings since the onset, near the note, must stay within this
+// (semitones), as a struck string's do; a voice glides into its note.
+constexpr double maximumLowDrift = 0.15;
 
 float velocityOf(float peak) {
     const float db = 20.0f * std::log10(std::max(peak, 1e-6f));
@@ -271,10 +285,24 @@ double NoteDetector::agreedPitch() const {
         const double highest = w + 1 < windows ? 1000.0 : lowestNotes[w - 1] + 0.5;
         if (*high - *low <= maximumGlide && pitch >= lowestNotes[w] - 0.5 && pitch < highest &&
             (w > 0 || !hasLowerPartial(pitch))) {
-            return pitch;
+            const bool voiceRange = w > 0 && pitch < lowestNotes[0] - 0.5;
+            return voiceRange && drift(pitches, pitch) > maximumLowDrift ? -1.0 : pitch;
         }
     }
     return 0.0;
+}
+
+double NoteDetector::drift(const std::vector<double>& pitches, double pitch) {
+    double low = pitch;
+    double high = pitch;
+    for (const double reading : pitches) {
+        // Farther off is another octave or partial read, not a glide.
+        if (std::abs(reading - pitch) < 0.5) {
+            low = std::min(low, reading);
+            high = std::max(high, reading);
+        }
+    }
+    return high - low;
 }
 
 float NoteDetector::energyAround(int fromHop, int toHop) const {
@@ -385,8 +413,41 @@ double NoteDetector::addedPitch(double pitch, const Strike& strike) const {
     return 69.0 + 12.0 * std::log2(hertz / 440.0);
 }
 
+bool NoteDetector::soundsLikeAString(double pitch, const Strike& strike) const {
+    const double f = hertzOf(pitch);
+    const double binHertz = static_cast<double>(sampleRate_) / fftSize;
+    const auto energy = [&](const std::vector<float>& spectrum, double from, double to) {
+        double sum = 0.0;
+        for (auto bin = static_cast<std::size_t>(from / binHertz);
+             bin < spectrum.size() && static_cast<double>(bin) * binHertz < to; ++bin) {
+            sum += spectrum[bin] * spectrum[bin];
+        }
+        return sum;
+    };
+    const auto harmonicShare = [&](const std::vector<float>& spectrum) {
+        double harmonics = 0.0;
+        for (int h = 1; h * f < harmonicsUpTo; ++h) {
+            harmonics += energy(spectrum, h * f * 0.97, h * f * 1.03);
+        }
+        return harmonics / std::max(energy(spectrum, lowestPartialHertz, harmonicsUpTo), 1e-12);
+    };
+    if (harmonicShare(strike.added) < leastHarmonicShare &&
+        harmonicShare(strike.after) < leastHarmonicShare) {
+        return false;
+    }
+    if (pitch < lowestFundamentalNote) {
+        return true;
+    }
+    float strongest = 0.0f;
+    for (int h = 1; h <= 10; ++h) {
+        strongest = std::max(strongest, spectrum_->near(strike.after, h * f));
+    }
+    return spectrum_->near(strike.after, f) >= leastFundamentalShare * strongest;
+}
+
 void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
-    if (const auto strike = strikeSpectra()) {
+    const auto strike = strikeSpectra();
+    if (strike) {
         pitch = struckOctave(pitch, *strike);
         // A string still ringing pulls the reading off the note struck: the
         // strike's own partials tell it.
@@ -408,6 +469,9 @@ void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
     // swelling, still grows later (two hops summed, as a low note's period
     // is longer than one).
     if (energyAround(growingAfter, untilNow) > growingFactor * energyAround(0, growingAfter)) {
+        return;
+    }
+    if (strike && !soundsLikeAString(pitch, *strike)) {
         return;
     }
     const int note = tuning_.noteOf(pitch);

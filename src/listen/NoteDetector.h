@@ -55,6 +55,8 @@ private:
     // The pitch the readings since the onset agree on, once they do; 0 while
     // they are still to come, -1 when they never will.
     double agreedPitch() const;
+    // How far the readings near `pitch` spread.
+    static double drift(const std::vector<double>& pitches, double pitch);
     void decide(double pitch, std::vector<DetectedNote>& notes);
     // The loudest hop within `hops` before (negative) or after the onset.
     float peakAround(int fromHop, int toHop) const;
@@ -75,6 +77,9 @@ private:
     // The pitch of the strongest new partial near `pitch` or its first
     // harmonics, as the note it is a harmonic of.
     double addedPitch(double pitch, const Strike& strike) const;
+    // The strike's sound is that of a string at `pitch`: mostly its
+    // harmonics, its fundamental among them.
+    bool soundsLikeAString(double pitch, const Strike& strike) const;
 
     int sampleRate_;
     std::unique_ptr<Aubio> aubio_;
