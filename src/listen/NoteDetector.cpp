@@ -55,9 +55,17 @@ constexpr float leastOddGrowth = 0.35f;
 constexpr double lowestPartialHertz = 40.0;
 constexpr float lowerPartialShare = 0.25f;
 // A struck string's sound is its harmonics: less of what the strike added,
-// and of all heard since, than this share at the note's harmonics (up to
-// this frequency) is a voice's formant or noise read as a note.
-constexpr double leastHarmonicShare = 0.4;
+// and of all heard since, than these shares at the note's harmonics (up to
+// this frequency) is a voice's formant or noise read as a note. More is
+// asked where the longer window hears a pitch an octave or more below: a
+// voice's partial read in the short one.
+struct HarmonicShares {
+    double added;
+    double after;
+};
+constexpr HarmonicShares leastHarmonicShares = {0.4, 0.4};
+constexpr HarmonicShares leastHarmonicSharesOverLower = {0.7, 0.5};
+constexpr double lowerReadingBelow = 11.5;
 constexpr double harmonicsUpTo = 5000.0;
 // A string sounds its own fundamental from E2 up; weaker than this share of
 // its strongest harmonic, the pitch is the common root of other tones (two
@@ -66,8 +74,16 @@ constexpr double lowestFundamentalNote = 40.0;
 constexpr float leastFundamentalShare = 0.02f;
 // The notes only the longer windows read are where a voice's pitch lies: its
 // readings since the onset, near the note, must stay within this
-// (semitones), as a struck string's do; a voice glides into its note.
+// (semitones), as a struck string's do; a voice glides into its note. Nor
+// may it grow by this factor (4.8 dB) from this many hops after the onset
+// on, as a voice swells into its vowel.
 constexpr double maximumLowDrift = 0.15;
+constexpr int lowGrowingAfter = 4;
+constexpr float lowGrowingFactor = 3.0f;
+
+bool readOnlyByLongerWindows(double pitch) {
+    return pitch < lowestNotes[0] - 0.5;
+}
 
 float velocityOf(float peak) {
     const float db = 20.0f * std::log10(std::max(peak, 1e-6f));
@@ -285,8 +301,22 @@ double NoteDetector::agreedPitch() const {
         const double highest = w + 1 < windows ? 1000.0 : lowestNotes[w - 1] + 0.5;
         if (*high - *low <= maximumGlide && pitch >= lowestNotes[w] - 0.5 && pitch < highest &&
             (w > 0 || !hasLowerPartial(pitch))) {
-            const bool voiceRange = w > 0 && pitch < lowestNotes[0] - 0.5;
-            return voiceRange && drift(pitches, pitch) > maximumLowDrift ? -1.0 : pitch;
+            const bool gliding =
+                w > 0 && readOnlyByLongerWindows(pitch) && drift(pitches, pitch) > maximumLowDrift;
+            return gliding ? -1.0 : pitch;
+        }
+    }
+    return 0.0;
+}
+
+double NoteDetector::latestReading(std::size_t window) const {
+    for (auto reading = recent_.rbegin(); reading != recent_.rend(); ++reading) {
+        if (reading->endSample - static_cast<long long>(pitchWindows[window]) <
+            pending_.onsetSample) {
+            break;
+        }
+        if (reading->pitch[window] > 0.0) {
+            return reading->pitch[window];
         }
     }
     return 0.0;
@@ -431,8 +461,11 @@ bool NoteDetector::soundsLikeAString(double pitch, const Strike& strike) const {
         }
         return harmonics / std::max(energy(spectrum, lowestPartialHertz, harmonicsUpTo), 1e-12);
     };
-    if (harmonicShare(strike.added) < leastHarmonicShare &&
-        harmonicShare(strike.after) < leastHarmonicShare) {
+    const double longer = latestReading(1);
+    const HarmonicShares least = longer > 0.0 && longer <= pitch - lowerReadingBelow
+                                     ? leastHarmonicSharesOverLower
+                                     : leastHarmonicShares;
+    if (harmonicShare(strike.added) < least.added && harmonicShare(strike.after) < least.after) {
         return false;
     }
     if (pitch < lowestFundamentalNote) {
@@ -468,7 +501,10 @@ void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
     // A struck string is loudest just after the onset; a voice, or music
     // swelling, still grows later (two hops summed, as a low note's period
     // is longer than one).
-    if (energyAround(growingAfter, untilNow) > growingFactor * energyAround(0, growingAfter)) {
+    if (energyAround(growingAfter, untilNow) > growingFactor * energyAround(0, growingAfter) ||
+        (readOnlyByLongerWindows(pitch) &&
+         energyAround(lowGrowingAfter, untilNow) >
+             lowGrowingFactor * energyAround(0, lowGrowingAfter))) {
         return;
     }
     if (strike && !soundsLikeAString(pitch, *strike)) {

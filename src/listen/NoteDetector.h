@@ -55,6 +55,8 @@ private:
     // The pitch the readings since the onset agree on, once they do; 0 while
     // they are still to come, -1 when they never will.
     double agreedPitch() const;
+    // The latest reading through that window since the onset; 0 if none.
+    double latestReading(std::size_t window) const;
     // How far the readings near `pitch` spread.
     static double drift(const std::vector<double>& pitches, double pitch);
     void decide(double pitch, std::vector<DetectedNote>& notes);
