@@ -80,6 +80,13 @@ constexpr float leastFundamentalShare = 0.02f;
 constexpr double maximumLowDrift = 0.15;
 constexpr int lowGrowingAfter = 4;
 constexpr float lowGrowingFactor = 3.0f;
+// Nor may the longer window have heard, in these hops before the onset, a
+// pitch wander by more than this (semitones) this close to the note: a voice
+// running into it. A string that rang before holds its pitch.
+constexpr int hopsBeforeOnset = 10;
+constexpr double voiceNear = 2.0;
+constexpr double maximumVoiceWander = 0.2;
+constexpr std::size_t leastVoiceReadings = 3;
 
 bool readOnlyByLongerWindows(double pitch) {
     return pitch < lowestNotes[0] - 0.5;
@@ -322,6 +329,22 @@ double NoteDetector::latestReading(std::size_t window) const {
     return 0.0;
 }
 
+bool NoteDetector::voiceRanInto(double pitch) const {
+    std::vector<double> near;
+    for (const Reading& reading : recent_) {
+        if (reading.endSample <= pending_.onsetSample &&
+            reading.endSample > pending_.onsetSample - hopsBeforeOnset * hopSize &&
+            reading.pitch[1] > 0.0 && std::abs(reading.pitch[1] - pitch) < voiceNear) {
+            near.push_back(reading.pitch[1]);
+        }
+    }
+    if (near.size() < leastVoiceReadings) {
+        return false;
+    }
+    const auto [low, high] = std::minmax_element(near.begin(), near.end());
+    return *high - *low > maximumVoiceWander;
+}
+
 double NoteDetector::drift(const std::vector<double>& pitches, double pitch) {
     double low = pitch;
     double high = pitch;
@@ -503,8 +526,9 @@ void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
     // is longer than one).
     if (energyAround(growingAfter, untilNow) > growingFactor * energyAround(0, growingAfter) ||
         (readOnlyByLongerWindows(pitch) &&
-         energyAround(lowGrowingAfter, untilNow) >
-             lowGrowingFactor * energyAround(0, lowGrowingAfter))) {
+         (energyAround(lowGrowingAfter, untilNow) >
+              lowGrowingFactor * energyAround(0, lowGrowingAfter) ||
+          voiceRanInto(pitch)))) {
         return;
     }
     if (strike && !soundsLikeAString(pitch, *strike)) {

@@ -57,6 +57,9 @@ private:
     double agreedPitch() const;
     // The latest reading through that window since the onset; 0 if none.
     double latestReading(std::size_t window) const;
+    // Just before the onset, the longer window heard a pitch near this one
+    // wander: a voice, not a string.
+    bool voiceRanInto(double pitch) const;
     // How far the readings near `pitch` spread.
     static double drift(const std::vector<double>& pitches, double pitch);
     void decide(double pitch, std::vector<DetectedNote>& notes);
