@@ -57,8 +57,9 @@ constexpr float lowerPartialShare = 0.25f;
 // A struck string's sound is its harmonics: less of what the strike added,
 // and of all heard since, than these shares at the note's harmonics (up to
 // this frequency) is a voice's formant or noise read as a note. More is
-// asked where the longer window hears a pitch an octave or more below: a
-// voice's partial read in the short one.
+// asked where the longer window hears, or heard just before the onset, a
+// pitch an octave or more below: a voice's partial, or one of a TV's tones
+// over their root, read in the short one.
 struct HarmonicShares {
     double added;
     double after;
@@ -316,26 +317,29 @@ double NoteDetector::agreedPitch() const {
     return 0.0;
 }
 
-double NoteDetector::latestReading(std::size_t window) const {
-    for (auto reading = recent_.rbegin(); reading != recent_.rend(); ++reading) {
-        if (reading->endSample - static_cast<long long>(pitchWindows[window]) <
-            pending_.onsetSample) {
-            break;
+NoteDetector::LongerReadings NoteDetector::longerReadings() const {
+    LongerReadings readings;
+    for (const Reading& reading : recent_) {
+        const double pitch = reading.pitch[1];
+        if (pitch <= 0.0) {
+            continue;
         }
-        if (reading->pitch[window] > 0.0) {
-            return reading->pitch[window];
+        if (reading.endSample <= pending_.onsetSample &&
+            reading.endSample > pending_.onsetSample - hopsBeforeOnset * hopSize) {
+            readings.before.push_back(pitch);
+        } else if (reading.endSample - static_cast<long long>(pitchWindows[1]) >=
+                   pending_.onsetSample) {
+            readings.since.push_back(pitch);
         }
     }
-    return 0.0;
+    return readings;
 }
 
 bool NoteDetector::voiceRanInto(double pitch) const {
     std::vector<double> near;
-    for (const Reading& reading : recent_) {
-        if (reading.endSample <= pending_.onsetSample &&
-            reading.endSample > pending_.onsetSample - hopsBeforeOnset * hopSize &&
-            reading.pitch[1] > 0.0 && std::abs(reading.pitch[1] - pitch) < voiceNear) {
-            near.push_back(reading.pitch[1]);
+    for (const double reading : longerReadings().before) {
+        if (std::abs(reading - pitch) < voiceNear) {
+            near.push_back(reading);
         }
     }
     if (near.size() < leastVoiceReadings) {
@@ -484,10 +488,11 @@ bool NoteDetector::soundsLikeAString(double pitch, const Strike& strike) const {
         }
         return harmonics / std::max(energy(spectrum, lowestPartialHertz, harmonicsUpTo), 1e-12);
     };
-    const double longer = latestReading(1);
-    const HarmonicShares least = longer > 0.0 && longer <= pitch - lowerReadingBelow
-                                     ? leastHarmonicSharesOverLower
-                                     : leastHarmonicShares;
+    const LongerReadings longer = longerReadings();
+    const auto isLower = [&](double reading) { return reading <= pitch - lowerReadingBelow; };
+    const bool overLower = std::any_of(longer.before.begin(), longer.before.end(), isLower) ||
+                           std::any_of(longer.since.begin(), longer.since.end(), isLower);
+    const HarmonicShares least = overLower ? leastHarmonicSharesOverLower : leastHarmonicShares;
     if (harmonicShare(strike.added) < least.added && harmonicShare(strike.after) < least.after) {
         return false;
     }

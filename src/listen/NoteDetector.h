@@ -55,8 +55,13 @@ private:
     // The pitch the readings since the onset agree on, once they do; 0 while
     // they are still to come, -1 when they never will.
     double agreedPitch() const;
-    // The latest reading through that window since the onset; 0 if none.
-    double latestReading(std::size_t window) const;
+    // The 1,024-sample window's readings in the hops just before the onset,
+    // and those of it wholly since.
+    struct LongerReadings {
+        std::vector<double> before;
+        std::vector<double> since;
+    };
+    LongerReadings longerReadings() const;
     // Just before the onset, the longer window heard a pitch near this one
     // wander: a voice, not a string.
     bool voiceRanInto(double pitch) const;
