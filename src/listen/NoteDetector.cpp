@@ -82,11 +82,13 @@ constexpr double maximumLowDrift = 0.15;
 constexpr int lowGrowingAfter = 4;
 constexpr float lowGrowingFactor = 3.0f;
 // Nor may the longer window have heard, in these hops before the onset, a
-// pitch wander by more than this (semitones) this close to the note: a voice
-// running into it. A string that rang before holds its pitch.
+// pitch this close to the note wander by more than this (semitones) in
+// small steps, over a few readings: a voice running into it. A string that
+// rang before holds its pitch, and the next key is a step away.
 constexpr int hopsBeforeOnset = 10;
 constexpr double voiceNear = 2.0;
 constexpr double maximumVoiceWander = 0.2;
+constexpr double largestVoiceStep = 0.5;
 constexpr std::size_t leastVoiceReadings = 3;
 
 bool readOnlyByLongerWindows(double pitch) {
@@ -336,17 +338,21 @@ NoteDetector::LongerReadings NoteDetector::longerReadings() const {
 }
 
 bool NoteDetector::voiceRanInto(double pitch) const {
-    std::vector<double> near;
+    std::vector<double> contour;
     for (const double reading : longerReadings().before) {
-        if (std::abs(reading - pitch) < voiceNear) {
-            near.push_back(reading);
+        if (std::abs(reading - pitch) >= voiceNear) {
+            continue;
+        }
+        if (!contour.empty() && std::abs(reading - contour.back()) >= largestVoiceStep) {
+            contour.clear();
+        }
+        contour.push_back(reading);
+        const auto [low, high] = std::minmax_element(contour.begin(), contour.end());
+        if (contour.size() >= leastVoiceReadings && *high - *low > maximumVoiceWander) {
+            return true;
         }
     }
-    if (near.size() < leastVoiceReadings) {
-        return false;
-    }
-    const auto [low, high] = std::minmax_element(near.begin(), near.end());
-    return *high - *low > maximumVoiceWander;
+    return false;
 }
 
 double NoteDetector::drift(const std::vector<double>& pitches, double pitch) {

@@ -63,7 +63,7 @@ private:
     };
     LongerReadings longerReadings() const;
     // Just before the onset, the longer window heard a pitch near this one
-    // wander: a voice, not a string.
+    // glide: a voice, not a string.
     bool voiceRanInto(double pitch) const;
     // How far the readings near `pitch` spread.
     static double drift(const std::vector<double>& pitches, double pitch);
