@@ -73,6 +73,7 @@ constexpr double harmonicsUpTo = 5000.0;
 // of a chord, a voice's partials).
 constexpr double lowestFundamentalNote = 40.0;
 constexpr float leastFundamentalShare = 0.02f;
+constexpr int harmonicsCompared = 10;
 // The notes only the longer windows read are where a voice's pitch lies: its
 // readings since the onset, near the note, must stay within this
 // (semitones), as a struck string's do; a voice glides into its note. Nor
@@ -506,7 +507,7 @@ bool NoteDetector::soundsLikeAString(double pitch, const Strike& strike) const {
         return true;
     }
     float strongest = 0.0f;
-    for (int h = 1; h <= 10; ++h) {
+    for (int h = 1; h <= harmonicsCompared; ++h) {
         strongest = std::max(strongest, spectrum_->near(strike.after, h * f));
     }
     return spectrum_->near(strike.after, f) >= leastFundamentalShare * strongest;
@@ -535,11 +536,15 @@ void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
     // A struck string is loudest just after the onset; a voice, or music
     // swelling, still grows later (two hops summed, as a low note's period
     // is longer than one).
-    if (energyAround(growingAfter, untilNow) > growingFactor * energyAround(0, growingAfter) ||
-        (readOnlyByLongerWindows(pitch) &&
-         (energyAround(lowGrowingAfter, untilNow) >
-              lowGrowingFactor * energyAround(0, lowGrowingAfter) ||
-          voiceRanInto(pitch)))) {
+    if (energyAround(growingAfter, untilNow) > growingFactor * energyAround(0, growingAfter)) {
+        return;
+    }
+    // Where a voice's pitch lies, it swells into its vowel sooner, and its
+    // pitch glides into the note.
+    if (readOnlyByLongerWindows(pitch) &&
+        (energyAround(lowGrowingAfter, untilNow) >
+             lowGrowingFactor * energyAround(0, lowGrowingAfter) ||
+         voiceRanInto(pitch))) {
         return;
     }
     if (strike && !soundsLikeAString(pitch, *strike)) {

@@ -18,7 +18,10 @@ namespace ks {
 // still right. The note read is checked against what the strike added to
 // the spectrum: a string still ringing, or a subharmonic, is not the note
 // struck. A strike makes the sound grow at once and then die away; a voice
-// or a swell still grows later. Samples are mono, at the rate it was made for.
+// or a swell still grows later. Speech and a TV are told from a string by
+// what a string sounds (its harmonics, its fundamental among them) and, low
+// down where a voice's pitch lies, by its pitch holding from the strike.
+// Samples are mono, at the rate it was made for.
 class NoteDetector {
 public:
     static constexpr int hopSize = 256;
