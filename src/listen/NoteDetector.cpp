@@ -54,6 +54,47 @@ constexpr float leastOddGrowth = 0.35f;
 // a real piano's thump, for the next window to tell.
 constexpr double lowestPartialHertz = 40.0;
 constexpr float lowerPartialShare = 0.25f;
+// A struck string's sound is its harmonics: less of what the strike added,
+// and of all heard since, than these shares at the note's harmonics (up to
+// this frequency) is a voice's formant or noise read as a note. More is
+// asked where the longer window hears, or heard just before the onset, a
+// pitch an octave or more below: a voice's partial, or one of a TV's tones
+// over their root, read in the short one.
+struct HarmonicShares {
+    double added;
+    double after;
+};
+constexpr HarmonicShares leastHarmonicShares = {0.4, 0.4};
+constexpr HarmonicShares leastHarmonicSharesOverLower = {0.7, 0.5};
+constexpr double lowerReadingBelow = 11.5;
+constexpr double harmonicsUpTo = 5000.0;
+// A string sounds its own fundamental from E2 up; weaker than this share of
+// its strongest harmonic, the pitch is the common root of other tones (two
+// of a chord, a voice's partials).
+constexpr double lowestFundamentalNote = 40.0;
+constexpr float leastFundamentalShare = 0.02f;
+constexpr int harmonicsCompared = 10;
+// The notes only the longer windows read are where a voice's pitch lies: its
+// readings since the onset, near the note, must stay within this
+// (semitones), as a struck string's do; a voice glides into its note. Nor
+// may it grow by this factor (4.8 dB) from this many hops after the onset
+// on, as a voice swells into its vowel.
+constexpr double maximumLowDrift = 0.15;
+constexpr int lowGrowingAfter = 4;
+constexpr float lowGrowingFactor = 3.0f;
+// Nor may the longer window have heard, in these hops before the onset, a
+// pitch this close to the note wander by more than this (semitones) in
+// small steps, over a few readings: a voice running into it. A string that
+// rang before holds its pitch, and the next key is a step away.
+constexpr int hopsBeforeOnset = 10;
+constexpr double voiceNear = 2.0;
+constexpr double maximumVoiceWander = 0.2;
+constexpr double largestVoiceStep = 0.5;
+constexpr std::size_t leastVoiceReadings = 3;
+
+bool readOnlyByLongerWindows(double pitch) {
+    return pitch < lowestNotes[0] - 0.5;
+}
 
 float velocityOf(float peak) {
     const float db = 20.0f * std::log10(std::max(peak, 1e-6f));
@@ -271,10 +312,61 @@ double NoteDetector::agreedPitch() const {
         const double highest = w + 1 < windows ? 1000.0 : lowestNotes[w - 1] + 0.5;
         if (*high - *low <= maximumGlide && pitch >= lowestNotes[w] - 0.5 && pitch < highest &&
             (w > 0 || !hasLowerPartial(pitch))) {
-            return pitch;
+            const bool gliding =
+                w > 0 && readOnlyByLongerWindows(pitch) && drift(pitches, pitch) > maximumLowDrift;
+            return gliding ? -1.0 : pitch;
         }
     }
     return 0.0;
+}
+
+NoteDetector::LongerReadings NoteDetector::longerReadings() const {
+    LongerReadings readings;
+    for (const Reading& reading : recent_) {
+        const double pitch = reading.pitch[1];
+        if (pitch <= 0.0) {
+            continue;
+        }
+        if (reading.endSample <= pending_.onsetSample &&
+            reading.endSample > pending_.onsetSample - hopsBeforeOnset * hopSize) {
+            readings.before.push_back(pitch);
+        } else if (reading.endSample - static_cast<long long>(pitchWindows[1]) >=
+                   pending_.onsetSample) {
+            readings.since.push_back(pitch);
+        }
+    }
+    return readings;
+}
+
+bool NoteDetector::voiceRanInto(double pitch) const {
+    std::vector<double> contour;
+    for (const double reading : longerReadings().before) {
+        if (std::abs(reading - pitch) >= voiceNear) {
+            continue;
+        }
+        if (!contour.empty() && std::abs(reading - contour.back()) >= largestVoiceStep) {
+            contour.clear();
+        }
+        contour.push_back(reading);
+        const auto [low, high] = std::minmax_element(contour.begin(), contour.end());
+        if (contour.size() >= leastVoiceReadings && *high - *low > maximumVoiceWander) {
+            return true;
+        }
+    }
+    return false;
+}
+
+double NoteDetector::drift(const std::vector<double>& pitches, double pitch) {
+    double low = pitch;
+    double high = pitch;
+    for (const double reading : pitches) {
+        // Farther off is another octave or partial read, not a glide.
+        if (std::abs(reading - pitch) < 0.5) {
+            low = std::min(low, reading);
+            high = std::max(high, reading);
+        }
+    }
+    return high - low;
 }
 
 float NoteDetector::energyAround(int fromHop, int toHop) const {
@@ -385,8 +477,45 @@ double NoteDetector::addedPitch(double pitch, const Strike& strike) const {
     return 69.0 + 12.0 * std::log2(hertz / 440.0);
 }
 
+bool NoteDetector::soundsLikeAString(double pitch, const Strike& strike) const {
+    const double f = hertzOf(pitch);
+    const double binHertz = static_cast<double>(sampleRate_) / fftSize;
+    const auto energy = [&](const std::vector<float>& spectrum, double from, double to) {
+        double sum = 0.0;
+        for (auto bin = static_cast<std::size_t>(from / binHertz);
+             bin < spectrum.size() && static_cast<double>(bin) * binHertz < to; ++bin) {
+            sum += spectrum[bin] * spectrum[bin];
+        }
+        return sum;
+    };
+    const auto harmonicShare = [&](const std::vector<float>& spectrum) {
+        double harmonics = 0.0;
+        for (int h = 1; h * f < harmonicsUpTo; ++h) {
+            harmonics += energy(spectrum, h * f * 0.97, h * f * 1.03);
+        }
+        return harmonics / std::max(energy(spectrum, lowestPartialHertz, harmonicsUpTo), 1e-12);
+    };
+    const LongerReadings longer = longerReadings();
+    const auto isLower = [&](double reading) { return reading <= pitch - lowerReadingBelow; };
+    const bool overLower = std::any_of(longer.before.begin(), longer.before.end(), isLower) ||
+                           std::any_of(longer.since.begin(), longer.since.end(), isLower);
+    const HarmonicShares least = overLower ? leastHarmonicSharesOverLower : leastHarmonicShares;
+    if (harmonicShare(strike.added) < least.added && harmonicShare(strike.after) < least.after) {
+        return false;
+    }
+    if (pitch < lowestFundamentalNote) {
+        return true;
+    }
+    float strongest = 0.0f;
+    for (int h = 1; h <= harmonicsCompared; ++h) {
+        strongest = std::max(strongest, spectrum_->near(strike.after, h * f));
+    }
+    return spectrum_->near(strike.after, f) >= leastFundamentalShare * strongest;
+}
+
 void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
-    if (const auto strike = strikeSpectra()) {
+    const auto strike = strikeSpectra();
+    if (strike) {
         pitch = struckOctave(pitch, *strike);
         // A string still ringing pulls the reading off the note struck: the
         // strike's own partials tell it.
@@ -408,6 +537,17 @@ void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
     // swelling, still grows later (two hops summed, as a low note's period
     // is longer than one).
     if (energyAround(growingAfter, untilNow) > growingFactor * energyAround(0, growingAfter)) {
+        return;
+    }
+    // Where a voice's pitch lies, it swells into its vowel sooner, and its
+    // pitch glides into the note.
+    if (readOnlyByLongerWindows(pitch) &&
+        (energyAround(lowGrowingAfter, untilNow) >
+             lowGrowingFactor * energyAround(0, lowGrowingAfter) ||
+         voiceRanInto(pitch))) {
+        return;
+    }
+    if (strike && !soundsLikeAString(pitch, *strike)) {
         return;
     }
     const int note = tuning_.noteOf(pitch);

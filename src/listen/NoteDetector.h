@@ -18,7 +18,10 @@ namespace ks {
 // still right. The note read is checked against what the strike added to
 // the spectrum: a string still ringing, or a subharmonic, is not the note
 // struck. A strike makes the sound grow at once and then die away; a voice
-// or a swell still grows later. Samples are mono, at the rate it was made for.
+// or a swell still grows later. Speech and a TV are told from a string by
+// what a string sounds (its harmonics, its fundamental among them) and, low
+// down where a voice's pitch lies, by its pitch holding from the strike.
+// Samples are mono, at the rate it was made for.
 class NoteDetector {
 public:
     static constexpr int hopSize = 256;
@@ -55,6 +58,18 @@ private:
     // The pitch the readings since the onset agree on, once they do; 0 while
     // they are still to come, -1 when they never will.
     double agreedPitch() const;
+    // The 1,024-sample window's readings in the hops just before the onset,
+    // and those of it wholly since.
+    struct LongerReadings {
+        std::vector<double> before;
+        std::vector<double> since;
+    };
+    LongerReadings longerReadings() const;
+    // Just before the onset, the longer window heard a pitch near this one
+    // glide: a voice, not a string.
+    bool voiceRanInto(double pitch) const;
+    // How far the readings near `pitch` spread.
+    static double drift(const std::vector<double>& pitches, double pitch);
     void decide(double pitch, std::vector<DetectedNote>& notes);
     // The loudest hop within `hops` before (negative) or after the onset.
     float peakAround(int fromHop, int toHop) const;
@@ -75,6 +90,9 @@ private:
     // The pitch of the strongest new partial near `pitch` or its first
     // harmonics, as the note it is a harmonic of.
     double addedPitch(double pitch, const Strike& strike) const;
+    // The strike's sound is that of a string at `pitch`: mostly its
+    // harmonics, its fundamental among them.
+    bool soundsLikeAString(double pitch, const Strike& strike) const;
 
     int sampleRate_;
     std::unique_ptr<Aubio> aubio_;

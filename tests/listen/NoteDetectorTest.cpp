@@ -35,7 +35,10 @@ INSTANTIATE_TEST_SUITE_P(Material, NoteDetectorClips,
                              // Leaps over two octaves, in pink noise.
                              Clip{"leaps-csound-noise", 0.9, 0},
                              // A whole piano 30 cents flat.
-                             Clip{"scale-musescore-detune-30", 0.9, 1}),
+                             Clip{"scale-musescore-detune-30", 0.9, 1},
+                             // Speech and no piano: its voiced stretches are
+                             // no notes.
+                             Clip{"none-speech", 1.0, 0}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              std::erase(name, '-');
