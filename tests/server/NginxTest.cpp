@@ -105,7 +105,9 @@ public:
         while (std::chrono::steady_clock::now() < deadline && !process_->ended()) {
             httplib::Client client("127.0.0.1", port_);
             client.set_connection_timeout(std::chrono::milliseconds(200));
-            if (client.Get("/")) {
+            // Not another program that took the port meanwhile.
+            const auto answer = client.Get("/");
+            if (answer && answer->get_header_value("Server").starts_with("nginx")) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -143,17 +145,35 @@ protected:
         write(dir.file("catalogue/music/t.msc"), musicText("", "Trial"));
         server.emplace(dir.file("catalogue"), "127.0.0.1", 0);
 
-        const int port = freePort();
+        // The port is free when chosen, but a test beside this one may take
+        // it before nginx does: then again on another.
+        for (int attempt = 0; attempt < 5 && !http; ++attempt) {
+            startOn(*program, freePort());
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+        ASSERT_TRUE(http) << nginx->log();
+    }
+
+    // The export names the port in its urls, so it is made anew for each.
+    void startOn(const std::string& program, int port) {
         baseUrl = "http://127.0.0.1:" + std::to_string(port);
+        fs::remove_all(dir.file("export"));
         ChildProcess exporter({KS_CATALOGUE_BIN, "export", "--root", dir.file("catalogue"),
                                "--base-url", baseUrl + "/", "--out", dir.file("export")},
                               dir.file("export.txt"));
         ASSERT_EQ(exporter.wait(), 0) << exporter.output();
-
         const std::string upstream = server->baseUrl().substr(std::string("http://").size());
-        nginx.emplace(*program, dir.file("nginx"), dir.file("export"), upstream, port);
-        ASSERT_TRUE(nginx->ready()) << nginx->log();
-        http.emplace("127.0.0.1", port);
+        nginx.reset();
+        fs::remove_all(dir.file("nginx"));
+        nginx.emplace(program, dir.file("nginx"), dir.file("export"), upstream, port);
+        if (nginx->ready()) {
+            http.emplace("127.0.0.1", port);
+        } else {
+            ASSERT_NE(nginx->log().find("Address already in use"), std::string::npos)
+                << nginx->log();
+        }
     }
 
     test::TempDir dir;
