@@ -23,6 +23,11 @@ constexpr std::array<uint_t, 3> pitchWindows = {512, 1024, 2048};
 constexpr std::array<double, 3> lowestNotes = {55.0, 36.0, 0.0};
 // Readings that must agree: low notes take more, as a voice reads there too.
 constexpr std::array<std::size_t, 3> readingsNeeded = {2, 3, 3};
+// The short window's readings may spread this much (semitones) where the
+// strike added a partial at their pitch: the string struck before still
+// rings in so short a window and pulls the first readings after the onset
+// towards its own pitch, where a voice's or a TV's tone adds nothing new.
+constexpr double looseGlide = 0.35;
 // Hops past the longest window's after which readings that still do not agree are no note.
 constexpr int mostReadings = 6;
 // Hops kept: the longest window and its readings, and the onset detector's lag.
@@ -310,14 +315,26 @@ double NoteDetector::agreedPitch() const {
         // The longest window decides only the notes too low for the others;
         // the short one none whose strike brought partials well below it.
         const double highest = w + 1 < windows ? 1000.0 : lowestNotes[w - 1] + 0.5;
-        if (*high - *low <= maximumGlide && pitch >= lowestNotes[w] - 0.5 && pitch < highest &&
-            (w > 0 || !hasLowerPartial(pitch))) {
+        if (pitch >= lowestNotes[w] - 0.5 && pitch < highest &&
+            readingsAgree(w, *high - *low, pitch) && (w > 0 || !hasLowerPartial(pitch))) {
             const bool gliding =
                 w > 0 && readOnlyByLongerWindows(pitch) && drift(pitches, pitch) > maximumLowDrift;
             return gliding ? -1.0 : pitch;
         }
     }
     return 0.0;
+}
+
+bool NoteDetector::readingsAgree(std::size_t window, double spread, double pitch) const {
+    if (spread <= maximumGlide) {
+        return true;
+    }
+    if (window > 0 || spread > looseGlide) {
+        return false;
+    }
+    const auto strike = strikeSpectra();
+    const auto added = strike ? addedPitch(pitch, *strike) : std::nullopt;
+    return added && std::abs(*added - pitch) <= looseGlide;
 }
 
 NoteDetector::LongerReadings NoteDetector::longerReadings() const {
@@ -449,7 +466,7 @@ double NoteDetector::struckOctave(double pitch, const Strike& strike) const {
     return pitch;
 }
 
-double NoteDetector::addedPitch(double pitch, const Strike& strike) const {
+std::optional<double> NoteDetector::addedPitch(double pitch, const Strike& strike) const {
     const double binHertz = static_cast<double>(sampleRate_) / fftSize;
     const double f = hertzOf(pitch);
     std::size_t peak = 0;
@@ -466,7 +483,7 @@ double NoteDetector::addedPitch(double pitch, const Strike& strike) const {
         }
     }
     if (peak == 0 || peak + 1 >= strike.added.size()) {
-        return pitch;
+        return std::nullopt;
     }
     // Between the bins, on a parabola through the peak and its neighbours.
     const double left = strike.added[peak - 1], centre = strike.added[peak],
@@ -520,7 +537,7 @@ void NoteDetector::decide(double pitch, std::vector<DetectedNote>& notes) {
         // A string still ringing pulls the reading off the note struck: the
         // strike's own partials tell it.
         if (std::abs(tuning_.centsFromNote(pitch)) > maximumCents) {
-            pitch = addedPitch(pitch, *strike);
+            pitch = addedPitch(pitch, *strike).value_or(pitch);
         }
     }
     const float before = peakAround(-4, 0);

@@ -65,6 +65,10 @@ private:
         std::vector<double> since;
     };
     LongerReadings longerReadings() const;
+    // Readings of `window` spread this far (semitones) around `pitch` agree:
+    // within a string's glide, or for the short window a little more where
+    // the strike's own new partial is at that pitch.
+    bool readingsAgree(std::size_t window, double spread, double pitch) const;
     // Just before the onset, the longer window heard a pitch near this one
     // glide: a voice, not a string.
     bool voiceRanInto(double pitch) const;
@@ -88,8 +92,9 @@ private:
     // The octave of `pitch` that the strike's new partials are the harmonics of.
     double struckOctave(double pitch, const Strike& strike) const;
     // The pitch of the strongest new partial near `pitch` or its first
-    // harmonics, as the note it is a harmonic of.
-    double addedPitch(double pitch, const Strike& strike) const;
+    // harmonics, as the note it is a harmonic of; none when the strike added
+    // none there.
+    std::optional<double> addedPitch(double pitch, const Strike& strike) const;
     // The strike's sound is that of a string at `pitch`: mostly its
     // harmonics, its fundamental among them.
     bool soundsLikeAString(double pitch, const Strike& strike) const;
